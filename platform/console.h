@@ -1,0 +1,135 @@
+// The text console: an 80 x 25 colour text screen, windows on it, keys and line input.
+//
+// The screen is a model of 80 x 25 cells, each a code page 437 character byte and an
+// attribute byte (foreground bits 0-3, background bits 4-6, blink bit 7). Programs write
+// into the model through the operations below; a back end shows the model (the terminal,
+// for users) or keeps it for inspection (the script, for tests: console_script.h).
+//
+// Coordinates: screen positions are (column, row) from (1, 1) at the top left corner.
+// A window is a screen rectangle; cursor positions are window coordinates, from (1, 1)
+// at the window's top left corner. Every write goes at the cursor in the current
+// attribute and moves the cursor on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr int screen_width = 80;
+constexpr int screen_height = 25;
+
+// The video mode number of 80-column colour text.
+constexpr int text_mode_c80 = 3;
+
+// The attribute the screen has before a program changes it (light grey on black).
+constexpr int normal_attribute = 7;
+
+// Key codes. An extended key is read as 0 followed by its scan code.
+constexpr int key_bell = 7;
+constexpr int key_backspace = 8;
+constexpr int key_line_feed = 10;
+constexpr int key_return = 13;
+constexpr int key_esc = 27;
+constexpr int scan_f1 = 59;  // F1 to F10 are 59 to 68
+constexpr int scan_home = 71;
+constexpr int scan_up = 72;
+constexpr int scan_pgup = 73;
+constexpr int scan_left = 75;
+constexpr int scan_right = 77;
+constexpr int scan_end = 79;
+constexpr int scan_down = 80;
+constexpr int scan_pgdn = 81;
+constexpr int scan_ins = 82;
+constexpr int scan_del = 83;
+
+// The console's text information record; fields in this order, each an unsigned byte.
+struct text_info {
+    unsigned char winleft, wintop, winright, winbottom;  // current window, screen coordinates
+    unsigned char attribute;                             // attribute in force
+    unsigned char normattr;                              // attribute at program start
+    unsigned char currmode;                              // video mode
+    unsigned char screenheight, screenwidth;             // rows, columns
+    unsigned char curx, cury;                            // cursor, window coordinates
+};
+
+/* ---- Screen set-up and windows ---- */
+
+// Sets 80-column colour text mode: the whole screen is cleared to blanks in the normal
+// attribute, the window becomes the whole screen, the attribute the normal one and the
+// cursor goes to (1, 1).
+void con_text_mode();
+
+// Makes the screen rectangle the current window and puts the cursor at its (1, 1).
+// A rectangle that does not lie on the screen, or whose sides are crossed, is ignored.
+void con_window(int left, int top, int right, int bottom);
+
+// Fills the current window with blanks in the current attribute; cursor to (1, 1).
+void con_clear_window();
+
+// Fills from the cursor to the window's right side with blanks; the cursor stays.
+void con_clear_eol();
+
+// Moves the cursor to window position (x, y); a position outside the window is ignored.
+void con_goto(int x, int y);
+int con_where_x();
+int con_where_y();
+
+/* ---- Writing ---- */
+
+// Writes one character at the cursor. Codes 7 (bell), 8 (one column back, not past the
+// window's left side), 10 (one row down, same column) and 13 (to column 1) act instead of
+// showing; every other code is shown. Past the window's right side the write goes on at
+// the start of the next row; below its last row the window scrolls up one row.
+void con_put_char(int c);
+void con_put_text(const std::string& text);
+// printf-style formatting, then written as con_put_text writes.
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void con_set_color(int foreground);    // bits 0-3 (and blink with 128)
+void con_set_background(int background);  // 0-7
+void con_set_attr(int attribute);
+void con_bell();
+
+/* ---- Keys and line input ---- */
+
+// Waits for one key. An extended key gives 0, and the next call gives its scan code.
+int con_get_key();
+// The same, and the key is written as con_put_char writes it (an extended key is not).
+int con_get_key_echo();
+
+// Reads a line with echo at the cursor, ended by Return (or Ctrl-J); the line end is not
+// kept. Backspace takes back the last character. At max_length characters every further
+// character is refused with the bell. Extended keys are ignored.
+std::string con_read_line(std::size_t max_length);
+
+/* ---- Text information and saved rectangles ---- */
+
+text_info con_text_info();
+
+// Copies the cells of a screen rectangle into buffer, 2 bytes a cell (character, then
+// attribute), row by row; buffer is resized to fit. con_restore_rect copies them back.
+void con_save_rect(int left, int top, int right, int bottom, std::vector<unsigned char>& buffer);
+void con_restore_rect(int left, int top, int right, int bottom, const std::vector<unsigned char>& buffer);
+
+/* ---- Back end and program end ---- */
+
+// Called by a program's main() before anything else: show the screen on the terminal.
+// The terminal is taken over (alternate screen) at the first screen operation other than
+// plain writes, so a program that writes only a line or two (a usage text) leaves it alone.
+void con_use_terminal();
+
+// A break handler is called on Ctrl-C or Ctrl-Break: at the next console or file call,
+// and at once while a key is awaited. A handler that returns 0 ends the program with
+// exit status 0; one that returns anything else lets the program go on. Without a
+// handler a break gives the terminal back and ends the program.
+using break_handler = int (*)();
+void con_set_break_handler(break_handler handler);
+
+// Runs the break handler if a break is pending. The console and file services call it;
+// a long loop that calls neither may call it too.
+void con_check_break();
+
+// Ends the program with the exit code, giving the terminal back first. Programs end
+// through this (never through exit()), so that the scripted console of the tests can
+// end an in-process run in a defined way.
+[[noreturn]] void platform_exit(int code);

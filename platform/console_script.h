@@ -1,0 +1,63 @@
+// The scripted console: the back end that tests run programs against in-process.
+//
+// Keys come from a list that the test gives; a hook is called every time the program
+// waits for a key, so that a test can look at the screen or change files between keys.
+// When the keys run out, the wait throws keys_exhausted; platform_exit throws
+// program_ended. Neither is ever thrown by the terminal back end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Entries of a key script. A value 0-255 is a key code; script_ext(scan) is an extended
+// key (read as 0, then scan); script_break is a Ctrl-C at that point of the script.
+constexpr int script_ext_base = 0x100;
+constexpr int script_break = -1;
+constexpr int script_ext(int scan) { return script_ext_base + scan; }
+
+// Builds a key script from text: plain characters stand for themselves; names in braces
+// stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}
+// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {Break}; {{ is a brace.
+std::vector<int> con_keys(const std::string& text);
+
+// The number of keys the script has handed out so far, and how many there are in all.
+struct script_state {
+    std::size_t keys_used;
+    std::size_t keys_total;
+};
+
+// Called before each key is taken from the script, with the number of keys used so far.
+using key_wait_hook = std::function<void(std::size_t keys_used)>;
+
+// Starts a scripted session: the screen model is reset (blank, normal attribute, whole
+// window, cursor at (1, 1), no break handler, bell count 0) and keys are taken from the
+// script.
+void con_use_script(const std::vector<int>& keys, key_wait_hook hook = {});
+script_state con_script_state();
+
+// Makes a break pending, as if Ctrl-C had been pressed now (for a hook to call).
+void con_raise_break();
+
+struct program_ended {
+    int code;
+};
+struct keys_exhausted {};
+
+/* ---- Inspection (screen coordinates, from (1, 1)) ---- */
+
+struct screen_cell {
+    unsigned char ch;
+    unsigned char attr;
+};
+screen_cell con_cell(int col, int row);
+// The characters of a screen row (80 bytes, code page 437), or of columns from..to.
+std::string con_row_text(int row);
+std::string con_row_text(int row, int from_col, int to_col);
+// The cursor in screen coordinates.
+int con_cursor_col();
+int con_cursor_row();
+int con_bell_count();
+// The whole screen as text with row numbers, and the attributes of each row, for
+// failure messages.
+std::string con_dump();

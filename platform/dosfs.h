@@ -1,0 +1,151 @@
+// DOS file and disk services on a Linux file system.
+//
+// Names are DOS names: an optional drive letter and colon, components separated by
+// backslashes or slashes, letter case ignored. A name is resolved component by
+// component: an exact match first, else the one entry that matches with case ignored
+// (where several do, the exact upper-case one, else the first in name order). A name
+// created anew keeps the case it was given.
+//
+// Drives: TALVEX_DRIVES maps letters to host directories or image files, as in
+// "A=/media/floppy;C=/home/me/dos" (letters in either case, paths may be relative to the
+// current directory). Unmapped C: is the user's home directory; any other unmapped
+// letter is a drive that does not exist. A name without a drive letter is relative to
+// the current directory. A drive's path is looked up at every access, never cached.
+//
+// A drive mapped to a regular file is a floppy or disk image (FAT12 or FAT16), read-only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/* ---- Names ---- */
+
+struct dos_name_parts {
+    std::string drive;  // "C:" or empty
+    std::string dir;    // "\TALVEX\" (with its trailing separator) or empty
+    std::string file;   // name without extension
+    std::string ext;    // ".CAT" (from the last dot of the last component) or empty
+};
+// Splits and merges without cutting any part to 8.3 lengths.
+dos_name_parts dos_split(const std::string& name);
+std::string dos_merge(const dos_name_parts& parts);
+
+// The drive number of a name: 1 for A: ... 26 for Z:, 0 when it names no drive letter.
+int dos_drive_of(const std::string& name);
+
+/* ---- Entries ---- */
+
+// True when the name resolves to an existing entry (a file or a directory).
+bool dos_exists(const std::string& name);
+bool dos_is_directory(const std::string& name);
+bool dos_rename(const std::string& from, const std::string& to);
+bool dos_delete(const std::string& name);
+// Makes one directory level; false when it cannot be made (also when it exists).
+bool dos_mkdir(const std::string& name);
+
+/* ---- Directory search ---- */
+
+constexpr int attr_readonly = 0x01;
+constexpr int attr_hidden = 0x02;
+constexpr int attr_system = 0x04;
+constexpr int attr_volume = 0x08;
+constexpr int attr_directory = 0x10;
+constexpr int attr_archive = 0x20;
+
+struct dos_found {
+    int attrib;
+    unsigned time;       // DOS packed time
+    unsigned date;       // DOS packed date
+    std::uint64_t size;
+    std::string name;
+};
+
+// The record that find-first fills and find-next steps through.
+struct dos_find_block {
+    int attrib = 0;
+    unsigned time = 0;
+    unsigned date = 0;
+    std::uint64_t size = 0;
+    std::string name;
+    // The search's own state.
+    std::vector<dos_found> entries;
+    std::size_t next = 0;
+};
+
+// Searches for pattern ("A:\LISP\*.*"; * and ? as DOS has them, "*.*" matches every
+// name) with the attribute mask. Mask 0 finds ordinary files only (regular files whose
+// name does not begin with a dot; no directories, no symbolic links); attr_directory adds
+// subdirectories; attr_hidden adds names beginning with a dot; attr_volume alone, on a
+// drive's root, yields the volume label and nothing else. Entries come in name order.
+// Returns 0 when an entry was found (and fills the block), else -1.
+int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
+int dos_find_next(dos_find_block& block);
+
+// The volume label of a drive ("A:"), read at every call; false when it has none.
+bool dos_volume_label(const std::string& drive, std::string& label);
+
+/* ---- Free space ---- */
+
+// Free bytes on drive number drive_no (1 = A), in 64 bits; false when it cannot be told.
+bool dos_free_space(int drive_no, std::uint64_t& bytes);
+
+/* ---- Reading ---- */
+
+// A file open for reading: a host file, or the contents of a file on an image.
+struct dos_reader {
+    std::FILE* file = nullptr;
+    std::string image_data;      // a file read from an image
+    std::size_t image_pos = 0;
+    bool from_image = false;
+    bool open = false;
+};
+
+bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error);
+// Bytes read into buffer, 0 at the end of the file, -1 on a read error.
+long dos_read(dos_reader& reader, void* buffer, std::size_t size);
+void dos_close_read(dos_reader& reader);
+
+// Reads a whole DOS text file: CR LF becomes LF, a Ctrl-Z ends the file.
+bool dos_read_text_file(const std::string& name, std::string& text, std::string& error);
+// The same translation on bytes in memory.
+std::string dos_text_from_bytes(std::string_view bytes);
+
+// True when the file exists and can be opened for reading and writing (a regular file).
+bool dos_can_open_read_write(const std::string& name, std::string& error);
+
+/* ---- Replacing a file ---- */
+
+// A file written under a temporary name beside its final name and renamed into place
+// only when it is complete, so that a failure or a break never leaves a half-written
+// file in place of a good one.
+struct dos_replace {
+    std::FILE* file = nullptr;
+    std::string temp_path;   // host path of the temporary file while it exists
+    std::string final_path;  // host path the file gets at commit
+    bool failed = false;     // a write failed; commit will refuse
+    std::string error;       // the first failure, in the system's words
+};
+
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error);
+bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
+// Writes text with every LF as CR LF.
+bool dos_replace_write_text(dos_replace& out, std::string_view text);
+// Flushes and closes; renames the temporary file to the final name.
+bool dos_replace_commit(dos_replace& out, std::string& error);
+// The same, keeping the file that stood under the final name as backup_name: the old
+// backup is deleted, the old file renamed to backup_name, the new one renamed into place.
+bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error);
+// Closes and removes the temporary file. Safe to call twice, and from a break handler.
+void dos_replace_abandon(dos_replace& out);
+
+/* ---- Fault injection (tests) ---- */
+
+// Makes the file services fail on purpose, since permission bits stop nothing for root.
+enum class dos_fault { none, open_read, read, open_write, write, rename };
+// The fault strikes once `after` more calls of its kind have succeeded (for write:
+// `after` more bytes), and then on every call of that kind until cleared.
+void dos_inject_fault(dos_fault kind, long after = 0);
+void dos_clear_faults();

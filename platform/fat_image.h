@@ -1,0 +1,42 @@
+// Read-only access to FAT12 and FAT16 disk images (floppy images, small hard-disk
+// images), for drives that TALVEX_DRIVES maps to an image file instead of a directory.
+//
+// Strict: every offset and cluster number is checked against the image's size, and a
+// cluster chain that loops or leaves the image ends the read with an error. A corrupt
+// image is a disk that cannot be read, never a crash or a hang. The image is opened and
+// read afresh at every call, so a drive's link may be pointed at another image between
+// two calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct fat_entry {
+    std::string name;      // 8.3 form, "NAME.EXT" or "NAME" (as stored, upper case)
+    int attrib;            // DOS attribute byte
+    unsigned time;         // DOS packed time
+    unsigned date;         // DOS packed date
+    std::uint32_t size;
+};
+
+// The volume label: the root directory's volume-label entry, else the boot sector's
+// label (trailing blanks trimmed); false when there is none or the image is unreadable.
+bool fat_volume_label(const std::string& image_path, std::string& label, std::string& error);
+
+// The entries of a directory given by its components from the root (empty: the root),
+// each matched with letter case ignored. Long-name entries, deleted entries and the
+// volume label are passed over; "." and ".." are kept out too.
+bool fat_list_dir(const std::string& image_path, const std::vector<std::string>& dir,
+                  std::vector<fat_entry>& entries, std::string& error);
+
+// The entry at a path from the root (components matched with case ignored).
+bool fat_stat(const std::string& image_path, const std::vector<std::string>& path,
+              fat_entry& entry, std::string& error);
+
+// The whole contents of the file at a path from the root.
+bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
+                   std::string& contents, std::string& error);
+
+// Free bytes of the image's file system (free clusters times cluster size).
+bool fat_free_space(const std::string& image_path, std::uint64_t& bytes, std::string& error);

@@ -1,0 +1,98 @@
+#include "scratch.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+scratch_dir::scratch_dir() {
+    std::string tmpl = (fs::temp_directory_path() / "talvex-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    path = buf.data();
+}
+
+scratch_dir::~scratch_dir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::string scratch_dir::at(const std::string& relative) const { return (path / relative).string(); }
+
+cwd_guard::cwd_guard(const fs::path& to) : saved(fs::current_path()) { fs::current_path(to); }
+cwd_guard::~cwd_guard() {
+    std::error_code ec;
+    fs::current_path(saved, ec);
+}
+
+env_guard::env_guard(const std::string& n, const std::string& value) : name(n) {
+    const char* v = std::getenv(name.c_str());
+    had = v != nullptr;
+    if (had) old = v;
+    setenv(name.c_str(), value.c_str(), 1);
+}
+env_guard::~env_guard() {
+    if (had)
+        setenv(name.c_str(), old.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + path);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+static std::string slurp_and_remove(const std::string& path) {
+    std::string text;
+    std::ifstream f(path, std::ios::binary);
+    if (f) {
+        std::ostringstream s;
+        s << f.rdbuf();
+        text = s.str();
+    }
+    std::remove(path.c_str());
+    return text;
+}
+
+std::string shell_quote(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+int run_command(const std::string& command, const std::string& dir, std::string* out, std::string* err) {
+    scratch_dir capture;
+    std::string out_path = capture.at("stdout"), err_path = capture.at("stderr");
+    std::string full = "cd " + shell_quote(dir) + " && ( " + command + " ) >" + shell_quote(out_path) +
+                       " 2>" + shell_quote(err_path) + " </dev/null";
+    int status = std::system(full.c_str());
+    if (out) *out = slurp_and_remove(out_path);
+    if (err) *err = slurp_and_remove(err_path);
+    if (status == -1) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+std::string bin_path(const std::string& name) { return std::string(TALVEX_BIN_DIR) + "/" + name; }
+std::string source_path(const std::string& relative) { return std::string(TALVEX_SOURCE_DIR) + "/" + relative; }

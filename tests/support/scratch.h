@@ -1,0 +1,52 @@
+// Scratch directories and small file helpers for the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh empty directory under the system's temporary directory, removed (with all it
+// holds) when the object goes. Tests that run a program in it may chdir() there with
+// cwd_guard.
+struct scratch_dir {
+    std::filesystem::path path;
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    // path / relative, as a string.
+    std::string at(const std::string& relative) const;
+};
+
+// Changes the current directory for its lifetime.
+struct cwd_guard {
+    std::filesystem::path saved;
+    explicit cwd_guard(const std::filesystem::path& to);
+    ~cwd_guard();
+};
+
+// Sets (or with unset_env_guard-style empty value, keeps) an environment variable for
+// its lifetime and puts the old value back afterwards.
+struct env_guard {
+    std::string name;
+    bool had;
+    std::string old;
+    env_guard(const std::string& name, const std::string& value);
+    ~env_guard();
+};
+
+// Whole files as bytes.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+// Runs a command through /bin/sh in dir; returns its exit status (or 128 + signal).
+// Standard output and standard error are captured when the pointers are given.
+int run_command(const std::string& command, const std::string& dir,
+                std::string* out = nullptr, std::string* err = nullptr);
+
+// The path of a built program: TALVEX_BIN_DIR/name.
+std::string bin_path(const std::string& name);
+// The path of a file in the source tree.
+std::string source_path(const std::string& relative);
+// Quotes a text for /bin/sh.
+std::string shell_quote(const std::string& text);
