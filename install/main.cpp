@@ -1,3 +1,8 @@
-// Placeholder until the program is built.
-int install_main(int argc, char** argv);
-int main(int argc, char** argv) { return install_main(argc, argv); }
+// The installer on the terminal.
+#include "console.h"
+#include "install_menu.h"
+
+int main(int argc, char** argv) {
+    con_use_terminal();
+    return install_main(argc, argv);
+}

@@ -1,0 +1,1 @@
+SLIDE ELL90: 90 degree elbow

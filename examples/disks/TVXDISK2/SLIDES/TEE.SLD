@@ -1,0 +1,1 @@
+SLIDE TEE: equal tee

@@ -1,0 +1,1 @@
+SLIDE VALVE: gate valve

@@ -1,0 +1,2 @@
+;;; XTAG.LSP - TALVEX piping routine
+(defun xtag (n) (strcat "T-" (itoa n)))

@@ -1,0 +1,183 @@
+// Copying one file, the progress window and the destination directory prompt.
+#include "install_copy.h"
+
+#include "console.h"
+#include "dosfs.h"
+#include "install_tables.h"
+#include "install_windows.h"
+
+#include <array>
+#include <vector>
+
+/* ---- Copying one file ---- */
+
+namespace {
+
+std::array<unsigned char, copy_buffer_size> file_buffer;  // every file passes through it
+
+// The copy under way, kept here so that the break handler can close the source and
+// remove the temporary destination; both are closed whenever copy_file returns.
+dos_reader copy_source;
+dos_replace copy_dest;
+
+// Shows the failure and turns the key into copy_file's answer. Pre: nothing is open.
+char copy_failed(const std::string& first_line) {
+    const char key = error_dialog(first_line, "Press R - Retry, C - Cancel, A - Abort");
+    if (key == 'A' || key == 'C') return key;
+    return 'R';
+}
+
+}  // namespace
+
+void abandon_copy() {
+    if (copy_source.open) dos_close_read(copy_source);
+    dos_replace_abandon(copy_dest);
+    copy_source = dos_reader{};
+    copy_dest = dos_replace{};
+}
+
+char copy_file(const std::string& source_file, const std::string& dest_path,
+               const std::string& file_name) {
+    const std::string dest_file = dest_path + "\\" + file_name;
+    std::string error;
+
+    if (!dos_open_read(source_file, copy_source, error)) {
+        abandon_copy();
+        return copy_failed("Cannot Open Destination File");
+    }
+    if (!dos_replace_begin(dest_file, copy_dest, error)) {
+        abandon_copy();
+        return copy_failed("Cannot Open Destination File");
+    }
+    for (;;) {
+        const long got = dos_read(copy_source, file_buffer.data(), file_buffer.size());
+        if (got == 0) break;
+        if (got < 0) {
+            abandon_copy();
+            return copy_failed("Cannot Read Source File");
+        }
+        if (!dos_replace_write(copy_dest, file_buffer.data(), static_cast<std::size_t>(got))) {
+            abandon_copy();
+            return copy_failed("Cannot Write Destination File");
+        }
+    }
+    dos_close_read(copy_source);
+    copy_source = dos_reader{};
+    if (!dos_replace_commit(copy_dest, error)) {
+        abandon_copy();
+        return copy_failed("Cannot Write Destination File");
+    }
+    copy_dest = dos_replace{};
+    return ' ';
+}
+
+/* ---- Progress window at (20, 5)-(60, 20) ---- */
+
+namespace {
+
+constexpr int status_left = 20, status_top = 5, status_right = 60, status_bottom = 20;
+constexpr int status_centre = 20;           // texts of n characters start at column 20 - n/2
+constexpr std::size_t centred_max = 37;     // the longest text centred inside the frame
+constexpr std::size_t refreshed_max = 33;   // the longest text written from column 7
+
+// The progress window's saved state, kept from its opening to its closing.
+text_info prev_mode{};                    // text information when the window opened
+std::vector<unsigned char> window_buffer; // the screen under the window
+
+void centred_text(int row, const std::string& text) {
+    const std::string line = fit_tail(text, centred_max);
+    con_goto(2, row);
+    con_printf("%38.38s", "");
+    con_goto(status_centre - static_cast<int>(line.size()) / 2, row);
+    con_put_text(line);
+}
+
+void show_free_space(std::int16_t drive) {
+    con_goto(18, 13);
+    con_printf("%20.20s", "");
+    con_goto(18, 13);
+    con_put_text(free_space_text(drive + 1));
+}
+
+}  // namespace
+
+std::string free_space_text(int drive_no) {
+    std::uint64_t bytes = 0;
+    if (!dos_free_space(drive_no, bytes)) return "unknown";
+    return std::to_string(bytes / 1000) + " K";
+}
+
+void status_window(int function, const std::string& in_file, const std::string& out_file,
+                   std::int16_t drive) {
+    switch (function) {
+    case 1:
+        con_window(status_left, status_top, status_right, status_bottom);
+        prev_mode = con_text_info();
+        con_save_rect(status_left, status_top, status_right, status_bottom, window_buffer);
+        con_set_attr(30);
+        con_clear_window();
+        draw_single(status_left, status_top, status_right, status_bottom);
+        con_goto(14, 3);
+        con_put_text("Copying From:");
+        centred_text(5, in_file);
+        con_goto(19, 7);
+        con_put_text("to");
+        centred_text(9, out_file);
+        con_goto(10, 11);
+        con_put_text("Space Remaining on " + dest_drive);
+        show_free_space(drive);
+        break;
+    case 2:
+        // A dialog may have made another window current; nothing is redrawn.
+        con_window(status_left, status_top, status_right, status_bottom);
+        con_goto(7, 5);
+        con_printf("%32s", "");
+        con_goto(7, 5);
+        con_put_text(fit_tail(in_file, refreshed_max));
+        show_free_space(drive);
+        break;
+    case 3:
+        con_set_attr(prev_mode.attribute);
+        con_window(prev_mode.winleft, prev_mode.wintop, prev_mode.winright, prev_mode.winbottom);
+        con_restore_rect(prev_mode.winleft, prev_mode.wintop, prev_mode.winright,
+                         prev_mode.winbottom, window_buffer);
+        window_buffer.clear();
+        window_buffer.shrink_to_fit();
+        break;
+    default:
+        break;
+    }
+}
+
+/* ---- Destination directory prompt at (10, 8)-(70, 16) ---- */
+
+std::string get_dest(int i) {
+    con_window(10, 8, 70, 16);
+    const text_info saved = con_text_info();
+    std::vector<unsigned char> buffer;
+    con_save_rect(10, 8, 70, 16, buffer);
+    con_set_attr(30);
+    con_clear_window();
+    draw_single(10, 8, 70, 16);
+    con_goto(10, 3);
+    con_put_text("Type in the pathname for file installation");
+    con_goto(15, 5);
+    con_put_text(dest_drive + procedure[i].dest_path);
+    con_goto(15, 7);
+    con_put_text("Return for suggested path");
+    // Two columns right of the suggestion, so the typed path stands under its path part.
+    con_goto(17, 6);
+    const std::string typed = con_read_line(typed_path_max);
+    const std::string result = typed.empty() ? std::string(procedure[i].dest_path) : typed;
+
+    con_set_attr(saved.attribute);
+    con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
+    con_restore_rect(saved.winleft, saved.wintop, saved.winright, saved.winbottom, buffer);
+    return result;
+}
+
+void reset_copy() {
+    abandon_copy();
+    prev_mode = text_info{};
+    window_buffer.clear();
+}

@@ -1,0 +1,149 @@
+// The install procedure: the rows of one option, each one directory copied.
+#include "install_procedure.h"
+
+#include "dosfs.h"
+#include "install_copy.h"
+#include "install_tables.h"
+#include "install_windows.h"
+
+#include <cctype>
+
+/* ---- Comparisons ---- */
+
+namespace {
+
+bool same_letter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+constexpr std::size_t label_length = 8;  // the most a volume label holds
+
+}  // namespace
+
+bool same_start(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k)
+        if (!same_letter(text[k], prefix[k])) return false;
+    return true;
+}
+
+bool label_matches(const std::string& label, const std::string& disc_vol) {
+    const std::string a = label.substr(0, label_length);
+    const std::string b = disc_vol.substr(0, label_length);
+    return a.size() == b.size() && same_start(a, b);
+}
+
+/* ---- The checks of one row ---- */
+
+namespace {
+
+// True when the source drive holds the row's disk, by its volume label.
+bool right_disk(const proc& row) {
+    dos_find_block found;
+    if (dos_find_first(source_drive + "\\*.*", attr_volume, found) != 0) return false;
+    return label_matches(found.name, disk[row.disc - 1].disc_vol);
+}
+
+bool holds_files(const std::string& directory) {
+    dos_find_block found;
+    return dos_find_first(directory + "\\*.*", 0, found) == 0;
+}
+
+// The row's destination: the previous row's when this one continues it, else asked
+// for or fixed by the row, and then remembered in save_path.
+std::string settle_destination(int i) {
+    const proc& row = procedure[i];
+    if (i != 0 && same_start(procedure[i - 1].dest_path, row.dest_path)) return save_path;
+    const std::string path = row.force == 0 ? get_dest(i) : std::string(row.dest_path);
+    save_path = dest_drive + path;
+    return save_path;
+}
+
+// The disk is asked for at row 0 and whenever the row's disk is not the previous row's.
+bool new_disk(int i) {
+    if (i == 0) return true;
+    const std::string lab = disk[procedure[i].disc - 1].disc_lab;
+    return !same_start(disk[procedure[i - 1].disc - 1].disc_lab, lab);
+}
+
+enum class row_end { done, retry, cancel };
+
+// Copies every ordinary file of the source directory. Pre: found holds the first file.
+row_end copy_row(const std::string& source_path, const std::string& dest_path,
+                 dos_find_block& found) {
+    std::string source_file = source_path + found.name;
+    status_window(1, source_file, dest_path, dest_no);
+    dos_mkdir(dest_path);  // may exist already; a real failure shows at the first copy
+    for (;;) {
+        const char answer = copy_file(source_file, dest_path, found.name);
+        if (answer == 'C' || answer == 'R') {
+            status_window(3, "", "", 0);
+            return answer == 'C' ? row_end::cancel : row_end::retry;
+        }
+        const bool more = dos_find_next(found) == 0;
+        if (more) source_file = source_path + found.name;
+        status_window(2, source_file, dest_path, dest_no);
+        if (!more) break;
+    }
+    status_window(3, "", "", 0);
+    return row_end::done;
+}
+
+// Runs row i; false when the option ends here.
+bool run_row(int i) {
+    const proc& row = procedure[i];
+    const std::string source_path = source_drive + row.source_path + "\\";
+    const std::string dest_path = settle_destination(i);
+
+    if (new_disk(i))
+        instruction_window(std::string("Place ") + disk[row.disc - 1].disc_lab + " in Drive " +
+                           source_drive);
+
+    for (;;) {
+        if (!right_disk(row)) {
+            if (error_dialog("Incorrect Disk Inserted", "Press R - Retry, C - Cancel") == 'C')
+                return false;
+            continue;
+        }
+        if ((row.overwrit == 0 || row.overwrit == 2) && holds_files(dest_path) &&
+            guard_destination(row.overwrit, dest_path) == guard_answer::end_option)
+            return false;
+
+        dos_find_block found;
+        if (dos_find_first(source_path + "*.*", 0, found) != 0) {
+            if (error_dialog("Invalid Source Path Name", "Press R - Retry, C - Cancel") == 'C')
+                return false;
+            continue;
+        }
+        switch (copy_row(source_path, dest_path, found)) {
+        case row_end::done: return true;
+        case row_end::cancel: return false;
+        case row_end::retry: break;
+        }
+    }
+}
+
+}  // namespace
+
+guard_answer guard_destination(int overwrit, const std::string& dest_path) {
+    if (overwrit == 0) {
+        // " already exits" is the system's own text for a refused destination.
+        error_dialog(dest_path + " already exits", "Press any key to continue...");
+        return guard_answer::end_option;
+    }
+    if (overwrit == 2 &&
+        error_dialog(dest_path + " already exists", "Press C - Cancel  O - Overwrite") == 'C')
+        return guard_answer::end_option;
+    return guard_answer::go_on;
+}
+
+/* ---- One option ---- */
+
+void selection(int current_option) {
+    const int option_number = current_option - 'A' + 1;
+    dest_drive = get_drive(2);
+    for (int i = 0; procedure[i].opt != 0; ++i) {
+        if (procedure[i].opt != option_number) continue;
+        if (!run_row(i)) return;
+    }
+}
