@@ -20,6 +20,10 @@ struct fat_entry {
     std::uint32_t size;
 };
 
+// True when the file holds a readable FAT12 or FAT16 file system (its boot sector, its
+// geometry and its table check out); a disk that cannot be read otherwise.
+bool fat_check_image(const std::string& image_path, std::string& error);
+
 // The volume label: the root directory's volume-label entry, else the boot sector's
 // label (trailing blanks trimmed); false when there is none or the image is unreadable.
 bool fat_volume_label(const std::string& image_path, std::string& label, std::string& error);
@@ -30,7 +34,8 @@ bool fat_volume_label(const std::string& image_path, std::string& label, std::st
 bool fat_list_dir(const std::string& image_path, const std::vector<std::string>& dir,
                   std::vector<fat_entry>& entries, std::string& error);
 
-// The entry at a path from the root (components matched with case ignored).
+// The entry at a path from the root (components matched with case ignored). The empty
+// path is the root itself: a directory entry with an empty name.
 bool fat_stat(const std::string& image_path, const std::vector<std::string>& path,
               fat_entry& entry, std::string& error);
 

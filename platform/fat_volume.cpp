@@ -1,0 +1,235 @@
+// The volume layer of the disk image reader: boot sector, allocation table, chains.
+#include "fat_volume.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+/* ---- Little-endian fields ---- */
+
+static unsigned byte_at(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]);
+}
+static unsigned word_at(const std::string& b, std::size_t at) {
+    return byte_at(b, at) | byte_at(b, at + 1) << 8;
+}
+static std::uint32_t long_at(const std::string& b, std::size_t at) {
+    return word_at(b, at) | static_cast<std::uint32_t>(word_at(b, at + 2)) << 16;
+}
+
+/* ---- Opening ---- */
+
+// The boot sector's fields that the reader uses; the rest (heads, tracks, serial
+// number) play no part in finding the files.
+constexpr std::size_t boot_sector_size = 512;
+constexpr std::size_t dir_entry_size = 32;
+constexpr unsigned extended_boot_signature = 0x29;
+constexpr std::size_t boot_label_offset = 43;
+constexpr std::size_t label_size = 11;
+
+fat_volume::~fat_volume() {
+    if (fd >= 0) close(fd);
+}
+
+static bool power_of_two(std::uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+static bool not_fat(std::string& error) {
+    error = "the disk image holds no FAT12 or FAT16 file system";
+    return false;
+}
+
+bool fat_open_volume(const std::string& image_path, fat_volume& vol, std::string& error) {
+    vol.fd = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (vol.fd < 0) {
+        error = "the disk image cannot be opened";
+        return false;
+    }
+    struct stat st {};
+    if (fstat(vol.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        error = "the disk image is not a file";
+        return false;
+    }
+    off_t end = lseek(vol.fd, 0, SEEK_END);
+    if (end < 0) {
+        error = "the disk image cannot be read";
+        return false;
+    }
+    vol.image_size = static_cast<std::uint64_t>(end);
+
+    std::string boot;
+    if (!fat_read_bytes(vol, 0, boot_sector_size, boot, error)) return not_fat(error);
+
+    const std::uint64_t bytes_per_sector = word_at(boot, 11);
+    const std::uint64_t sectors_per_cluster = byte_at(boot, 13);
+    const std::uint64_t reserved = word_at(boot, 14);
+    const std::uint64_t fat_copies = byte_at(boot, 16);
+    const std::uint64_t root_entries = word_at(boot, 17);
+    const std::uint64_t total16 = word_at(boot, 19);
+    const unsigned media = byte_at(boot, 21);
+    const std::uint64_t fat_sectors = word_at(boot, 22);
+    const std::uint64_t total32 = long_at(boot, 32);
+    const std::uint64_t total = total16 != 0 ? total16 : total32;
+
+    // A FAT32 volume has no fixed root region and keeps its table size elsewhere: both
+    // zero fields reject it here along with nonsense.
+    if (bytes_per_sector < 512 || bytes_per_sector > 4096 || !power_of_two(bytes_per_sector) ||
+        !power_of_two(sectors_per_cluster) || reserved == 0 || fat_copies == 0 ||
+        root_entries == 0 || fat_sectors == 0 || total == 0 ||
+        !(media == 0xF0 || media >= 0xF8))
+        return not_fat(error);
+
+    const std::uint64_t root_sectors =
+        (root_entries * dir_entry_size + bytes_per_sector - 1) / bytes_per_sector;
+    const std::uint64_t data_sector = reserved + fat_copies * fat_sectors + root_sectors;
+    if (data_sector >= total) return not_fat(error);
+    const std::uint64_t clusters = (total - data_sector) / sectors_per_cluster;
+    if (clusters == 0 || clusters > fat_max_fat16_clusters) return not_fat(error);
+
+    vol.bytes_per_sector = static_cast<std::uint32_t>(bytes_per_sector);
+    vol.cluster_size = static_cast<std::uint32_t>(bytes_per_sector * sectors_per_cluster);
+    vol.root_offset = (reserved + fat_copies * fat_sectors) * bytes_per_sector;
+    vol.root_entries = static_cast<std::uint32_t>(root_entries);
+    vol.data_offset = data_sector * bytes_per_sector;
+    vol.cluster_count = static_cast<std::uint32_t>(clusters);
+    vol.fat12 = clusters <= fat_max_fat12_clusters;
+
+    // The table must hold an entry for every cluster.
+    const std::uint64_t entries = clusters + 2;
+    const std::uint64_t table_bytes = vol.fat12 ? (entries * 3 + 1) / 2 : entries * 2;
+    if (table_bytes > fat_sectors * bytes_per_sector) return not_fat(error);
+
+    // Every sector the file system claims must be in the image; a shorter image is a
+    // truncated copy of the disk.
+    if (total * bytes_per_sector > vol.image_size) {
+        error = "the disk image is shorter than its file system";
+        return false;
+    }
+    if (!fat_read_bytes(vol, reserved * bytes_per_sector, table_bytes, vol.fat, error))
+        return false;
+
+    vol.boot_label.clear();
+    if (byte_at(boot, 38) == extended_boot_signature)
+        vol.boot_label = boot.substr(boot_label_offset, label_size);
+    return true;
+}
+
+/* ---- Reading ---- */
+
+bool fat_read_bytes(const fat_volume& vol, std::uint64_t offset, std::size_t size,
+                    std::string& out, std::string& error) {
+    out.clear();
+    if (offset > vol.image_size || size > vol.image_size - offset) {
+        error = "the disk image is damaged: a read falls outside it";
+        return false;
+    }
+    out.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(vol.fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.clear();
+            error = "the disk image cannot be read";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/* ---- The allocation table ---- */
+
+// Entry values: 0 free, the bad-cluster mark, and from the end mark up: end of chain.
+static std::uint32_t bad_mark(const fat_volume& vol) { return vol.fat12 ? 0xFF7 : 0xFFF7; }
+static std::uint32_t end_mark(const fat_volume& vol) { return vol.fat12 ? 0xFF8 : 0xFFF8; }
+
+bool fat_is_data_cluster(const fat_volume& vol, std::uint32_t cluster) {
+    return cluster >= 2 && cluster <= vol.cluster_count + 1;
+}
+
+std::uint32_t fat_table_entry(const fat_volume& vol, std::uint32_t cluster) {
+    if (!vol.fat12) return word_at(vol.fat, std::size_t{cluster} * 2);
+    // Two 12-bit entries share three bytes: the even one takes the low bits.
+    std::size_t at = std::size_t{cluster} + cluster / 2;
+    unsigned pair = word_at(vol.fat, at);
+    return (cluster & 1) ? pair >> 4 : pair & 0xFFF;
+}
+
+// The clusters of the chain from first, as many as hold limit bytes (all of them when
+// the chain is shorter). A chain is checked whole before anything is read from it, so
+// that a damaged one costs no reading and no memory.
+static bool chain_clusters(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
+                           std::vector<std::uint32_t>& clusters, bool& ended, std::string& error) {
+    clusters.clear();
+    ended = false;
+    std::vector<bool> seen(std::size_t{vol.cluster_count} + 2, false);
+    std::uint64_t wanted = limit / vol.cluster_size + (limit % vol.cluster_size != 0);
+    std::uint32_t cluster = first;
+    while (clusters.size() < wanted) {
+        if (!fat_is_data_cluster(vol, cluster)) {
+            error = "the disk image is damaged: a cluster chain leaves the file system";
+            return false;
+        }
+        if (seen[cluster]) {
+            error = "the disk image is damaged: a cluster chain loops";
+            return false;
+        }
+        seen[cluster] = true;
+        clusters.push_back(cluster);
+        if (clusters.size() == wanted) break;
+        std::uint32_t next = fat_table_entry(vol, cluster);
+        if (next >= end_mark(vol)) {
+            ended = true;
+            break;
+        }
+        if (next == bad_mark(vol) || next == 0) {
+            error = "the disk image is damaged: a cluster chain runs into a free or bad cluster";
+            return false;
+        }
+        cluster = next;
+    }
+    return true;
+}
+
+bool fat_read_chain(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
+                    bool require_limit, std::string& out, std::string& error) {
+    out.clear();
+    if (limit == 0) return true;
+    std::vector<std::uint32_t> clusters;
+    bool ended = false;
+    if (!chain_clusters(vol, first, limit, clusters, ended, error)) return false;
+    std::uint64_t have = std::uint64_t{clusters.size()} * vol.cluster_size;
+    if (have < limit && require_limit) {
+        error = "the disk image is damaged: a file's cluster chain is shorter than the file";
+        return false;
+    }
+    std::uint64_t total = have < limit ? have : limit;
+    out.reserve(static_cast<std::size_t>(total));
+
+    // Neighbouring clusters are read in one piece.
+    std::string piece;
+    std::size_t i = 0;
+    while (i < clusters.size()) {
+        std::size_t run = 1;
+        while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run) ++run;
+        std::uint64_t offset = vol.data_offset + std::uint64_t{clusters[i] - 2} * vol.cluster_size;
+        std::uint64_t size = std::uint64_t{run} * vol.cluster_size;
+        if (size > total - out.size()) size = total - out.size();
+        if (!fat_read_bytes(vol, offset, static_cast<std::size_t>(size), piece, error)) {
+            out.clear();
+            return false;
+        }
+        out += piece;
+        i += run;
+    }
+    return true;
+}
+
+std::uint64_t fat_free_bytes(const fat_volume& vol) {
+    std::uint64_t free_clusters = 0;
+    for (std::uint32_t c = 2; c <= vol.cluster_count + 1; ++c)
+        if (fat_table_entry(vol, c) == 0) ++free_clusters;
+    return free_clusters * vol.cluster_size;
+}
