@@ -1,0 +1,55 @@
+// The catalog file buffer: the lines of the file being edited, the load (inputfile) and
+// the save (outputfile) with its ".BAK" backup.
+//
+// A file is held as a table of line slots. Each slot holds one line with its line end
+// (10); a line longer than a slot goes on in the next slot, and the last line of a file
+// that lacks a line end is held without one, so that writing the slots back one after
+// the other gives the file again. There is no limit on the number of lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The characters of one slot, its line end included.
+constexpr std::size_t slot_length = 255;
+// The characters a line may hold before its line end; an edit may not go past it.
+constexpr std::size_t max_line_length = 254;
+
+// Slot n holds line n of the file. Filled by inputfile, lines replaced in place by the
+// walk, emptied by outputfile.
+extern std::vector<std::string> buffer;
+// The number of the last slot held (the end line); -1 for a file of no lines.
+extern int buf_index;
+// The current line number: set to 0 by the load, moved by the header display and the walk.
+extern int buf_pos;
+// The name of the file being edited, upper case; set by the file prompt.
+extern std::string filename;
+
+// Empties the table and the names: a new session starts from nothing.
+void buffer_reset();
+
+// Line n, or an empty text where the file has no line n (a short file's header).
+const std::string& buffer_line(int n);
+
+// Splits the text of a file (line ends as LF, as read) into slots: lines of at most
+// slot_length characters with their line end, up to and including the end line, which
+// is cut after its first ")". The end line is the first line that holds "END", "(" and
+// ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
+std::vector<std::string> load_lines(const std::string& text);
+
+// The bytes a save writes for the slots: each slot as held, every line end as CR LF.
+std::string saved_bytes(const std::vector<std::string>& lines);
+
+// Loads `filename` into the table and sets buf_pos to 0. False when the file cannot be
+// read; the table is then empty and nothing may be saved.
+bool inputfile();
+
+// Writes the table back to `filename`, keeping the old file as the ".BAK" backup, and
+// empties the table. The new file is written under a temporary name beside the old one
+// and takes its place only when it is complete, so a failed save leaves the file and its
+// backup as they were; false then.
+bool outputfile();
+
+// Removes a half-written save (for the break handler). Safe at any time.
+void outputfile_abandon();

@@ -1,0 +1,51 @@
+// The editing cycle: the file prompt, load, header, the walk over the body lines with
+// its keys (command) and field replacement (field_edit), the save and the quit question.
+#pragma once
+
+#include "words.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The longest value typed for a field.
+constexpr std::size_t max_value_length = 39;
+// Rows 10 to 22 hold the parameter names and the fields; never more are shown.
+constexpr int max_listed = 13;
+
+// The working copy of the current line: what the walk shows, splits and edits.
+extern std::string line;
+// The first word of the current line.
+extern std::string parm;
+// 1 when the current line is a data line.
+extern int data_line;
+// 1 when the current line must be split and its fields shown before the next key.
+extern int change;
+// The number of the first data line of the file; 0 until the walk reaches one.
+extern int first_data_line;
+// The number of parameter names listed so far.
+extern int l;
+// The number of words of the current data line; its fields are words 1 to k-2.
+extern int k;
+// The words of the current data line, as the line splits now (slot 0 the first word).
+extern std::vector<line_word> parms;
+// The field cursor: the number of the highlighted field. Starts at 1 for a run and keeps
+// its number across lines and files, but never lies beyond the current line's last field.
+extern int field;
+// The value typed for a field.
+extern std::string temp;
+
+// The line with the field-th word's text replaced by value (a quoted field keeps its
+// quotes). False, and the line unchanged, when the result would be longer than
+// max_line_length before its line end. Pre: 1 <= field < split_line(line).size().
+bool replace_field(std::string& text, int field_no, const std::string& value);
+
+// One step of the walk at line buf_pos. Pre: buf_pos < buf_index.
+void walk_step();
+// Handles one key at the current data line.
+void command();
+// Replaces the field under the cursor with a typed value.
+void field_edit();
+
+// The program: runs the editing cycle until the user quits. Every call starts afresh.
+int catpad_main(int argc, char** argv);
