@@ -1,0 +1,74 @@
+// Breaks, the choice of back end, and the end of the program.
+#include "console_internal.h"
+#include "console_script.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+console_backend con_backend = console_backend::none;
+
+// The exit status of a program ended by a break it has no handler for (128 + SIGINT, as
+// a shell reports a program killed by Ctrl-C).
+constexpr int break_exit_status = 130;
+
+// Set by the SIGINT handler (terminal) or con_raise_break (script); cleared when the
+// break is acted on in con_check_break.
+static volatile std::sig_atomic_t break_pending = 0;
+
+// The program's break handler; null when it has none.
+static break_handler current_handler = nullptr;
+
+// True while the handler runs, so that the console calls it makes do not run it again.
+static bool in_handler = false;
+
+void con_raise_break() { break_pending = 1; }
+
+void con_set_break_handler(break_handler handler) { current_handler = handler; }
+
+void con_check_break() {
+    if (!break_pending || in_handler) return;
+    break_pending = 0;
+    if (!current_handler) platform_exit(break_exit_status);
+    in_handler = true;
+    int result;
+    try {
+        result = current_handler();
+    } catch (...) {
+        in_handler = false;
+        throw;
+    }
+    in_handler = false;
+    if (result == 0) platform_exit(0);
+}
+
+void con_enter(bool take_over) {
+    con_check_break();
+    if (take_over && con_backend == console_backend::terminal) terminal_take_over();
+}
+
+void con_use_terminal() {
+    con_backend = console_backend::terminal;
+    terminal_start();
+}
+
+[[noreturn]] void platform_exit(int code) {
+    switch (con_backend) {
+    case console_backend::script:
+        throw program_ended{code};
+    case console_backend::terminal:
+        terminal_shutdown();
+        break;
+    case console_backend::none:
+        break;
+    }
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+// Used by con_use_script: a new session starts with no handler and no break pending.
+void con_reset_breaks() {
+    break_pending = 0;
+    current_handler = nullptr;
+    in_handler = false;
+}

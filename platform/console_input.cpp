@@ -1,0 +1,88 @@
+// Keys and line input, over whichever back end gives the keys.
+#include "console_internal.h"
+#include "console_script.h"
+
+// The scan code of an extended key whose 0 was handed out and whose second code was not
+// read yet; -1 when there is none. Set and cleared by con_get_key.
+static int pending_scan = -1;
+
+void con_reset_input() { pending_scan = -1; }
+
+int con_wait_key() {
+    switch (con_backend) {
+    case console_backend::script:
+        return script_wait_key();
+    case console_backend::terminal:
+        return terminal_wait_key();
+    case console_backend::none:
+        break;
+    }
+    // No back end chosen: there is nobody to type, so the wait ends as a script's would.
+    throw keys_exhausted{};
+}
+
+int con_get_key() {
+    con_enter(true);
+    if (pending_scan >= 0) {
+        int scan = pending_scan;
+        pending_scan = -1;
+        return scan;
+    }
+    int key = con_wait_key();
+    if (key >= script_ext_base) {
+        pending_scan = key - script_ext_base;
+        return 0;
+    }
+    return key;
+}
+
+int con_get_key_echo() {
+    bool second_code = pending_scan >= 0;
+    int key = con_get_key();
+    if (!second_code && key != 0) con_put_char(key);
+    return key;
+}
+
+// Takes back the character before the cursor: one position back in reading order (to the
+// end of the row above from column 1, where a wrapped line goes on), and a blank there.
+// The blank goes straight into the cell: writing it would wrap or scroll again.
+static void erase_back() {
+    console_model& m = con_model;
+    if (m.cur_x > 1) {
+        --m.cur_x;
+    } else if (m.cur_y > 1) {
+        --m.cur_y;
+        m.cur_x = m.win_right - m.win_left + 1;
+    } else {
+        return;
+    }
+    m.ch[m.win_top + m.cur_y - 2][m.win_left + m.cur_x - 2] = ' ';
+    m.attr[m.win_top + m.cur_y - 2][m.win_left + m.cur_x - 2] = static_cast<unsigned char>(m.attribute);
+}
+
+std::string con_read_line(std::size_t max_length) {
+    std::string line;
+    for (;;) {
+        int key = con_get_key();
+        if (key == 0) {
+            con_get_key();  // an extended key: its scan code goes too
+            continue;
+        }
+        if (key == key_return || key == key_line_feed) return line;
+        if (key == key_backspace) {
+            if (!line.empty()) {
+                line.pop_back();
+                erase_back();
+            }
+            continue;
+        }
+        // Other control codes (Esc, Tab, ...) are not part of a typed line.
+        if (key < 32 || key == 127) continue;
+        if (line.size() >= max_length) {
+            con_put_char(key_bell);
+            continue;
+        }
+        line += static_cast<char>(key);
+        con_put_char(key);
+    }
+}

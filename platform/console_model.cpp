@@ -1,0 +1,239 @@
+// The screen model: windows, the cursor, writes, attributes, text information and saved
+// rectangles. Every operation here works on con_model alone; the back ends show it.
+#include "console_internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+console_model con_model;
+
+/* ---- Helpers ---- */
+
+static int window_width() { return con_model.win_right - con_model.win_left + 1; }
+static int window_height() { return con_model.win_bottom - con_model.win_top + 1; }
+
+static bool rect_on_screen(int left, int top, int right, int bottom) {
+    return left >= 1 && top >= 1 && right <= screen_width && bottom <= screen_height && left <= right &&
+           top <= bottom;
+}
+
+static void set_cell(int col, int row, unsigned char ch, unsigned char attr) {
+    con_model.ch[row - 1][col - 1] = ch;
+    con_model.attr[row - 1][col - 1] = attr;
+}
+
+// Fills window rows from..to (window coordinates) with blanks in the current attribute.
+static void blank_window_rows(int from, int to) {
+    for (int y = from; y <= to; ++y)
+        for (int col = con_model.win_left; col <= con_model.win_right; ++col)
+            set_cell(col, con_model.win_top + y - 1, ' ', static_cast<unsigned char>(con_model.attribute));
+}
+
+// Moves the window's rows up by one; the new last row is blank in the current attribute.
+static void scroll_window_up() {
+    for (int row = con_model.win_top; row < con_model.win_bottom; ++row)
+        for (int col = con_model.win_left; col <= con_model.win_right; ++col)
+            set_cell(col, row, con_model.ch[row][col - 1], con_model.attr[row][col - 1]);
+    blank_window_rows(window_height(), window_height());
+}
+
+// One row down in the same column, scrolling on the last row.
+static void line_feed() {
+    if (con_model.cur_y < window_height())
+        ++con_model.cur_y;
+    else
+        scroll_window_up();
+}
+
+void con_reset_model() {
+    for (int row = 0; row < screen_height; ++row)
+        for (int col = 0; col < screen_width; ++col) {
+            con_model.ch[row][col] = ' ';
+            con_model.attr[row][col] = normal_attribute;
+        }
+    con_model.win_left = 1;
+    con_model.win_top = 1;
+    con_model.win_right = screen_width;
+    con_model.win_bottom = screen_height;
+    con_model.cur_x = 1;
+    con_model.cur_y = 1;
+    con_model.attribute = normal_attribute;
+    con_model.mode = text_mode_c80;
+    con_model.bell_count = 0;
+}
+
+/* ---- Screen set-up and windows ---- */
+
+void con_text_mode() {
+    con_enter(true);
+    int bells = con_model.bell_count;
+    con_reset_model();
+    con_model.bell_count = bells;
+}
+
+void con_window(int left, int top, int right, int bottom) {
+    con_enter(true);
+    if (!rect_on_screen(left, top, right, bottom)) return;
+    con_model.win_left = left;
+    con_model.win_top = top;
+    con_model.win_right = right;
+    con_model.win_bottom = bottom;
+    con_model.cur_x = 1;
+    con_model.cur_y = 1;
+}
+
+void con_clear_window() {
+    con_enter(true);
+    blank_window_rows(1, window_height());
+    con_model.cur_x = 1;
+    con_model.cur_y = 1;
+}
+
+void con_clear_eol() {
+    con_enter(true);
+    int row = con_model.win_top + con_model.cur_y - 1;
+    for (int col = con_model.win_left + con_model.cur_x - 1; col <= con_model.win_right; ++col)
+        set_cell(col, row, ' ', static_cast<unsigned char>(con_model.attribute));
+}
+
+void con_goto(int x, int y) {
+    con_enter(true);
+    if (x < 1 || y < 1 || x > window_width() || y > window_height()) return;
+    con_model.cur_x = x;
+    con_model.cur_y = y;
+}
+
+int con_where_x() {
+    con_enter(false);
+    return con_model.cur_x;
+}
+
+int con_where_y() {
+    con_enter(false);
+    return con_model.cur_y;
+}
+
+/* ---- Writing ---- */
+
+void con_bell() {
+    con_enter(false);
+    ++con_model.bell_count;
+    if (con_backend == console_backend::terminal) {
+        if (terminal_taken_over())
+            terminal_bell();
+        else
+            terminal_plain_write(key_bell);
+    }
+}
+
+void con_put_char(int c) {
+    unsigned char code = static_cast<unsigned char>(c);
+    if (code == key_bell) {
+        con_bell();
+        return;
+    }
+    con_enter(false);
+    switch (code) {
+    case key_backspace:
+        if (con_model.cur_x > 1) --con_model.cur_x;
+        break;
+    case key_line_feed:
+        line_feed();
+        break;
+    case key_return:
+        con_model.cur_x = 1;
+        break;
+    default:
+        set_cell(con_model.win_left + con_model.cur_x - 1, con_model.win_top + con_model.cur_y - 1, code,
+                 static_cast<unsigned char>(con_model.attribute));
+        if (++con_model.cur_x > window_width()) {
+            con_model.cur_x = 1;
+            line_feed();
+        }
+        break;
+    }
+    if (con_backend == console_backend::terminal && !terminal_taken_over()) terminal_plain_write(code);
+}
+
+void con_put_text(const std::string& text) {
+    for (char c : text) con_put_char(static_cast<unsigned char>(c));
+}
+
+void con_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    con_put_text(text);
+}
+
+void con_set_color(int foreground) {
+    con_enter(false);
+    con_model.attribute = (con_model.attribute & 0x70) | (foreground & 0x8F);
+}
+
+void con_set_background(int background) {
+    con_enter(false);
+    con_model.attribute = (con_model.attribute & 0x8F) | ((background & 0x07) << 4);
+}
+
+void con_set_attr(int attribute) {
+    con_enter(false);
+    con_model.attribute = attribute & 0xFF;
+}
+
+/* ---- Text information and saved rectangles ---- */
+
+text_info con_text_info() {
+    con_enter(false);
+    text_info info;
+    info.winleft = static_cast<unsigned char>(con_model.win_left);
+    info.wintop = static_cast<unsigned char>(con_model.win_top);
+    info.winright = static_cast<unsigned char>(con_model.win_right);
+    info.winbottom = static_cast<unsigned char>(con_model.win_bottom);
+    info.attribute = static_cast<unsigned char>(con_model.attribute);
+    info.normattr = normal_attribute;
+    info.currmode = static_cast<unsigned char>(con_model.mode);
+    info.screenheight = screen_height;
+    info.screenwidth = screen_width;
+    info.curx = static_cast<unsigned char>(con_model.cur_x);
+    info.cury = static_cast<unsigned char>(con_model.cur_y);
+    return info;
+}
+
+// A rectangle off the screen saves nothing (the buffer is emptied).
+void con_save_rect(int left, int top, int right, int bottom, std::vector<unsigned char>& buffer) {
+    con_enter(false);
+    buffer.clear();
+    if (!rect_on_screen(left, top, right, bottom)) return;
+    buffer.reserve(static_cast<std::size_t>((right - left + 1) * (bottom - top + 1) * 2));
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            buffer.push_back(con_model.ch[row - 1][col - 1]);
+            buffer.push_back(con_model.attr[row - 1][col - 1]);
+        }
+}
+
+// A rectangle off the screen, or a buffer too small for it, changes nothing: a short
+// buffer must never be read past its end.
+void con_restore_rect(int left, int top, int right, int bottom, const std::vector<unsigned char>& buffer) {
+    con_enter(true);
+    if (!rect_on_screen(left, top, right, bottom)) return;
+    std::size_t needed = static_cast<std::size_t>((right - left + 1) * (bottom - top + 1) * 2);
+    if (buffer.size() < needed) return;
+    std::size_t at = 0;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            set_cell(col, row, buffer[at], buffer[at + 1]);
+            at += 2;
+        }
+}

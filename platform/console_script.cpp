@@ -1,0 +1,175 @@
+// The scripted back end: keys from a list, and inspection of the screen model.
+#include "console_script.h"
+
+#include "console_internal.h"
+#include "cp437.h"
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+// The keys of the current session and how many have been handed out; the hook to call
+// before each. Set by con_use_script, advanced by script_wait_key.
+static std::vector<int> script_keys;
+static std::size_t script_used = 0;
+static key_wait_hook script_hook;
+
+/* ---- Key scripts ---- */
+
+static const std::map<std::string, int>& key_names() {
+    static const std::map<std::string, int> names = {
+        {"Enter", key_return},         {"Esc", key_esc},
+        {"Tab", 9},                    {"Bksp", key_backspace},
+        {"CtrlJ", key_line_feed},      {"Up", script_ext(scan_up)},
+        {"Down", script_ext(scan_down)}, {"Left", script_ext(scan_left)},
+        {"Right", script_ext(scan_right)}, {"PgUp", script_ext(scan_pgup)},
+        {"PgDn", script_ext(scan_pgdn)}, {"Home", script_ext(scan_home)},
+        {"End", script_ext(scan_end)},   {"Ins", script_ext(scan_ins)},
+        {"Del", script_ext(scan_del)},   {"F1", script_ext(scan_f1)},
+        {"F2", script_ext(scan_f1 + 1)}, {"F3", script_ext(scan_f1 + 2)},
+        {"F4", script_ext(scan_f1 + 3)}, {"F5", script_ext(scan_f1 + 4)},
+        {"F6", script_ext(scan_f1 + 5)}, {"F7", script_ext(scan_f1 + 6)},
+        {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
+        {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
+    };
+    return names;
+}
+
+// The length of a well-formed UTF-8 sequence of two or more bytes at text[at], and its
+// code point; 0 where the bytes are no such sequence.
+static std::size_t utf8_sequence(const std::string& text, std::size_t at, char32_t& cp) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (lead >= 0xF5) length = 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    cp = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+std::vector<int> con_keys(const std::string& text) {
+    std::vector<int> keys;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '{') {
+            if (at + 1 < text.size() && text[at + 1] == '{') {
+                keys.push_back('{');
+                at += 2;
+                continue;
+            }
+            std::size_t close = text.find('}', at);
+            if (close == std::string::npos) throw std::invalid_argument("key script: unclosed { in " + text);
+            std::string name = text.substr(at + 1, close - at - 1);
+            auto found = key_names().find(name);
+            if (found == key_names().end()) throw std::invalid_argument("key script: no key named {" + name + "}");
+            keys.push_back(found->second);
+            at = close + 1;
+            continue;
+        }
+        // A character typed as UTF-8 stands for its code page 437 byte, so that a test
+        // can write "é"; any other byte stands for itself.
+        char32_t cp = 0;
+        std::size_t length = c >= 0x80 ? utf8_sequence(text, at, cp) : 0;
+        int code = length ? cp437_from_unicode(cp) : -1;
+        if (length && code >= 0) {
+            keys.push_back(code);
+            at += length;
+        } else {
+            keys.push_back(c);
+            ++at;
+        }
+    }
+    return keys;
+}
+
+/* ---- The session ---- */
+
+void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
+    con_backend = console_backend::script;
+    con_reset_model();
+    con_reset_input();
+    con_reset_breaks();
+    script_keys = keys;
+    script_used = 0;
+    script_hook = std::move(hook);
+}
+
+script_state con_script_state() { return {script_used, script_keys.size()}; }
+
+int script_wait_key() {
+    for (;;) {
+        con_check_break();
+        if (script_hook) script_hook(script_used);
+        con_check_break();  // the hook may have raised one
+        if (script_used >= script_keys.size()) throw keys_exhausted{};
+        int entry = script_keys[script_used++];
+        if (entry == script_break) {
+            con_raise_break();
+            continue;
+        }
+        if (entry >= script_ext_base) return script_ext_base + ((entry - script_ext_base) & 0xFF);
+        return entry & 0xFF;
+    }
+}
+
+/* ---- Inspection ---- */
+
+static void check_cell(int col, int row) {
+    if (col < 1 || col > screen_width || row < 1 || row > screen_height)
+        throw std::out_of_range("no screen cell (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+}
+
+screen_cell con_cell(int col, int row) {
+    check_cell(col, row);
+    return {con_model.ch[row - 1][col - 1], con_model.attr[row - 1][col - 1]};
+}
+
+std::string con_row_text(int row, int from_col, int to_col) {
+    check_cell(from_col, row);
+    check_cell(to_col, row);
+    std::string text;
+    for (int col = from_col; col <= to_col; ++col) text += static_cast<char>(con_model.ch[row - 1][col - 1]);
+    return text;
+}
+
+std::string con_row_text(int row) { return con_row_text(row, 1, screen_width); }
+
+int con_cursor_col() { return con_model.win_left + con_model.cur_x - 1; }
+int con_cursor_row() { return con_model.win_top + con_model.cur_y - 1; }
+int con_bell_count() { return con_model.bell_count; }
+
+// Rows as their glyphs between bars; below a row whose attributes are not all the normal
+// one, its runs of equal attribute as "from-to:attribute" in hexadecimal.
+std::string con_dump() {
+    std::string out;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "window (%d,%d)-(%d,%d) cursor (%d,%d) attribute %02X\n", con_model.win_left,
+                  con_model.win_top, con_model.win_right, con_model.win_bottom, con_cursor_col(), con_cursor_row(),
+                  con_model.attribute);
+    out += buf;
+    for (int row = 1; row <= screen_height; ++row) {
+        std::snprintf(buf, sizeof buf, "%2d|", row);
+        out += buf;
+        bool plain = true;
+        for (int col = 1; col <= screen_width; ++col) {
+            out += cp437_utf8(con_model.ch[row - 1][col - 1]);
+            if (con_model.attr[row - 1][col - 1] != normal_attribute) plain = false;
+        }
+        out += "|\n";
+        if (plain) continue;
+        out += "   attr";
+        for (int col = 1; col <= screen_width;) {
+            int end = col;
+            while (end < screen_width && con_model.attr[row - 1][end] == con_model.attr[row - 1][col - 1]) ++end;
+            std::snprintf(buf, sizeof buf, " %d-%d:%02X", col, end, con_model.attr[row - 1][col - 1]);
+            out += buf;
+            col = end + 1;
+        }
+        out += "\n";
+    }
+    return out;
+}
