@@ -1,0 +1,10 @@
+// Writing quant.in and mark.in so that neither is ever left half written.
+#pragma once
+
+#include <string>
+
+// Writes both files of the current directory through write_lists. Each is written
+// under a temporary name beside it and renamed into place only when both are whole;
+// on failure both temporaries are removed, the old files stay as they were, and
+// error holds one line for the standard error stream.
+bool write_list_files(std::string& error);

@@ -1,0 +1,24 @@
+// A buffered writer for one output file of DOS text: every line break goes out as
+// CR LF. Without a file it keeps everything in memory.
+#pragma once
+
+#include "dosfs.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct list_sink {
+    std::string buffer;            // bytes not yet handed to the file (all of them without one)
+    dos_replace* file = nullptr;   // where full buffers go; null keeps them in buffer
+    bool failed = false;           // a write to the file failed; later writes are dropped
+};
+
+// Writes text and a line break; a line break inside text goes out as CR LF too.
+void put_line(list_sink& sink, std::string_view text);
+// Writes a number and a line break, as "%d\n" would.
+void put_number_line(list_sink& sink, std::int64_t value);
+// Writes a real and a line break, as "%f\n" would.
+void put_real_line(list_sink& sink, double value);
+// Hands the buffer to the file; false when a write failed, now or before.
+bool flush_sink(list_sink& sink);

@@ -1,0 +1,141 @@
+// The material list and the mark file.
+#include "list_writer.h"
+
+#include "leading_number.h"
+#include "length_mark_text.h"
+
+/* ---- Parts ---- */
+
+bool is_length_item(const part_row& row) { return leading_integer(text_of(row, f_class_code)) == 17; }
+
+bool is_skipped(const part_row& row) { return is_length_item(row) && leading_integer(text_of(row, f_measure)) == 0; }
+
+// The next part after row i that is not skipped, or parts.size(). Skipped parts are
+// passed over in every comparison, so that a summed length is never lost behind one
+// and the FIELD heading follows the last shop line that is written.
+static std::size_t next_listed(std::size_t i) {
+    while (++i < parts.size() && is_skipped(parts[i])) {
+    }
+    return i;
+}
+
+// Whether row a's material line ends before row b (b = parts.size(): no next part).
+static bool closes_line(const part_row& a, std::size_t b, bool with_measure) {
+    if (b >= parts.size()) return true;
+    const part_row& next = parts[b];
+    if (a.category != next.category) return true;
+    for (int f = 0; f < text_field_count; ++f) {
+        if (f == f_measure && !with_measure) continue;
+        if (text_of(a, text_field(f)) != text_of(next, text_field(f))) return true;
+    }
+    return false;
+}
+
+/* ---- Headings ---- */
+
+static void put_lines(list_sink& sink, const char* const* lines, int count) {
+    for (int k = 0; k < count; ++k) put_line(sink, lines[k]);
+}
+
+static void shop_heading(list_sink& quant) {
+    static const char* const lines[] = {"", "", "", "SHOP MATERIAL", "", "", ""};
+    put_lines(quant, lines, 7);
+}
+
+static void field_heading(list_sink& quant) {
+    static const char* const lines_i[] = {"", "", "", "", "", "", "", "", "", "", "FIELD MATERIAL", "", "", ""};
+    static const char* const lines_t[] = {"(-)", "(-)", "(-)", "(-)", "(-)", "(-)", "(-)",
+                                          "(-)", "(-)", "(-)", "FIELD MATERIAL", "(-)", "(-)", "(-)"};
+    put_lines(quant, mode == 'T' ? lines_t : lines_i, 14);
+}
+
+/* ---- The walk ---- */
+
+// Counters of one walk; set at its start (wide enough that no count can wrap).
+static std::int64_t quantity;     // parts merged so far into the current material line
+static std::int64_t item_number;  // number of the next material line that is no length line
+static std::int64_t mark_counter; // number of the next length line, through mark_letters
+static float length_total;        // mode T: summed lengths of the current length line so far
+static bool length_section;       // a length item has been seen in this category
+
+static void put_mark(list_sink& sink, const part_row& row) {
+    if (is_length_item(row))
+        put_line(sink, mark_letters(mark_counter));
+    else
+        put_number_line(sink, item_number);
+}
+
+static void put_block(list_sink& quant, const part_row& row, std::string_view line5) {
+    put_number_line(quant, quantity);
+    put_mark(quant, row);
+    put_line(quant, text_of(row, f_text_a));
+    put_line(quant, text_of(row, f_description));
+    put_line(quant, line5);
+    put_line(quant, text_of(row, f_text_b));
+    put_line(quant, text_of(row, f_text_c));
+}
+
+// After a block: the line's number is used up, and where the category changes the
+// FIELD heading goes between the two kinds of material.
+static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
+    quantity = 1;
+    if (is_length_item(row))
+        ++mark_counter;
+    else
+        ++item_number;
+    if (shop_seen && field_seen && (next >= parts.size() || parts[next].category != row.category)) {
+        field_heading(quant);
+        length_section = shop_seen = field_seen = false;
+    }
+}
+
+void write_lists(list_sink& quant, list_sink& mark) {
+    // The headings are for material that is listed: a category whose parts are all
+    // skipped has no lines, and no heading of its own.
+    shop_seen = field_seen = false;
+    for (const part_row& row : parts) {
+        if (is_skipped(row)) continue;
+        if (row.category == 'S') shop_seen = true;
+        if (row.category == 'F') field_seen = true;
+    }
+    if (shop_seen && field_seen) shop_heading(quant);
+    quantity = 1;
+    item_number = 1;
+    mark_counter = 0;
+    length_total = 0;
+    length_section = false;
+
+    for (std::size_t i = next_listed(std::size_t(-1)); i < parts.size(); ) {
+        const part_row& row = parts[i];
+        std::size_t next = next_listed(i);
+        if (is_length_item(row)) length_section = true;
+        put_mark(mark, row);
+        put_real_line(mark, row.mark_value_1);
+        put_real_line(mark, row.mark_value_2);
+
+        bool summing = mode == 'T' && length_section;
+        bool closes = closes_line(row, next, !summing);
+        if (!summing) {
+            if (!closes) {
+                ++quantity;
+            } else {
+                if (length_section)
+                    put_block(quant, row, length_text(float(leading_real(text_of(row, f_measure)))));
+                else
+                    put_block(quant, row, text_of(row, f_measure));
+                end_block(quant, row, next);
+            }
+        } else {
+            double length = leading_real(text_of(row, f_measure));
+            if (!closes) {
+                length_total = float(double(length_total) + length);
+            } else {
+                put_block(quant, row, length_text(float(length + double(length_total))));
+                length_total = 0;
+                end_block(quant, row, next);
+            }
+        }
+        if (quant.failed || mark.failed) return;
+        i = next;
+    }
+}

@@ -1,0 +1,88 @@
+// Loading parts.txt into the parts table.
+#include "parts_loader.h"
+
+#include "dosfs.h"
+#include "file_offsets.h"
+#include "messages.h"
+#include "parts_table.h"
+#include "record_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+// A complete record takes at least this many characters, so no more rows than the
+// text's length over it are reserved on the strength of its line count.
+constexpr std::size_t shortest_record = 12;
+
+static std::size_t expected_rows(const std::string& text) {
+    std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    return std::min(lines, text.size() / shortest_record + 1);
+}
+
+// The row's text for a field: up to a NUL (the end of a text as the drafting side
+// keeps it), and no longer than the field's capacity.
+static text_span field_span(const raw_field& raw, int field, std::size_t part_number) {
+    std::size_t length = raw.length;
+    if (const void* nul = std::memchr(parts_text.data() + raw.offset, '\0', length))
+        length = std::size_t(static_cast<const char*>(nul) - (parts_text.data() + raw.offset));
+    std::size_t capacity = text_fields[field].capacity;
+    if (length > capacity) {
+        warn("matlist: part " + std::to_string(part_number) + ": " + text_fields[field].name + " longer than " +
+             std::to_string(capacity) + " characters, cut");
+        length = capacity;
+    }
+    text_span span;
+    span.offset = raw.offset;
+    span.length = length;
+    return span;
+}
+
+void load_parts_from_text(std::string text, file_offset_map* map) {
+    parts_text = std::move(text);
+    parts.clear();
+    parts.shrink_to_fit();
+    shop_seen = field_seen = false;
+    parts.reserve(expected_rows(parts_text));
+
+    std::size_t pos = 0;
+    for (;;) {
+        raw_record rec = read_record(parts_text, pos);
+        if (rec.status == read_status::end_of_input) break;
+        std::size_t part_number = parts.size() + 1;
+        part_row row{};
+        for (int f = 0; f < text_field_count; ++f) row.text[f] = field_span(rec.text[f], f, part_number);
+        row.mark_value_1 = rec.mark_value_1;
+        row.mark_value_2 = rec.mark_value_2;
+        row.category = rec.category;
+        if (rec.status == read_status::mismatch || rec.status == read_status::cut_short) {
+            std::uint64_t at = map ? file_offset_of(*map, rec.stop_offset) : rec.stop_offset;
+            warn("matlist: part " + std::to_string(part_number) +
+                 (rec.status == read_status::mismatch ? " stops matching at byte "
+                                                      : " stops at the end of the file, byte ") +
+                 std::to_string(at));
+        }
+        parts.push_back(row);
+        if (row.category == 'S')
+            shop_seen = true;
+        else if (row.category == 'F')
+            field_seen = true;
+        pos = rec.next;
+    }
+    flush_warnings();
+}
+
+bool load_parts(std::string& error) {
+    const std::string name = "parts.txt";
+    std::string text;
+    if (!dos_read_text_file(name, text, error)) {
+        parts_text.clear();
+        parts.clear();
+        shop_seen = field_seen = false;
+        return false;
+    }
+    file_offset_map map;
+    offset_map_begin(map, name);
+    load_parts_from_text(std::move(text), &map);
+    offset_map_end(map);
+    return true;
+}

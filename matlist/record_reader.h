@@ -1,0 +1,40 @@
+// The reader of one parts.txt record: the one fixed format of 23 conversions
+//   %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
+//   %f %1s %f %2s %[^|] %3s %c %2s
+// read by hand, so that an empty %[^|] field stores an empty text and the read goes on.
+// Records are not tied to lines; one read starts where the last one stopped.
+#pragma once
+
+#include "parts_table.h"
+
+#include <cstddef>
+#include <string_view>
+
+// A text field as read: where it starts and how many characters the conversion took
+// (up to the next vertical bar, without any limit).
+struct raw_field {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+enum class read_status {
+    end_of_input,  // nothing but blanks was left: no record
+    complete,      // all conversions up to the category were made
+    mismatch,      // a real was due and none stood there
+    cut_short,     // the text ended before the category
+};
+
+struct raw_record {
+    raw_field text[text_field_count];  // indexed by text_field; fields not reached stay empty
+    float mark_value_1 = 0;
+    float mark_value_2 = 0;
+    char category = 0;
+    int stored = 0;               // conversions that stored something (an empty field does not)
+    read_status status = read_status::end_of_input;
+    std::size_t next = 0;         // where the next read starts
+    std::size_t stop_offset = 0;  // for mismatch and cut_short: where the read stopped
+};
+
+// Reads one record from text starting at pos. Pre: pos <= text.size(). Always makes
+// progress: next > pos unless the status is end_of_input.
+raw_record read_record(std::string_view text, std::size_t pos);

@@ -1,0 +1,105 @@
+// The real program on the worked example of the material list, in both modes: whole
+// output files, byte for byte.
+#include "matlist_fixture.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Seven parts, in a file order that the ordering has to put right: the shop parts of
+// class 5, then the length items 120, 120, 60, then the field parts.
+std::string worked_example() {
+    auto part = [](char category, std::string class_code, std::string measure, std::string description,
+                   std::string value) {
+        record_fields r;
+        r.category = category;
+        r.class_code = class_code;
+        r.measure = measure;
+        r.description = description;
+        r.value_1 = r.value_2 = value;
+        return record_line(r);
+    };
+    return part('F', "17", "30.5", "D2", "7") + part('S', "5", "(-)", "D1", "2") + part('S', "17", "120", "D2", "1") +
+           part('F', "5", "(-)", "D1", "4") + part('S', "5", "(-)", "D1", "6") + part('S', "17", "60", "D2", "3") +
+           part('S', "17", "120", "D2", "5");
+}
+
+struct run_result {
+    int status;
+    std::string quant, mark, err;
+};
+
+run_result run_matlist(const std::string& parts, const std::string& arg) {
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), parts);
+    run_result r;
+    r.status = run_command(shell_quote(bin_path("matlist")) + " " + arg, dir.path.string(), nullptr, &r.err);
+    r.quant = read_file(dir.at("quant.in"));
+    r.mark = read_file(dir.at("mark.in"));
+    return r;
+}
+
+TEST(WorkedExample, ModeI) {
+    run_result r = run_matlist(worked_example(), "I");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.quant,
+              "\r\n\r\n\r\nSHOP MATERIAL\r\n\r\n\r\n\r\n"
+              "2\r\n1\r\n4\r\nD1\r\n(-)\r\nT6\r\nT7\r\n"
+              "2\r\nA\r\n4\r\nD2\r\n10'-0''\r\nT6\r\nT7\r\n"
+              "1\r\nB\r\n4\r\nD2\r\n5'-0''\r\nT6\r\nT7\r\n"
+              "\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+              "\r\n\r\n\r\nFIELD MATERIAL\r\n\r\n\r\n\r\n"
+              "1\r\n2\r\n4\r\nD1\r\n(-)\r\nT6\r\nT7\r\n"
+              "1\r\nC\r\n4\r\nD2\r\n2'-6 1/2''\r\nT6\r\nT7\r\n");
+    EXPECT_EQ(r.mark,
+              "1\r\n2.000000\r\n2.000000\r\n"
+              "1\r\n6.000000\r\n6.000000\r\n"
+              "A\r\n1.000000\r\n1.000000\r\n"
+              "A\r\n5.000000\r\n5.000000\r\n"
+              "B\r\n3.000000\r\n3.000000\r\n"
+              "2\r\n4.000000\r\n4.000000\r\n"
+              "C\r\n7.000000\r\n7.000000\r\n");
+}
+
+TEST(WorkedExample, ModeT) {
+    run_result r = run_matlist(worked_example(), "T");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.quant,
+              "\r\n\r\n\r\nSHOP MATERIAL\r\n\r\n\r\n\r\n"
+              "2\r\n1\r\n4\r\nD1\r\n(-)\r\nT6\r\nT7\r\n"
+              "1\r\nA\r\n4\r\nD2\r\n25'-0''\r\nT6\r\nT7\r\n"
+              "(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n"
+              "(-)\r\n(-)\r\n(-)\r\nFIELD MATERIAL\r\n(-)\r\n(-)\r\n(-)\r\n"
+              "1\r\n2\r\n4\r\nD1\r\n(-)\r\nT6\r\nT7\r\n"
+              "1\r\nB\r\n4\r\nD2\r\n2'-6 1/2''\r\nT6\r\nT7\r\n");
+    EXPECT_EQ(r.mark,
+              "1\r\n2.000000\r\n2.000000\r\n"
+              "1\r\n6.000000\r\n6.000000\r\n"
+              "A\r\n1.000000\r\n1.000000\r\n"
+              "A\r\n5.000000\r\n5.000000\r\n"
+              "A\r\n3.000000\r\n3.000000\r\n"
+              "2\r\n4.000000\r\n4.000000\r\n"
+              "B\r\n7.000000\r\n7.000000\r\n");
+}
+
+// The same records in memory, LF line ends, or one after another on a single line:
+// records are not tied to lines.
+TEST(WorkedExample, RecordsAreNotTiedToLines) {
+    std::string crlf = worked_example(), lf, one_line;
+    for (char c : crlf)
+        if (c != '\r') lf += c;
+    for (char c : lf) one_line += c == '\n' ? ' ' : c;
+    for (char m : {'I', 'T'}) {
+        list_output want = lists_in_memory(crlf, m);
+        for (const std::string& text : {lf, one_line}) {
+            list_output got = lists_in_memory(text, m);
+            EXPECT_EQ(got.quant, want.quant) << m;
+            EXPECT_EQ(got.mark, want.mark) << m;
+        }
+    }
+}
+
+}  // namespace
