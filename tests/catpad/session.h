@@ -1,0 +1,35 @@
+// Helpers for catpad sessions driven by keys against the scripted console.
+#pragma once
+
+#include "console_script.h"
+#include "scratch.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The DOS form of a text: every LF as CR LF.
+std::string crlf(const std::string& text);
+
+// Runs catpad with the key script (con_keys notation). True when the program ended by
+// itself, false when it was still waiting for a key when the keys ran out.
+bool run_catpad(const std::string& keys, key_wait_hook hook = {});
+
+// A screen row as it should be: texts at their columns, blanks elsewhere, trailing
+// blanks dropped.
+std::string row_with(const std::vector<std::pair<int, std::string>>& texts);
+// A screen row as it is, trailing blanks dropped.
+std::string row(int r);
+// The attribute of a cell.
+int attr_at(int col, int row);
+
+// The attributes used by catpad.
+constexpr int regular_attr = 14;
+constexpr int intense_attr = 2;
+constexpr int error_attr = 4;
+
+// The example catalog file of the format, with LF line ends.
+extern const std::string example_catalog;
+
+// The first prompt line text of the walk.
+extern const std::string walk_prompt;
