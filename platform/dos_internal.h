@@ -4,11 +4,52 @@
 #include "dosfs.h"
 
 #include <string>
+#include <vector>
 
-// Resolves a DOS name to a host path (drive map, separators, letter case); false when
-// the name's drive does not exist. The last component need not exist.
+// The reason given when a name's drive letter names no drive.
+inline constexpr const char* no_such_drive = "no such drive";
+
+/* ---- Where a name lies ---- */
+
+// A DOS name resolved to the place it stands for: a host path, or a path inside a disk
+// image (a drive mapped to a regular file).
+struct dos_location {
+    bool on_image = false;
+    std::string host;                // host path (when not on an image)
+    std::string image;               // host path of the image file (when on an image)
+    std::vector<std::string> parts;  // components from the image's root (when on an image)
+    bool drive_root = false;         // the name is the root of a drive given by its letter
+};
+
+// Resolves a DOS name (drive map, separators, letter case); false when its drive does
+// not exist. Components that do not exist keep the case they were given, so the last
+// one (or more) need not exist.
+bool dos_locate(const std::string& name, dos_location& where);
+
+// The host path or image file that drive letter `letter` ('A' to 'Z') stands for, read
+// from TALVEX_DRIVES now; false when the drive does not exist.
+bool dos_drive_root(char letter, std::string& root);
+
+// Resolves a DOS name to a host path; false when its drive does not exist or is an image.
 bool dos_host_path(const std::string& name, std::string& host);
 
-// True when an injected fault of this kind strikes now; `amount` is the number of bytes
-// for read and write faults and 1 for the others.
+// The directory part of a host path ("." for a bare name), where a file beside it goes.
+std::string dos_host_parent(const std::string& host);
+
+/* ---- Faults ---- */
+
+// True when an injected fault of this kind strikes now. `amount` is the number of bytes
+// for write faults and 1 for every other kind (open_read, read, open_write and rename
+// count calls).
 bool dos_fault_strikes(dos_fault kind, std::size_t amount = 1);
+
+/* ---- Entries ---- */
+
+// DOS packed time and date of a host time stamp, in local time (clamped to the years
+// 1980 to 2107 that the packed date can hold).
+unsigned dos_pack_time(long long seconds);
+unsigned dos_pack_date(long long seconds);
+
+// True when a name found on a disk may be handed to a program: not empty, not "." or
+// "..", and without any slash or backslash, so it cannot leave its directory.
+bool dos_safe_entry_name(const std::string& name);

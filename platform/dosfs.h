@@ -10,7 +10,9 @@
 // "A=/media/floppy;C=/home/me/dos" (letters in either case, paths may be relative to the
 // current directory). Unmapped C: is the user's home directory; any other unmapped
 // letter is a drive that does not exist. A name without a drive letter is relative to
-// the current directory. A drive's path is looked up at every access, never cached.
+// the current directory ("\x" and "/x" are then host paths from the host's root); "X:NAME"
+// and "X:\NAME" are both taken from drive X's root. A drive's path is looked up at every
+// access, never cached, so pointing a drive's link at another directory changes the disk.
 //
 // A drive mapped to a regular file is a floppy or disk image (FAT12 or FAT16), read-only.
 #pragma once
@@ -41,7 +43,10 @@ int dos_drive_of(const std::string& name);
 // True when the name resolves to an existing entry (a file or a directory).
 bool dos_exists(const std::string& name);
 bool dos_is_directory(const std::string& name);
+// Renames an entry; false when `to` names another entry that exists (nothing is
+// replaced), when either name lies on a missing drive or an image.
 bool dos_rename(const std::string& from, const std::string& to);
+// Deletes a file (never a directory).
 bool dos_delete(const std::string& name);
 // Makes one directory level; false when it cannot be made (also when it exists).
 bool dos_mkdir(const std::string& name);
@@ -55,6 +60,8 @@ constexpr int attr_volume = 0x08;
 constexpr int attr_directory = 0x10;
 constexpr int attr_archive = 0x20;
 
+// attrib: attr_archive for a file, attr_directory for a directory, with attr_hidden for
+// a name that begins with a dot and attr_readonly for an entry its owner may not write.
 struct dos_found {
     int attrib;
     unsigned time;       // DOS packed time
@@ -80,16 +87,21 @@ struct dos_find_block {
 // name does not begin with a dot; no directories, no symbolic links); attr_directory adds
 // subdirectories; attr_hidden adds names beginning with a dot; attr_volume alone, on a
 // drive's root, yields the volume label and nothing else. Entries come in name order.
+// A name with a slash or a backslash, and "." and "..", are never returned. A missing
+// directory or drive finds nothing.
 // Returns 0 when an entry was found (and fills the block), else -1.
 int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
 int dos_find_next(dos_find_block& block);
 
-// The volume label of a drive ("A:"), read at every call; false when it has none.
+// The volume label of a drive ("A:"), read at every call; false when it has none. A
+// directory drive's label is the first line, blanks trimmed, of the file ".volume-label"
+// at its root; an image's is its own label.
 bool dos_volume_label(const std::string& drive, std::string& label);
 
 /* ---- Free space ---- */
 
-// Free bytes on drive number drive_no (1 = A), in 64 bits; false when it cannot be told.
+// Free bytes on drive number drive_no (1 = A; 0 = the current directory's disk), in 64
+// bits; false when it cannot be told (also for a drive that does not exist).
 bool dos_free_space(int drive_no, std::uint64_t& bytes);
 
 /* ---- Reading ---- */
@@ -108,12 +120,14 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
 long dos_read(dos_reader& reader, void* buffer, std::size_t size);
 void dos_close_read(dos_reader& reader);
 
-// Reads a whole DOS text file: CR LF becomes LF, a Ctrl-Z ends the file.
+// Reads a whole DOS text file: CR LF becomes LF, a Ctrl-Z ends the file (a lone CR is
+// kept as it is).
 bool dos_read_text_file(const std::string& name, std::string& text, std::string& error);
 // The same translation on bytes in memory.
 std::string dos_text_from_bytes(std::string_view bytes);
 
-// True when the file exists and can be opened for reading and writing (a regular file).
+// True when the file exists and can be opened for reading and writing (a regular file;
+// a directory and any file on an image drive give false, with the reason).
 bool dos_can_open_read_write(const std::string& name, std::string& error);
 
 /* ---- Replacing a file ---- */
@@ -129,6 +143,9 @@ struct dos_replace {
     std::string error;       // the first failure, in the system's words
 };
 
+// Fails (touching nothing) when the name's directory does not exist, when the name is a
+// directory, or on an image drive. A name that is a link to a file replaces that file.
+// The new file keeps the permissions of the file it replaces.
 bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error);
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
@@ -137,6 +154,8 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text);
 bool dos_replace_commit(dos_replace& out, std::string& error);
 // The same, keeping the file that stood under the final name as backup_name: the old
 // backup is deleted, the old file renamed to backup_name, the new one renamed into place.
+// When any step fails, the old file and the old backup are left as they were. A file
+// whose name is its own backup name is replaced and keeps no backup.
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
@@ -147,5 +166,9 @@ void dos_replace_abandon(dos_replace& out);
 enum class dos_fault { none, open_read, read, open_write, write, rename };
 // The fault strikes once `after` more calls of its kind have succeeded (for write:
 // `after` more bytes), and then on every call of that kind until cleared.
+// open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
+// and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
+// dos_replace_write (and the text writer through it); rename: dos_rename and each
+// rename of a commit.
 void dos_inject_fault(dos_fault kind, long after = 0);
 void dos_clear_faults();

@@ -1,0 +1,190 @@
+// Reading files: binary reads through a buffered stream (or from an image file's
+// contents), and whole DOS text files (CR LF one line end, Ctrl-Z the end of the file).
+#include "dos_internal.h"
+#include "console.h"
+#include "fat_image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+constexpr char ctrl_z = 26;
+// Buffer of a binary reader's stream: small reads (a 256-byte copy loop) come from it.
+constexpr std::size_t read_buffer_size = 1 << 16;
+// A text file is read in pieces of this size, so that a break is noticed between them.
+constexpr std::size_t text_read_piece = 8 << 20;
+
+/* ---- Text translation ---- */
+
+// Translates the bytes of s[0, size) in place and returns the new size: the text ends at
+// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept).
+static std::size_t translate_in_place(char* s, std::size_t size) {
+    if (const void* z = std::memchr(s, ctrl_z, size)) size = static_cast<std::size_t>(static_cast<const char*>(z) - s);
+    char* cr = static_cast<char*>(std::memchr(s, '\r', size));
+    if (!cr) return size;
+    char* out = cr;
+    const char* in = cr;
+    const char* end = s + size;
+    while (in < end) {
+        const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+        if (!next) next = end;
+        std::size_t run = static_cast<std::size_t>(next - in);
+        if (out != in) std::memmove(out, in, run);
+        out += run;
+        in = next;
+        if (in < end) {  // at a CR: drop it when a LF follows
+            if (in + 1 < end && in[1] == '\n') {
+                ++in;
+            } else {
+                *out++ = '\r';
+                ++in;
+            }
+        }
+    }
+    return static_cast<std::size_t>(out - s);
+}
+
+std::string dos_text_from_bytes(std::string_view bytes) {
+    std::string text(bytes);
+    text.resize(translate_in_place(text.data(), text.size()));
+    return text;
+}
+
+/* ---- Binary reads ---- */
+
+bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
+    dos_close_read(reader);
+    dos_location where;
+    if (!dos_locate(name, where)) {
+        error = no_such_drive;
+        return false;
+    }
+    if (dos_fault_strikes(dos_fault::open_read)) {
+        error = std::strerror(EIO);
+        return false;
+    }
+    if (where.on_image) {
+        if (!fat_read_file(where.image, where.parts, reader.image_data, error)) return false;
+        reader.from_image = true;
+        reader.image_pos = 0;
+        reader.open = true;
+        return true;
+    }
+    std::FILE* f = std::fopen(where.host.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    std::setvbuf(f, nullptr, _IOFBF, read_buffer_size);
+    reader.file = f;
+    reader.open = true;
+    return true;
+}
+
+long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
+    con_check_break();
+    if (!reader.open) return -1;
+    if (dos_fault_strikes(dos_fault::read)) return -1;
+    if (reader.from_image) {
+        std::size_t left = reader.image_data.size() - reader.image_pos;
+        std::size_t n = size < left ? size : left;
+        std::memcpy(buffer, reader.image_data.data() + reader.image_pos, n);
+        reader.image_pos += n;
+        return static_cast<long>(n);
+    }
+    // After a read error every later read fails too, rather than look like the end.
+    if (std::ferror(reader.file)) return -1;
+    std::size_t n = std::fread(buffer, 1, size, reader.file);
+    if (n == 0 && std::ferror(reader.file)) return -1;
+    return static_cast<long>(n);
+}
+
+void dos_close_read(dos_reader& reader) {
+    if (reader.file) std::fclose(reader.file);
+    reader = dos_reader{};
+}
+
+/* ---- Whole text files ---- */
+
+// Reads every byte of a host file into bytes, a piece at a time with a break check
+// before each; false with the reason on a read error.
+static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
+    struct stat st {};
+    std::size_t expected = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.clear();
+    // Room for the whole file and one byte more, so its end is seen without growing.
+    std::size_t capacity = expected + 1;
+    bytes.resize(capacity);
+    std::size_t used = 0;
+    for (;;) {
+        con_check_break();
+        if (used == capacity) {
+            capacity = capacity * 2;
+            bytes.resize(capacity);
+        }
+        std::size_t want = std::min(capacity - used, text_read_piece);
+        if (dos_fault_strikes(dos_fault::read)) {
+            error = std::strerror(EIO);
+            return false;
+        }
+        std::size_t n = std::fread(bytes.data() + used, 1, want, f);
+        used += n;
+        if (n < want) {
+            if (std::ferror(f)) {
+                error = std::strerror(errno ? errno : EIO);
+                return false;
+            }
+            break;
+        }
+    }
+    bytes.resize(used);
+    return true;
+}
+
+bool dos_read_text_file(const std::string& name, std::string& text, std::string& error) {
+    dos_location where;
+    if (!dos_locate(name, where)) {
+        error = no_such_drive;
+        return false;
+    }
+    if (dos_fault_strikes(dos_fault::open_read)) {
+        error = std::strerror(EIO);
+        return false;
+    }
+    std::string bytes;
+    if (where.on_image) {
+        if (!fat_read_file(where.image, where.parts, bytes, error)) return false;
+        con_check_break();
+        if (dos_fault_strikes(dos_fault::read)) {
+            error = std::strerror(EIO);
+            return false;
+        }
+    } else {
+        std::FILE* f = std::fopen(where.host.c_str(), "rb");
+        if (!f) {
+            error = std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+            std::fclose(f);
+            error = std::strerror(EISDIR);
+            return false;
+        }
+        // One read of the whole file: the stream's own buffer would only add a copy.
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        bool ok = read_all(f, bytes, error);
+        std::fclose(f);
+        if (!ok) return false;
+    }
+    bytes.resize(translate_in_place(bytes.data(), bytes.size()));
+    text = std::move(bytes);
+    return true;
+}

@@ -1,0 +1,244 @@
+// Replacing a file by rename: the new contents go to a temporary file beside the final
+// name, are flushed to the disk, and only then take the final name, so that a failure or
+// a break never leaves a half-written file in place of a good one.
+#include "dos_internal.h"
+#include "console.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+constexpr std::size_t write_buffer_size = 1 << 16;
+// Text is turned into CR LF lines through a staging piece of this size.
+constexpr std::size_t text_piece = 1 << 16;
+// Temporary names begin with a dot, so that no search for ordinary files sees them.
+static const char* const temp_template = ".talvex-XXXXXX";
+
+static bool replace_fail(dos_replace& out, int err) {
+    if (!out.failed) {
+        out.failed = true;
+        out.error = std::strerror(err);
+    }
+    return false;
+}
+
+// A unique temporary name in host directory dir (created empty); fd is its descriptor.
+static bool make_temp(const std::string& dir, std::string& path, int& fd) {
+    std::string tmpl = (dir == "/" ? "/" : dir + "/") + temp_template;
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    fd = mkstemp(buf.data());
+    if (fd < 0) return false;
+    path = buf.data();
+    return true;
+}
+
+/* ---- Writing ---- */
+
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error) {
+    out = dos_replace{};
+    dos_location where;
+    if (!dos_locate(name, where)) {
+        error = no_such_drive;
+        return false;
+    }
+    if (where.on_image) {
+        error = std::strerror(EROFS);
+        return false;
+    }
+    out.final_path = where.host;
+    // A link to a file keeps being a link: the file it names is the one replaced.
+    struct stat st {};
+    bool exists = stat(out.final_path.c_str(), &st) == 0;
+    struct stat lst {};
+    if (exists && lstat(out.final_path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && S_ISREG(st.st_mode)) {
+        if (char* real = realpath(out.final_path.c_str(), nullptr)) {
+            out.final_path = real;
+            std::free(real);
+        }
+    }
+    // Only a file is replaced: a directory (or anything else) under the name stays.
+    if (exists && !S_ISREG(st.st_mode)) {
+        error = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
+    if (dos_fault_strikes(dos_fault::open_write)) {
+        error = std::strerror(EACCES);
+        return false;
+    }
+    int fd = -1;
+    if (!make_temp(dos_host_parent(out.final_path), out.temp_path, fd)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The replaced file's permissions carry over; a new file gets those of any created
+    // file, not mkstemp's 0600.
+    if (exists) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    out.file = fdopen(fd, "wb");
+    if (!out.file) {
+        error = std::strerror(errno);
+        close(fd);
+        unlink(out.temp_path.c_str());
+        out.temp_path.clear();
+        return false;
+    }
+    std::setvbuf(out.file, nullptr, _IOFBF, write_buffer_size);
+    return true;
+}
+
+bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
+    con_check_break();
+    if (out.failed || !out.file) return false;
+    if (size == 0) return true;
+    if (dos_fault_strikes(dos_fault::write, size)) return replace_fail(out, ENOSPC);
+    if (std::fwrite(data, 1, size, out.file) != size) return replace_fail(out, errno ? errno : EIO);
+    return true;
+}
+
+bool dos_replace_write_text(dos_replace& out, std::string_view text) {
+    std::string piece;
+    piece.reserve(text_piece + 2);
+    for (char c : text) {
+        if (c == '\n') piece += '\r';
+        piece += c;
+        if (piece.size() >= text_piece) {
+            if (!dos_replace_write(out, piece.data(), piece.size())) return false;
+            piece.clear();
+        }
+    }
+    return dos_replace_write(out, piece.data(), piece.size());
+}
+
+/* ---- Committing ---- */
+
+// Flushes the temporary file to the disk and closes it; false (with the reason, and the
+// temporary file removed) when any write failed.
+static bool replace_finish(dos_replace& out, std::string& error) {
+    if (!out.file) {
+        error = out.failed ? out.error : "file not open";
+        dos_replace_abandon(out);
+        return false;
+    }
+    errno = 0;
+    bool ok = !out.failed && std::fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+    int saved = errno;
+    if (std::fclose(out.file) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    out.file = nullptr;
+    if (!ok) {
+        error = out.failed ? out.error : std::strerror(saved ? saved : EIO);
+        dos_replace_abandon(out);
+        return false;
+    }
+    return true;
+}
+
+// A rename that the fault hook may make fail; errno tells why.
+static bool checked_rename(const std::string& from, const std::string& to) {
+    if (dos_fault_strikes(dos_fault::rename)) {
+        errno = EIO;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+static bool commit_fail(dos_replace& out, std::string& error, int err) {
+    error = std::strerror(err ? err : EIO);
+    dos_replace_abandon(out);
+    return false;
+}
+
+// Pre: the temporary file is complete and closed. Renames it to the final name.
+static bool rename_into_place(dos_replace& out, std::string& error) {
+    // A directory put under the name since begin is not replaced (rename would refuse
+    // anyway; the check gives the plain reason).
+    struct stat st {};
+    if (stat(out.final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return commit_fail(out, error, EISDIR);
+    if (!checked_rename(out.temp_path, out.final_path)) return commit_fail(out, error, errno);
+    out.temp_path.clear();
+    return true;
+}
+
+bool dos_replace_commit(dos_replace& out, std::string& error) {
+    return replace_finish(out, error) && rename_into_place(out, error);
+}
+
+// The old file goes to the backup name and the new one into place. An existing backup
+// is first moved aside under a temporary name, so that when a later step fails the old
+// file and its backup are put back as they were; only after the new file is in place is
+// the old backup deleted.
+bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
+    std::string backup;
+    dos_location where;
+    if (!dos_locate(backup_name, where)) {
+        error = no_such_drive;
+        dos_replace_abandon(out);
+        return false;
+    }
+    if (where.on_image) {
+        error = std::strerror(EROFS);
+        dos_replace_abandon(out);
+        return false;
+    }
+    backup = where.host;
+    if (!replace_finish(out, error)) return false;
+
+    struct stat fin {}, bak {};
+    bool had_file = lstat(out.final_path.c_str(), &fin) == 0;
+    if (had_file && S_ISDIR(fin.st_mode)) return commit_fail(out, error, EISDIR);
+    bool had_backup = lstat(backup.c_str(), &bak) == 0;
+    // A file that is its own backup (a name with the backup's extension) is replaced
+    // and keeps no backup.
+    bool same = backup == out.final_path || (had_file && had_backup && fin.st_dev == bak.st_dev && fin.st_ino == bak.st_ino);
+    if (!had_file || same) return rename_into_place(out, error);
+    if (had_backup && S_ISDIR(bak.st_mode)) return commit_fail(out, error, EISDIR);
+
+    std::string old_backup;  // where the previous backup waits until the new file is in
+    if (had_backup) {
+        int fd = -1;
+        if (!make_temp(dos_host_parent(backup), old_backup, fd)) return commit_fail(out, error, errno);
+        close(fd);
+        if (!checked_rename(backup, old_backup)) {
+            int saved = errno;
+            unlink(old_backup.c_str());
+            return commit_fail(out, error, saved);
+        }
+    }
+    if (!checked_rename(out.final_path, backup)) {
+        int saved = errno;
+        if (had_backup) std::rename(old_backup.c_str(), backup.c_str());
+        return commit_fail(out, error, saved);
+    }
+    if (!checked_rename(out.temp_path, out.final_path)) {
+        int saved = errno;
+        std::rename(backup.c_str(), out.final_path.c_str());
+        if (had_backup) std::rename(old_backup.c_str(), backup.c_str());
+        return commit_fail(out, error, saved);
+    }
+    out.temp_path.clear();
+    if (had_backup) unlink(old_backup.c_str());
+    return true;
+}
+
+void dos_replace_abandon(dos_replace& out) {
+    if (out.file) {
+        std::fclose(out.file);
+        out.file = nullptr;
+    }
+    if (!out.temp_path.empty()) {
+        unlink(out.temp_path.c_str());
+        out.temp_path.clear();
+    }
+}

@@ -1,0 +1,133 @@
+// Resolution of DOS names: letter case, separators and the drive map.
+#include "test_dos_fixture.h"
+
+#include "dos_internal.h"
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+static std::string host_of(const std::string& name) {
+    std::string host;
+    if (!dos_host_path(name, host)) return "<no drive>";
+    return host;
+}
+
+TEST_F(dos_test, CaseIsIgnoredComponentByComponent) {
+    make_file("lisp/test.cat");
+    make_file("lisp/Mixed.Txt");
+    make_file("lisp/dup.txt");
+    make_file("lisp/Dup.txt");
+    make_file("lisp/DUP.TXT");
+    // Created in opposite orders, so that the choice cannot come from the directory's order.
+    make_file("lisp/two.txt");
+    make_file("lisp/Two.txt");
+    make_file("misc/Two.txt");
+    make_file("misc/two.txt");
+    make_dir("lisp/Sub");
+    struct row {
+        const char* name;
+        const char* host;
+    };
+    const row rows[] = {
+        {"LISP\\TEST.CAT", "lisp/test.cat"},         // typed in upper case, stored in lower
+        {"lisp/test.cat", "lisp/test.cat"},          // exact
+        {"LiSp\\mixed.TXT", "lisp/Mixed.Txt"},       // any mix of case
+        {"lisp\\dup.txt", "lisp/dup.txt"},           // an exact match wins over the others
+        {"lisp\\dUp.TxT", "lisp/DUP.TXT"},           // several: the upper-case one
+        {"lisp\\TWO.TXT", "lisp/Two.txt"},           // several, none upper case: first in name order
+        {"MISC\\TWO.TXT", "misc/Two.txt"},           // the same whatever the creation order
+        {"lisp\\sub\\", "lisp/Sub"},                 // a trailing separator names the directory
+        {"lisp\\NewFile.Cat", "lisp/NewFile.Cat"},   // a new name keeps its case
+        {"NoDir\\Sub\\X.Y", "NoDir/Sub/X.Y"},        // so do all components after a missing one
+        {"lisp\\..\\LISP\\.\\TEST.CAT", "lisp/../lisp/./test.cat"},
+        {"lisp\\\\test.cat", "lisp/test.cat"},       // doubled separators are one
+    };
+    for (const row& r : rows) EXPECT_EQ(host_of(r.name), r.host) << r.name;
+    // The choice is stable: asked again, the same entry.
+    EXPECT_EQ(host_of("lisp\\dUp.TxT"), "lisp/DUP.TXT");
+    EXPECT_EQ(host_of("lisp\\TWO.TXT"), "lisp/Two.txt");
+}
+
+TEST_F(dos_test, AbsoluteHostNameWithBackslashesAndUpperCase) {
+    make_file("Data/cat.txt", "hello");
+    std::string name = scratch.path.string() + "\\DATA\\CAT.TXT";
+    EXPECT_EQ(host_of(name), at("Data/cat.txt"));
+    std::string text, error;
+    ASSERT_TRUE(dos_read_text_file(name, text, error)) << error;
+    EXPECT_EQ(text, "hello");
+}
+
+TEST_F(dos_test, DriveMap) {
+    make_file("floppy/LISP/F.LSP");
+    make_dir("home/TALVEX");
+    make_dir("other");
+    const std::string abs_floppy = at("floppy");
+    struct row {
+        std::string map, name, host;
+    };
+    const row rows[] = {
+        {"A=floppy", "A:\\LISP\\F.LSP", "floppy/LISP/F.LSP"},
+        {"a=floppy", "a:\\lisp\\f.lsp", "floppy/LISP/F.LSP"},          // letters in either case
+        {"A=floppy", "A:LISP\\F.LSP", "floppy/LISP/F.LSP"},            // "X:NAME" from the root
+        {"A=floppy", "A:", "floppy"},
+        {"A=floppy", "A:\\", "floppy"},
+        {"A=" + abs_floppy + "/", "A:\\LISP", abs_floppy + "/LISP"},  // absolute, trailing slash
+        {" A = floppy ;", "A:\\LISP", "floppy/LISP"},                // blanks around entries
+        {"junk;;A=floppy;=x", "A:\\LISP", "floppy/LISP"},            // malformed entries passed over
+        {"A=other;A=floppy", "A:\\LISP", "floppy/LISP"},             // the later entry wins
+        {"", "C:\\TALVEX", at("home") + "/TALVEX"},                   // C: is the home directory
+        {"", "c:\\talvex", at("home") + "/TALVEX"},
+        {"A=floppy", "C:\\TALVEX", at("home") + "/TALVEX"},
+        {"C=other", "C:\\TALVEX", "other/TALVEX"},                    // unless mapped
+        {"", "A:\\X", "<no drive>"},                                  // other letters do not exist
+        {"A=floppy", "B:\\X", "<no drive>"},
+        {"B=;A=floppy", "B:\\X", "<no drive>"},                       // an empty path maps nothing
+    };
+    for (const row& r : rows) {
+        map_drives(r.map);
+        EXPECT_EQ(host_of(r.name), r.host) << "map \"" << r.map << "\", name " << r.name;
+    }
+}
+
+TEST_F(dos_test, HomeUnsetFallsBackToThePasswordEntry) {
+    unsetenv("HOME");
+    std::string root;
+    ASSERT_TRUE(dos_drive_root('C', root));
+    EXPECT_FALSE(root.empty());
+}
+
+TEST_F(dos_test, RelativeDrivePathFollowsTheCurrentDirectory) {
+    make_file("floppy/F.LSP");
+    make_file("other/floppy/G.LSP");
+    map_drives("A=floppy");
+    EXPECT_TRUE(dos_exists("A:\\F.LSP"));
+    cwd_guard inner(at("other"));
+    EXPECT_FALSE(dos_exists("A:\\F.LSP"));
+    EXPECT_TRUE(dos_exists("A:\\G.LSP"));
+}
+
+TEST_F(dos_test, DriveIsLookedUpAtEveryAccess) {
+    make_file("disk1/.volume-label", "DISK ONE\n");
+    make_file("disk1/ONE.TXT");
+    make_file("disk2/.volume-label", "DISK TWO\n");
+    make_file("disk2/TWO.TXT");
+    fs::create_directory_symlink(at("disk1"), at("drive_a"));
+    map_drives("A=drive_a");
+    std::string label;
+    ASSERT_TRUE(dos_volume_label("A:", label));
+    EXPECT_EQ(label, "DISK ONE");
+    EXPECT_EQ(found_names("A:\\*.*", 0), "ONE.TXT");
+
+    // The user changes the disk: the link now names the other directory.
+    fs::remove(at("drive_a"));
+    fs::create_directory_symlink(at("disk2"), at("drive_a"));
+    ASSERT_TRUE(dos_volume_label("A:", label));
+    EXPECT_EQ(label, "DISK TWO");
+    EXPECT_EQ(found_names("A:\\*.*", 0), "TWO.TXT");
+    EXPECT_FALSE(dos_exists("A:\\ONE.TXT"));
+
+    // And the map itself is read afresh too.
+    map_drives("A=disk1");
+    EXPECT_EQ(found_names("A:\\*.*", 0), "ONE.TXT");
+}

@@ -1,0 +1,89 @@
+// DOS text translation, both ways, and whole text files read through the services.
+#include "test_dos_fixture.h"
+
+TEST(DosText, BytesToText) {
+    struct row {
+        std::string bytes, text;
+    };
+    const row rows[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\nb", "a\nb"},                     // a bare LF is a line end too
+        {"a\rb\r\n", "a\rb\n"},               // a lone CR is kept
+        {"a\r\r\nb", "a\r\nb"},               // only the CR right before the LF goes
+        {"end\r", "end\r"},                   // a CR at the very end
+        {"a\r\nb\x1a" "c\r\n", "a\nb"},       // Ctrl-Z ends the text
+        {"\x1a" "rest", ""},
+        {"", ""},
+        {std::string("nul\0byte\r\n", 10), std::string("nul\0byte\n", 9)},
+        {"\r\n\r\n\r\n", "\n\n\n"},
+    };
+    for (const row& r : rows) EXPECT_EQ(dos_text_from_bytes(r.bytes), r.text) << testing::PrintToString(r.bytes);
+}
+
+TEST_F(dos_test, TextWrittenAndReadBack) {
+    struct row {
+        std::string text, bytes;
+    };
+    const row rows[] = {
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"no end", "no end"},
+        {"\n\n", "\r\n\r\n"},
+        {"", ""},
+        {std::string(100000, 'x') + "\n" + std::string(70000, 'y'),  // longer than a writer's piece
+         std::string(100000, 'x') + "\r\n" + std::string(70000, 'y')},
+    };
+    for (const row& r : rows) {
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(dos_replace_begin("OUT.TXT", out, error)) << error;
+        ASSERT_TRUE(dos_replace_write_text(out, r.text));
+        ASSERT_TRUE(dos_replace_commit(out, error)) << error;
+        EXPECT_EQ(read_file(at("OUT.TXT")), r.bytes);
+        std::string back;
+        ASSERT_TRUE(dos_read_text_file("out.txt", back, error)) << error;
+        EXPECT_EQ(back, r.text);
+    }
+}
+
+TEST_F(dos_test, ReadTextFileFailures) {
+    make_dir("DIR");
+    make_file("GOOD.TXT", "line\r\n");
+    map_drives("A=floppy");
+    struct row {
+        const char* what;
+        const char* name;
+        dos_fault fault;
+    };
+    const row rows[] = {
+        {"missing file", "NONE.TXT", dos_fault::none},
+        {"a directory", "DIR", dos_fault::none},
+        {"a drive that does not exist", "B:\\GOOD.TXT", dos_fault::none},
+        {"a path through a file", "GOOD.TXT\\X", dos_fault::none},
+        {"open fails", "GOOD.TXT", dos_fault::open_read},
+        {"read fails", "GOOD.TXT", dos_fault::read},
+    };
+    for (const row& r : rows) {
+        dos_inject_fault(r.fault);
+        std::string text = "kept", error;
+        EXPECT_FALSE(dos_read_text_file(r.name, text, error)) << r.what;
+        EXPECT_FALSE(error.empty()) << r.what;
+        EXPECT_EQ(text, "kept") << r.what;  // nothing half-read is handed back
+        dos_clear_faults();
+    }
+    std::string text, error;
+    EXPECT_TRUE(dos_read_text_file("good.txt", text, error));
+    EXPECT_EQ(text, "line\n");
+}
+
+TEST_F(dos_test, LargeTextFileReadWhole) {
+    // A CR LF pair that straddles any piece boundary must still be one line end.
+    std::string line = "0123456789abcdef0123456789abcde\r\n";  // 33 bytes
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes += line;
+    make_file("BIG.TXT", bytes + "\x1a" + "junk");
+    std::string text, error;
+    ASSERT_TRUE(dos_read_text_file("BIG.TXT", text, error)) << error;
+    ASSERT_EQ(text.size(), 300000u * 32u);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.substr(0, 32), "0123456789abcdef0123456789abcde\n");
+}
