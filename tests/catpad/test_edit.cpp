@@ -1,0 +1,132 @@
+// Field edits: the line changed on the screen and in the file saved back, byte for byte.
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string head = "lay\nshort\nlong\nunits\nCATALOG c\nPARM=a\nPARM=b\nPARM=c\n";
+
+struct edit_case {
+    const char* name;
+    std::string data;   // the data line before the edit
+    std::string keys;   // keys at the data line, before the PgDn that ends the walk
+    std::string saved;  // the data line as saved
+    int bells = 0;
+};
+
+class Edit : public testing::TestWithParam<edit_case> {
+protected:
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+};
+
+TEST_P(Edit, SavedLine) {
+    const edit_case& c = GetParam();
+    std::string before = head + c.data + "\n(END)\n";
+    std::string after = head + c.saved + "\n(END)\n";
+    write_file(dir.at("E.CAT"), crlf(before));
+    ASSERT_FALSE(run_catpad("e.cat{Enter}" + c.keys));
+    // The current line shows the edited text at once.
+    EXPECT_EQ(row(23), row_with({{5, c.saved.substr(0, 76)}})) << con_dump();
+    EXPECT_EQ(con_bell_count(), c.bells) << con_dump();
+    ASSERT_FALSE(run_catpad("e.cat{Enter}" + c.keys + "{PgDn}"));
+    EXPECT_EQ(read_file(dir.at("E.CAT")), crlf(after));
+    EXPECT_EQ(read_file(dir.at("E.BAK")), crlf(before));
+}
+
+std::string long_tail(std::size_t n) { return std::string(n, 'z'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Edit,
+    testing::Values(
+        edit_case{"Unquoted", "(K 10 \"two words\" 3.5 )", "{Esc}99{Enter}", "(K 99 \"two words\" 3.5 )"},
+        edit_case{"Quoted", "(K 10 \"two words\" 3.5 )", "{Down}{Esc}new text{Enter}", "(K 10 \"new text\" 3.5 )"},
+        edit_case{"LastField", "(K 10 \"x\" 3.5 )", "{Down}{Down}{Esc}4{Enter}", "(K 10 \"x\" 4 )"},
+        edit_case{"EnterAloneEmptiesUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}{Enter}", "(K  \"x\" 3.5 )"},
+        edit_case{"EnterAloneEmptiesQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}{Enter}", "(K 10 \"\" 3.5 )"},
+        edit_case{"StarFieldTakesTheStar", "(*KEY 1 2 )", "{Esc}NEW{Enter}", "(NEW 1 2 )"},
+        edit_case{"StarFieldSecondField", "(*KEY 1 2 )", "{Down}{Esc}9{Enter}", "(*KEY 9 2 )"},
+        edit_case{"TwoEditsSameField", "(K 1 2 )", "{Esc}abc{Enter}{Esc}d{Enter}", "(K d 2 )"},
+        edit_case{"BackspaceInValue", "(K 1 2 )", "{Esc}ab{Bksp}c{Enter}", "(K ac 2 )"},
+        // An edit that adds words to the line: the fields are those of the new line, so the
+        // next edit replaces the word that is highlighted.
+        edit_case{"BlanksInUnquotedThenNextField", "(K 10 20 30 )", "{Esc}a b{Enter}{Down}{Esc}X{Enter}",
+                  "(K a X 20 30 )"},
+        edit_case{"StarFieldThenNextField", "(*KEY 1 2 )", "{Esc}NEW{Enter}{Esc}5{Enter}", "(NEW 5 2 )"},
+        edit_case{"EmptiedFieldThenSameRow", "(K 10 20 30 )", "{Esc}{Enter}{Esc}x{Enter}", "(K  x 30 )"},
+        // A field value never longer than 39 characters.
+        edit_case{"ValueOfAtMost39", "(K 1 )", "{Esc}" + std::string(42, 'v') + "{Enter}",
+                  "(K " + std::string(39, 'v') + " )", 3},
+        // An edit that would make the line longer than 254 characters is refused.
+        edit_case{"LineWouldPass254", "(K 1 " + long_tail(247) + " )", "{Esc}12{Enter}",
+                  "(K 1 " + long_tail(247) + " )", 1},
+        edit_case{"LineReaches254", "(K 1 " + long_tail(246) + " )", "{Esc}12{Enter}",
+                  "(K 12 " + long_tail(246) + " )"},
+        // A quote not closed within the line ends its word at the line end.
+        edit_case{"UnclosedQuote", "(K 1 \"open 2 )", "{Esc}7{Enter}", "(K 7 \"open 2 )"},
+        edit_case{"NoFieldRefusesEsc", "(K )", "{Esc}abc{Enter}", "(K )", 1}),
+    [](const testing::TestParamInfo<edit_case>& info) { return info.param.name; });
+
+class EditScreen : public testing::Test {
+protected:
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+};
+
+// An edit that moves no word boundary shows the new value in place of the old, and the
+// highlight comes back on it.
+TEST_F(EditScreen, PlainEditLooksAsBefore) {
+    write_file(dir.at("E.CAT"), crlf(head + "(K 10 \"two words\" 3.5 )\n(END)\n"));
+    std::vector<std::string> seen;
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Down}{Esc}ab{Enter}", [&](std::size_t used) {
+        if (used == 10) seen = {row(11), row(25)};  // at the Enter ending the value
+    }));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], row_with({{3, "PARM2: b"}, {25, "two words"}, {40, "ab"}}));
+    EXPECT_EQ(seen[1], row_with({{2, "          Type in a new value, press Enter"}}));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "10"}})) << con_dump();
+    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "ab"}})) << con_dump();
+    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}, {25, "3.5"}})) << con_dump();
+    EXPECT_EQ(attr_at(25, 11), intense_attr);
+    EXPECT_EQ(attr_at(25, 10), regular_attr);
+    EXPECT_EQ(row(23), row_with({{5, "(K 10 \"ab\" 3.5 )"}})) << con_dump();
+    EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
+    EXPECT_EQ(con_cursor_row(), 11);
+}
+
+// An edit that changes the words of the line shows its fields anew, and clears the rows
+// of fields it no longer has.
+TEST_F(EditScreen, EditThatMovesWordsShowsFieldsAnew) {
+    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 30 )\n(END)\n"));
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}a b{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "a"}})) << con_dump();
+    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "b"}})) << con_dump();
+    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}, {25, "20"}})) << con_dump();
+    EXPECT_EQ(row(13), row_with({{25, "30"}})) << con_dump();
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "20"}})) << con_dump();
+    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "30"}})) << con_dump();
+    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}})) << con_dump();
+    EXPECT_EQ(attr_at(25, 10), intense_attr);
+}
+
+// The field cursor follows the line's fields when an edit takes words away.
+TEST_F(EditScreen, CursorStaysOnTheLastFieldAfterAnEdit) {
+    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 )\n(END)\n"));
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Down}{Esc}{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "10"}})) << con_dump();
+    EXPECT_EQ(attr_at(25, 10), intense_attr);
+    EXPECT_EQ(con_cursor_row(), 10);
+}
+
+// Several lines edited in one walk, lines between them untouched.
+TEST_F(EditScreen, EditsOnSeveralLines) {
+    std::string before = head + "(A 1 )\nNOTE n\n(B 2 )\n(C \"3\" )\n(END) remark\nafter end\n";
+    std::string after = head + "(A x )\nNOTE n\n(B 2 )\n(C \"y z\" )\n(END)\n";
+    write_file(dir.at("E.CAT"), crlf(before));
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}x{Enter}{PgDn}{PgDn}{Esc}y z{Enter}{PgUp}{PgUp}{PgDn}{PgDn}{PgDn}"));
+    EXPECT_EQ(read_file(dir.at("E.CAT")), crlf(after));
+}
+
+}  // namespace
