@@ -1,0 +1,57 @@
+// The whole load-order-write pipeline in memory on any bytes: the first byte picks the
+// mode, the rest is parts.txt. Small tables are ordered by the plain exchange passes
+// too and must come out the same; mark.in must hold three printable lines per listed
+// part.
+#include "../tests/matlist/ordering_oracle.h"
+#include "dosfs.h"
+#include "list_writer.h"
+#include "messages.h"
+#include "ordering.h"
+#include "parts_loader.h"
+#include "parts_table.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+constexpr std::size_t oracle_rows = 200;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    hold_warnings(true);
+    char m = (data[0] & 1) ? 'T' : 'I';
+    load_parts_from_text(dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)),
+                         nullptr);
+    (void)take_held_warnings();
+    std::vector<part_row> expected;
+    bool check_order = parts.size() <= oracle_rows;
+    if (check_order) {
+        expected = parts;
+        oracle::order(expected);
+    }
+    order_parts();
+    if (check_order)
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (parts[i].text[f_class_code].offset != expected[i].text[f_class_code].offset) std::abort();
+
+    mode = m;
+    list_sink quant, mark;
+    write_lists(quant, mark);
+    std::size_t listed = 0;
+    for (const part_row& row : parts) listed += !is_skipped(row);
+    std::size_t lines = 0;
+    const std::string& t = mark.buffer;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '\r') {
+            if (i + 1 >= t.size() || t[i + 1] != '\n') std::abort();
+            ++lines;
+            ++i;
+        } else if (c < 32 || c > 126) {
+            std::abort();
+        }
+    }
+    if (lines != 3 * listed) std::abort();
+    for (std::size_t i = 0; i < quant.buffer.size(); ++i)
+        if (quant.buffer[i] == '\n' && (i == 0 || quant.buffer[i - 1] != '\r')) std::abort();
+    return 0;
+}
