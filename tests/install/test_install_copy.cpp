@@ -1,0 +1,111 @@
+// copy_file on its own: exact copies, and failures that never spoil an installed file.
+#include "install_fixture.h"
+
+#include "dosfs.h"
+#include "install_copy.h"
+#include "install_tables.h"
+#include "install_windows.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Copy : install_fixture {
+    std::string src_dir, dst_dir;  // host directories of A:\SRC and C:\DST
+    void SetUp() override {
+        install_fixture::SetUp();
+        reset_installer_state();
+        reset_windows();
+        reset_copy();
+        fs::create_directories(disks_dir + "/WORK/SRC");
+        insert("WORK");
+        src_dir = disks_dir + "/WORK/SRC";
+        dst_dir = c_dir + "/DST";
+        fs::create_directories(dst_dir);
+    }
+};
+
+class CopySizes : public Copy, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CopySizes, GiveTheSameBytesAndReplaceAFileOfTheSameName) {
+    const std::string bytes = binary_bytes(GetParam(), 7);
+    write_file(src_dir + "/FILE.DAT", bytes);
+    write_file(dst_dir + "/FILE.DAT", "an older and longer file standing in the way");
+    start_script("");
+    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), ' ');
+    EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", bytes}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheBuffer, CopySizes,
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 100000));
+
+struct failure_case {
+    std::string name;
+    dos_fault fault;
+    long after;  // reads and opens counted in calls, writes in bytes
+    std::string key;
+    std::string first_line;
+    char answer;
+};
+
+class CopyFailures : public Copy, public ::testing::WithParamInterface<failure_case> {};
+
+// Whatever fails, the file that stood under the name stays whole and nothing else is
+// left in the directory.
+TEST_P(CopyFailures, AreReportedAndLeaveTheInstalledFileAsItWas) {
+    const failure_case& c = GetParam();
+    write_file(src_dir + "/FILE.DAT", binary_bytes(3000, 3));
+    write_file(dst_dir + "/FILE.DAT", "installed before");
+    dos_inject_fault(c.fault, c.after);
+    start_script(c.key);
+    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), c.answer);
+    dos_clear_faults();
+    EXPECT_EQ(seen, (std::vector<std::string>{"error: " + c.first_line +
+                                              " | Press R - Retry, C - Cancel, A - Abort"}));
+    EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", "installed before"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CopyFailures,
+    ::testing::Values(
+        failure_case{"SourceWillNotOpen", dos_fault::open_read, 0, "a", "Cannot Open Destination File", 'A'},
+        failure_case{"DestinationWillNotOpen", dos_fault::open_write, 0, "c", "Cannot Open Destination File", 'C'},
+        failure_case{"ReadFailsPartWay", dos_fault::read, 3, "r", "Cannot Read Source File", 'R'},
+        failure_case{"ReadFailsAtOnce", dos_fault::read, 0, "A", "Cannot Read Source File", 'A'},
+        failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", 'C'},
+        failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", 'R'},
+        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", 'R'}),
+    [](const auto& info) { return info.param.name; });
+
+// A source that has gone leaves the destination alone: the destination is never
+// opened unless the source did.
+TEST_F(Copy, AMissingSourceNeverTouchesTheDestination) {
+    write_file(dst_dir + "/GONE.DAT", "installed before");
+    start_script("A");
+    EXPECT_EQ(copy_file("A:\\SRC\\GONE.DAT", "C:\\DST", "GONE.DAT"), 'A');
+    EXPECT_EQ(seen.at(0), "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort");
+    EXPECT_EQ(host_tree(dst_dir), (file_set{{"GONE.DAT", "installed before"}}));
+}
+
+TEST_F(Copy, AMissingDestinationDirectoryIsAnOpenFailure) {
+    write_file(src_dir + "/FILE.DAT", "data");
+    start_script("c");
+    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\NOWHERE\\DEEPER", "FILE.DAT"), 'C');
+    EXPECT_EQ(seen.at(0), "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort");
+    EXPECT_FALSE(fs::exists(c_dir + "/NOWHERE"));
+}
+
+// The break handler removes the copy under way; with none under way it does nothing
+// to the files.
+TEST_F(Copy, AbandonWithNothingUnderWayIsHarmless) {
+    write_file(src_dir + "/FILE.DAT", "data");
+    start_script("");
+    abandon_copy();
+    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), ' ');
+    abandon_copy();
+    EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", "data"}}));
+}
+
+}  // namespace
