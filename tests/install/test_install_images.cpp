@@ -1,0 +1,192 @@
+// Option A run whole from the six distribution disks as FAT images (made at test time
+// by mkfs.fat and mtools), the image behind drive A:'s link swapped at each disk
+// request; damaged images answered by the installer's own dialogs.
+#include "install_fixture.h"
+
+#include "install_tables.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using prompts = std::vector<std::string>;
+
+bool tools_available() {
+    static const bool available =
+        run_command("PATH=$PATH:/usr/sbin:/sbin; command -v mkfs.fat && command -v mcopy && "
+                    "command -v mmd && command -v mshowfat",
+                    "/") == 0;
+    return available;
+}
+
+// Runs a tool; records a failure with its output when it fails.
+bool tool(const std::string& command, std::string* out = nullptr) {
+    std::string o, err;
+    int status = run_command("PATH=$PATH:/usr/sbin:/sbin TZ=UTC MTOOLS_SKIP_CHECK=1 " + command + " </dev/null",
+                             "/", &o, &err);
+    if (status != 0) ADD_FAILURE() << command << " failed (" << status << "): " << o << err;
+    if (out) *out = o;
+    return status == 0;
+}
+
+unsigned word_at(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+
+// Makes the first cluster of a file or directory on a FAT12 image point at itself: its
+// chain loops. mshowfat names the clusters ("::/SCRIPTS <5-6>").
+bool loop_first_cluster(const std::string& image, const std::string& path) {
+    std::string runs;
+    if (!tool("mshowfat -i " + shell_quote(image) + " " + shell_quote(path), &runs)) return false;
+    std::size_t open = runs.find('<');
+    if (open == std::string::npos) return false;
+    unsigned cluster = static_cast<unsigned>(std::stoul(runs.substr(open + 1)));
+    std::string bytes = read_file(image);
+    std::size_t at = word_at(bytes, 14) * word_at(bytes, 11) + cluster + cluster / 2;
+    unsigned pair = word_at(bytes, at);
+    pair = (cluster & 1) ? (pair & 0x000F) | (cluster << 4) : (pair & 0xF000) | cluster;
+    bytes[at] = static_cast<char>(pair & 0xFF);
+    bytes[at + 1] = static_cast<char>(pair >> 8);
+    write_file(image, bytes);
+    return true;
+}
+
+// The long-named file and the subdirectory that the first disk carries besides the
+// fixture's files: the one is installed under its 8.3 alias, the other is not installed.
+const std::string long_named_bytes = "read me first\r\n";
+
+struct InstallFromImages : install_fixture {
+    std::string images_dir;
+
+    std::string image_of(const std::string& label) const { return images_dir + "/" + label + ".img"; }
+
+    // Points drive A:'s link at an image file.
+    void insert_image(const std::string& image) {
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_symlink(image, link);
+    }
+
+    // Answers a disk request by inserting the image of the disk asked for.
+    void answer_disk_request(const std::string& prompt) {
+        for (const type_disk& d : disk)
+            if (prompt == std::string("notice: Place ") + d.disc_lab + " in Drive A:")
+                insert_image(image_of(d.disc_vol));
+    }
+
+    void SetUp() override {
+        install_fixture::SetUp();
+        if (!tools_available()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+        images_dir = scratch.at("images");
+        fs::create_directories(images_dir);
+        // The disks as imaged floppies; the SPECS disk as a small FAT16 hard-disk image.
+        for (const auto& [label, dirs] : disk_contents()) {
+            const std::string image = image_of(label);
+            const std::string format = label == "SPECS" ? "-F 16 -s 4" : "-F 12";
+            const int kilobytes = label == "SPECS" ? 16384 : 1440;
+            ASSERT_TRUE(tool("mkfs.fat " + format + " -n " + label + " -C " + shell_quote(image) + " " +
+                             std::to_string(kilobytes) + " >/dev/null"));
+            for (const auto& entry : dirs)
+                ASSERT_TRUE(tool("mcopy -s -m -i " + shell_quote(image) + " " +
+                                 shell_quote(disks_dir + "/" + label + "/" + entry.first) + " ::"));
+        }
+        write_file(scratch.at("long"), long_named_bytes);
+        const std::string first = shell_quote(image_of("TVXDISK1"));
+        ASSERT_TRUE(tool("mcopy -i " + first + " " + shell_quote(scratch.at("long")) + " '::LISP/Read Me First.txt'"));
+        ASSERT_TRUE(tool("mmd -i " + first + " ::LISP/OLD"));
+        ASSERT_TRUE(tool("mcopy -i " + first + " " + shell_quote(scratch.at("long")) + " ::LISP/OLD/OLD.LSP"));
+        ASSERT_TRUE(tool("mkfs.fat -C " + shell_quote(image_of("blank")) + " 1440 >/dev/null"));
+        insert_image(image_of("blank"));
+        auto_disks = false;
+    }
+
+    static file_set expected_option_a() {
+        file_set expected = expected_install('A');
+        expected["TALVEX/README~1.TXT"] = long_named_bytes;
+        return expected;
+    }
+};
+
+const prompts option_a_prompts = {"menu", "source drive: A:", "destination drive: C:", "directory: C:\\TALVEX",
+                                  "notice: Place TALVEX DISK #1 in Drive A:",
+                                  "notice: Place TALVEX DISK #2 in Drive A:",
+                                  "notice: Place TALVEX DISK #3 in Drive A:",
+                                  "notice: Place SPECS DISK in Drive A:", "menu"};
+
+}  // namespace
+
+TEST_F(InstallFromImages, OptionAInstallsEveryFileOfTheFourDisksByteForByte) {
+    on_prompt = [this](const std::string& prompt) { answer_disk_request(prompt); };
+    EXPECT_EQ(run({}, "A{Enter}{Enter}{Enter}....Q"), 0);
+    EXPECT_EQ(seen, option_a_prompts);
+    EXPECT_EQ(host_tree(c_dir), expected_option_a());
+}
+
+// The images of the other options' disks read through the same drive.
+TEST_F(InstallFromImages, OptionCReadsBothCatalogDisks) {
+    on_prompt = [this](const std::string& prompt) { answer_disk_request(prompt); };
+    EXPECT_EQ(run({}, "C{Enter}{Enter}{Enter}..Q"), 0);
+    EXPECT_EQ(seen, (prompts{"menu", "source drive: A:", "destination drive: C:", "directory: C:\\CATALOG",
+                             "notice: Place CATALOG DISK #1 in Drive A:",
+                             "notice: Place CATALOG DISK #2 in Drive A:", "menu"}));
+    EXPECT_EQ(host_tree(c_dir), expected_install('C'));
+}
+
+// A damaged first disk is a disk that cannot be read: the dialog the installer shows
+// for it, and after the sound image is put in, Retry goes on to install everything.
+struct damage_case {
+    const char* name;
+    std::function<bool(const std::string& image)> damage;
+    std::string dialog;
+};
+
+class DamagedImage : public InstallFromImages, public ::testing::WithParamInterface<damage_case> {};
+
+TEST_P(DamagedImage, IsReportedAndASoundImageThenInstalls) {
+    const damage_case& c = GetParam();
+    const std::string damaged = images_dir + "/damaged.img";
+    fs::copy_file(image_of("TVXDISK1"), damaged);
+    ASSERT_TRUE(c.damage(damaged));
+    bool replaced = false;
+    on_prompt = [&](const std::string& prompt) {
+        answer_disk_request(prompt);
+        if (prompt == "notice: Place TALVEX DISK #1 in Drive A:") insert_image(damaged);
+        if (!replaced && prompt == c.dialog) {
+            replaced = true;
+            insert_image(image_of("TVXDISK1"));
+        }
+    };
+    EXPECT_EQ(run({}, "A{Enter}{Enter}{Enter}.R...Q"), 0);
+    prompts expected = option_a_prompts;
+    expected.insert(expected.begin() + 5, c.dialog);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(host_tree(c_dir), expected_option_a());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk1, DamagedImage,
+    ::testing::Values(
+        damage_case{"Truncated",
+                    [](const std::string& image) {
+                        fs::resize_file(image, 700 * 1024);
+                        return true;
+                    },
+                    "error: Incorrect Disk Inserted | Press R - Retry, C - Cancel"},
+        damage_case{"BootSectorZeroed",
+                    [](const std::string& image) {
+                        std::string bytes = read_file(image);
+                        bytes.replace(0, 512, std::string(512, '\0'));
+                        write_file(image, bytes);
+                        return true;
+                    },
+                    "error: Incorrect Disk Inserted | Press R - Retry, C - Cancel"},
+        damage_case{"SourceDirectoryLoops",
+                    [](const std::string& image) { return loop_first_cluster(image, "::SCRIPTS"); },
+                    "error: Invalid Source Path Name | Press R - Retry, C - Cancel"},
+        damage_case{"FileChainLoops",
+                    [](const std::string& image) { return loop_first_cluster(image, "::SUPPORT/SUPPORT2.DAT"); },
+                    "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort"}),
+    [](const auto& info) { return std::string(info.param.name); });
