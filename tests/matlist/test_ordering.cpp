@@ -1,0 +1,137 @@
+// Material order against the plain exchange passes, on small tables built to meet
+// every kind of tie and on many random ones.
+#include "dosfs.h"
+#include "matlist_fixture.h"
+#include "messages.h"
+#include "ordering.h"
+#include "ordering_oracle.h"
+#include "parts_loader.h"
+#include "parts_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Loads the records, orders them both ways, and compares row by row; rows are told
+// apart by where their texts stand in the file, so equal rows must keep their order.
+void expect_oracle_order(const std::string& parts_txt) {
+    hold_warnings(true);
+    load_parts_from_text(dos_text_from_bytes(parts_txt), nullptr);
+    take_held_warnings();
+    hold_warnings(false);
+    std::vector<part_row> expected = parts;
+    oracle::order(expected);
+    order_parts();
+    ASSERT_EQ(parts.size(), expected.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        ASSERT_EQ(parts[i].text[f_class_code].offset, expected[i].text[f_class_code].offset)
+            << "row " << i << " of\n" << parts_txt;
+}
+
+// The file-order numbers (value_1) of the ordered rows.
+std::vector<std::string> ordered_values(const std::vector<record_fields>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        record_fields r = rows[i];
+        r.value_1 = std::to_string(i + 1);
+        text += record_line(r);
+    }
+    load_parts_from_text(dos_text_from_bytes(text), nullptr);
+    order_parts();
+    std::vector<std::string> values;
+    for (const part_row& row : parts) values.push_back(std::to_string(int(row.mark_value_1)));
+    return values;
+}
+
+record_fields with(char category, std::string class_code = "5") {
+    record_fields r;
+    r.category = category;
+    r.class_code = class_code;
+    return r;
+}
+
+TEST(Ordering, Cases) {
+    hold_warnings(true);
+    using v = std::vector<std::string>;
+    auto text_b = [](std::string t) {
+        record_fields r;
+        r.text_b = t;
+        return r;
+    };
+    auto text_a = [](std::string t, std::string b) {
+        record_fields r;
+        r.text_a = t;
+        r.text_b = b;
+        return r;
+    };
+    auto group = [](std::string g, std::string v2) {
+        record_fields r;
+        r.group_key = g;
+        r.value_2 = v2;
+        return r;
+    };
+    struct order_case {
+        const char* name;
+        std::vector<record_fields> rows;
+        v order;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"one part", {with('F')}, {"1"}},
+        {"shop before field, each in file order", {with('S'), with('F'), with('S'), with('F')}, {"1", "3", "2", "4"}},
+        {"another category splits the table", {with('F'), with('X'), with('S')}, {"1", "2", "3"}},
+        {"a blank category splits it too", {with('F'), with(' '), with('S'), with('F'), with('S')},
+         {"1", "2", "3", "5", "4"}},
+        {"class codes are numbers", {with('S', "10"), with('S', "9"), with('S', "09"), with('S', "-1")},
+         {"4", "2", "3", "1"}},
+        {"text_a numbers wrap at 16 bits", {text_a("65553", "A"), text_a("16", "B"), text_a("32768", "C")},
+         {"3", "2", "1"}},
+        {"a class code is cut to its four characters before it is read", {with('S', "65553"), with('S', "700")},
+         {"2", "1"}},
+        {"text_b is text", {text_b("9"), text_b("10"), text_b("")}, {"3", "2", "1"}},
+        {"a number and the same number with a letter are equal for text_a",
+         {text_a("2x", "B"), text_a("2", "A"), text_a("02", "A"), text_a("1y", "Z")}, {"4", "2", "3", "1"}},
+        {"keys that are never keys keep file order", {group("G2", "9"), group("G1", "1"), group("G3", "5")},
+         {"1", "2", "3"}},
+        {"later categories never mix with earlier ones", {with('S', "9"), with('X', "1"), with('S', "1")},
+         {"1", "2", "3"}},
+    };
+    for (const order_case& c : cases) EXPECT_EQ(ordered_values(c.rows), c.order) << c.name;
+    take_held_warnings();
+    hold_warnings(false);
+}
+
+// Random tables from small pools of values that meet every tie the passes can make:
+// other categories, "7" against "07" and "7x", numbers that wrap, empty fields.
+TEST(Ordering, SameAsTheExchangePasses) {
+    std::mt19937 rng(20261231);
+    const std::vector<std::string> numbers = {"7", "07", "7x", "", "65543", "-65529", "17", "-1", "x", "32768", " 7"};
+    const std::vector<std::string> texts = {"", "A", "B", "AB", "a", "10", "9", "(-)", "\x80", "\xff"};
+    const std::vector<std::string> measures = {"(-)", "", "120", "60", "12", "0.5", "120.0"};
+    const char categories[] = {'S', 'F', 'S', 'F', 'X', ' '};
+    for (int table = 0; table < 4000; ++table) {
+        // Every other table draws from the first three values only, for long runs of ties.
+        std::size_t narrow = table % 2 ? 3 : 1000;
+        auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % std::min(narrow, pool.size())]; };
+        std::size_t n = rng() % 40;
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) {
+            record_fields r;
+            r.class_code = pick(numbers);
+            r.text_a = pick(numbers);
+            r.sort_key = pick(texts);
+            r.text_b = pick(texts);
+            r.group_key = pick(texts);
+            r.measure = pick(measures);
+            r.text_c = pick(texts);
+            r.description = pick(texts);
+            r.category = categories[rng() % sizeof categories];
+            text += record_line(r);
+        }
+        expect_oracle_order(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
