@@ -41,7 +41,9 @@ static bool not_fat(std::string& error) {
 }
 
 bool fat_open_volume(const std::string& image_path, fat_volume& vol, std::string& error) {
-    vol.fd = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe put where the image should be cannot hold the
+    // open; anything but a regular file or a block device is refused next.
+    vol.fd = open(image_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (vol.fd < 0) {
         error = "the disk image cannot be opened";
         return false;

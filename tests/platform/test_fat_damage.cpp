@@ -249,7 +249,8 @@ TEST(FatImageDamage, NotAnImage) {
     ASSERT_TRUE(make_fat_image(dir.at("fat32.img"), 40000, "-F 32 -s 1 -n BIGGER"));
     write_file(dir.at("text.img"), std::string(4096, 'x'));
     std::filesystem::create_directory(dir.at("folder.img"));
-    for (const char* name : {"fat32.img", "text.img", "folder.img", "missing.img"}) {
+    ASSERT_EQ(run_command("mkfifo pipe.img", dir.path.string()), 0);
+    for (const char* name : {"fat32.img", "text.img", "folder.img", "pipe.img", "missing.img"}) {
         SCOPED_TRACE(name);
         std::string image = dir.at(name), error, label, contents;
         std::vector<fat_entry> entries;

@@ -136,7 +136,12 @@ TEST(FatImage, FilesByteForByte) {
         const char* options;
         bool fat12;
     };
-    const volume_case volumes[] = {{1440, "-F 12 -n DISK", true}, {16384, "-F 16 -s 4 -n DISK", false}};
+    // Large sectors too. The root fills whole sectors there: for a root region that ends
+    // inside a sector, mcopy places cluster 2 a sector early, where the root still is.
+    const volume_case volumes[] = {{1440, "-F 12 -n DISK", true},
+                                   {16384, "-F 16 -s 4 -n DISK", false},
+                                   {1440, "-F 12 -S 4096 -r 256 -n DISK", true},
+                                   {32768, "-F 16 -S 1024 -n DISK", false}};
     for (const volume_case& v : volumes) {
         SCOPED_TRACE(v.options);
         scratch_dir dir;
