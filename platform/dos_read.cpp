@@ -11,7 +11,7 @@
 
 constexpr char ctrl_z = 26;
 // Buffer of a binary reader's stream: small reads (a 256-byte copy loop) come from it.
-constexpr std::size_t read_buffer_size = 1 << 16;
+constexpr std::size_t read_buffer_size = 1 << 15;
 // A text file is read in pieces of this size, so that a break is noticed between them.
 constexpr std::size_t text_read_piece = 8 << 20;
 
@@ -82,7 +82,9 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
         error = std::strerror(EISDIR);
         return false;
     }
-    std::setvbuf(f, nullptr, _IOFBF, read_buffer_size);
+    // The stream's buffer is our own: given none, the C library keeps its small default.
+    reader.stream_buffer = new char[read_buffer_size];
+    std::setvbuf(f, reader.stream_buffer, _IOFBF, read_buffer_size);
     reader.file = f;
     reader.open = true;
     return true;
@@ -101,13 +103,14 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
     }
     // After a read error every later read fails too, rather than look like the end.
     if (std::ferror(reader.file)) return -1;
-    std::size_t n = std::fread(buffer, 1, size, reader.file);
+    std::size_t n = fread_unlocked(buffer, 1, size, reader.file);
     if (n == 0 && std::ferror(reader.file)) return -1;
     return static_cast<long>(n);
 }
 
 void dos_close_read(dos_reader& reader) {
     if (reader.file) std::fclose(reader.file);
+    delete[] reader.stream_buffer;
     reader = dos_reader{};
 }
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-constexpr std::size_t write_buffer_size = 1 << 16;
+constexpr std::size_t write_buffer_size = 1 << 15;
 // Text is turned into CR LF lines through a staging piece of this size.
 constexpr std::size_t text_piece = 1 << 16;
 // Temporary names begin with a dot, so that no search for ordinary files sees them.
@@ -92,7 +92,9 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         out.temp_path.clear();
         return false;
     }
-    std::setvbuf(out.file, nullptr, _IOFBF, write_buffer_size);
+    // The stream's buffer is our own: given none, the C library keeps its small default.
+    out.stream_buffer = new char[write_buffer_size];
+    std::setvbuf(out.file, out.stream_buffer, _IOFBF, write_buffer_size);
     return true;
 }
 
@@ -101,7 +103,7 @@ bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
     if (out.failed || !out.file) return false;
     if (size == 0) return true;
     if (dos_fault_strikes(dos_fault::write, size)) return replace_fail(out, ENOSPC);
-    if (std::fwrite(data, 1, size, out.file) != size) return replace_fail(out, errno ? errno : EIO);
+    if (fwrite_unlocked(data, 1, size, out.file) != size) return replace_fail(out, errno ? errno : EIO);
     return true;
 }
 
@@ -137,6 +139,8 @@ static bool replace_finish(dos_replace& out, std::string& error) {
         saved = errno;
     }
     out.file = nullptr;
+    delete[] out.stream_buffer;
+    out.stream_buffer = nullptr;
     if (!ok) {
         error = out.failed ? out.error : std::strerror(saved ? saved : EIO);
         dos_replace_abandon(out);
@@ -237,6 +241,8 @@ void dos_replace_abandon(dos_replace& out) {
         std::fclose(out.file);
         out.file = nullptr;
     }
+    delete[] out.stream_buffer;
+    out.stream_buffer = nullptr;
     if (!out.temp_path.empty()) {
         unlink(out.temp_path.c_str());
         out.temp_path.clear();

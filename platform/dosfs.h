@@ -109,6 +109,7 @@ bool dos_free_space(int drive_no, std::uint64_t& bytes);
 // A file open for reading: a host file, or the contents of a file on an image.
 struct dos_reader {
     std::FILE* file = nullptr;
+    char* stream_buffer = nullptr;  // the stream's buffer, freed when the file is closed
     std::string image_data;      // a file read from an image
     std::size_t image_pos = 0;
     bool from_image = false;
@@ -137,6 +138,7 @@ bool dos_can_open_read_write(const std::string& name, std::string& error);
 // file in place of a good one.
 struct dos_replace {
     std::FILE* file = nullptr;
+    char* stream_buffer = nullptr;  // the stream's buffer, freed when the file is closed
     std::string temp_path;   // host path of the temporary file while it exists
     std::string final_path;  // host path the file gets at commit
     bool failed = false;     // a write failed; commit will refuse
