@@ -3,7 +3,9 @@
 //
 // Strict: every offset and cluster number is checked against the image's size, and a
 // cluster chain that loops or leaves the image ends the read with an error. A corrupt
-// image is a disk that cannot be read, never a crash or a hang. The image is opened and
+// image is a disk that cannot be read, never a crash or a hang. Images hold one file
+// system from their first sector (as mkfs.fat makes them and floppies are imaged); an
+// image of a partitioned disk is not read, nor is FAT32. The image is opened and
 // read afresh at every call, so a drive's link may be pointed at another image between
 // two calls.
 #pragma once
@@ -30,7 +32,10 @@ bool fat_volume_label(const std::string& image_path, std::string& label, std::st
 
 // The entries of a directory given by its components from the root (empty: the root),
 // each matched with letter case ignored. Long-name entries, deleted entries and the
-// volume label are passed over; "." and ".." are kept out too.
+// volume label are passed over; "." and ".." are kept out too, and so is every entry
+// whose stored name holds a slash, a backslash or a control character, or begins with a
+// blank (no name DOS makes, and no name safe to put on the host). Entries come in the
+// order they are stored.
 bool fat_list_dir(const std::string& image_path, const std::vector<std::string>& dir,
                   std::vector<fat_entry>& entries, std::string& error);
 
@@ -39,7 +44,9 @@ bool fat_list_dir(const std::string& image_path, const std::vector<std::string>&
 bool fat_stat(const std::string& image_path, const std::vector<std::string>& path,
               fat_entry& entry, std::string& error);
 
-// The whole contents of the file at a path from the root.
+// The whole contents of the file at a path from the root: its cluster chain followed as
+// far as the file's size needs (what the chain holds past that is not looked at); a
+// chain that ends, loops or leaves the file system before that is an error.
 bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
                    std::string& contents, std::string& error);
 
