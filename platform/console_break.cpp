@@ -27,6 +27,7 @@ void con_raise_break() { break_pending = 1; }
 void con_set_break_handler(break_handler handler) { current_handler = handler; }
 
 void con_check_break() {
+    if (con_backend == console_backend::terminal) terminal_busy();
     if (!break_pending || in_handler) return;
     break_pending = 0;
     if (!current_handler) platform_exit(break_exit_status);

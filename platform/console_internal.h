@@ -67,6 +67,9 @@ bool terminal_taken_over();
 void terminal_plain_write(unsigned char c);
 // Draws the changed cells and the cursor.
 void terminal_draw();
+// Draws when the last draw is a while ago, so that a program busy without waiting for
+// keys (copying files) shows its progress. Called at every break check.
+void terminal_busy();
 void terminal_bell();
 int terminal_wait_key();
 // Gives the terminal back; safe to call any number of times.

@@ -1,0 +1,118 @@
+// Drawing the screen model on the terminal: glyphs, colours, and only what changed.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include "console_internal.h"
+#include "cp437.h"
+#include "terminal.h"
+
+#include <cwchar>
+
+const int terminal_colour_of_dos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The cells as they were last sent to ncurses; drawn_valid false when unknown.
+static unsigned char drawn_ch[screen_height][screen_width];
+static unsigned char drawn_attr[screen_height][screen_width];
+static bool drawn_valid = false;
+
+// Colour set-up, taken when ncurses starts: whether there are colours, whether the
+// bright ones exist (else bold stands for them), and the colour pair given to each
+// terminal foreground and background (0 = none given yet), handed out as needed.
+static bool have_colours = false;
+static bool have_bright = false;
+static short pair_of[16][8];
+static short next_pair = 1;
+
+void terminal_init_colours() {
+    have_colours = has_colors();
+    if (have_colours) {
+        start_color();
+        have_bright = COLORS >= 16;
+    }
+    for (auto& row : pair_of)
+        for (short& p : row) p = 0;
+    next_pair = 1;
+}
+
+void terminal_forget_drawn() { drawn_valid = false; }
+
+static short colour_pair(int foreground, int background) {
+    short& pair = pair_of[foreground][background];
+    if (pair == 0 && next_pair < COLOR_PAIRS && init_pair(next_pair, static_cast<short>(foreground),
+                                                          static_cast<short>(background)) == OK)
+        pair = next_pair++;
+    return pair;  // 0, the terminal's default colours, once all pairs are given out
+}
+
+// The ncurses attributes and colour pair of a DOS attribute byte.
+static void cell_style(unsigned char dos, attr_t& attrs, short& pair) {
+    int foreground = terminal_colour_of_dos[dos & 0x0F];
+    int background = terminal_colour_of_dos[(dos >> 4) & 0x07];
+    attrs = (dos & 0x80) ? A_BLINK : A_NORMAL;
+    pair = 0;
+    if (foreground >= 8 && !have_bright) {
+        attrs |= A_BOLD;
+        foreground -= 8;
+    }
+    if (have_colours) {
+        pair = colour_pair(foreground, background);
+    } else if (background != 0) {
+        attrs |= A_REVERSE;
+    }
+}
+
+// The line-drawing character standing in for a code page 437 byte where the locale is
+// not UTF-8 (double lines are shown single), or 0 where there is none.
+static chtype acs_of(unsigned char code) {
+    switch (code) {
+    case 179: case 186: return ACS_VLINE;
+    case 196: case 205: return ACS_HLINE;
+    case 218: case 201: case 213: case 214: return ACS_ULCORNER;
+    case 191: case 187: case 184: case 183: return ACS_URCORNER;
+    case 192: case 200: case 212: case 211: return ACS_LLCORNER;
+    case 217: case 188: case 190: case 189: return ACS_LRCORNER;
+    case 195: case 204: case 198: case 199: return ACS_LTEE;
+    case 180: case 185: case 181: case 182: return ACS_RTEE;
+    case 194: case 203: case 209: case 210: return ACS_TTEE;
+    case 193: case 202: case 207: case 208: return ACS_BTEE;
+    case 197: case 206: case 215: case 216: return ACS_PLUS;
+    case 176: case 177: case 178: return ACS_CKBOARD;
+    case 219: case 220: case 221: case 222: case 223: return ACS_BLOCK;
+    case 24: return ACS_UARROW;
+    case 25: return ACS_DARROW;
+    case 26: return ACS_RARROW;
+    case 27: return ACS_LARROW;
+    default: return 0;
+    }
+}
+
+static void draw_cell(int row, int col) {
+    unsigned char code = con_model.ch[row][col];
+    attr_t attrs;
+    short pair;
+    cell_style(con_model.attr[row][col], attrs, pair);
+    if (terminal_utf8) {
+        wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode[code]), L'\0'};
+        cchar_t cell;
+        setcchar(&cell, text, attrs, pair, nullptr);
+        mvadd_wch(row, col, &cell);
+    } else {
+        chtype glyph = acs_of(code);
+        if (glyph == 0) glyph = static_cast<unsigned char>(cp437_ascii(code));
+        mvaddch(row, col, glyph | attrs | COLOR_PAIR(pair));
+    }
+    drawn_ch[row][col] = code;
+    drawn_attr[row][col] = con_model.attr[row][col];
+}
+
+// Pre: ncurses is running. Sends the changed cells and the cursor as one refresh.
+void terminal_send_screen() {
+    for (int row = 0; row < screen_height; ++row)
+        for (int col = 0; col < screen_width; ++col)
+            if (!drawn_valid || drawn_ch[row][col] != con_model.ch[row][col] ||
+                drawn_attr[row][col] != con_model.attr[row][col])
+                draw_cell(row, col);
+    drawn_valid = true;
+    move(con_model.win_top + con_model.cur_y - 2, con_model.win_left + con_model.cur_x - 2);
+    refresh();
+}

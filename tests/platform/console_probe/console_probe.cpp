@@ -1,0 +1,177 @@
+// A tiny program on the terminal console for the end-to-end tests of the terminal back
+// end. The first argument chooses what it shows and does:
+//   screen        frames, glyphs and colour samples, then waits for a key
+//   keys          shows the codes of the keys typed, until q
+//   break-zero    a break handler that notes the break in the file "break-ran" and
+//                 returns 0, so a break ends the program with status 0
+//   break-on      a break handler that counts breaks on the screen and returns 1
+//   break-none    no break handler
+//   busy          like break-zero, but works without waiting for keys
+//   usage         writes a usage text of two lines only, and ends with status 3
+//   abort         takes the screen over, and aborts when a key is typed
+//   pid           takes the screen over, writes its process id to "pid", waits for keys
+#include "console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void frame(int width, int height, const unsigned char* parts) {
+    // parts: top left, horizontal, top right, vertical, bottom left, bottom right
+    con_goto(1, 1);
+    con_put_char(parts[0]);
+    for (int c = 2; c < width; ++c) {
+        con_goto(c, 1);
+        con_put_char(parts[1]);
+        con_goto(c, height);
+        con_put_char(parts[1]);
+    }
+    con_goto(width, 1);
+    con_put_char(parts[2]);
+    for (int r = 2; r < height; ++r) {
+        con_goto(1, r);
+        con_put_char(parts[3]);
+        con_goto(width, r);
+        con_put_char(parts[3]);
+    }
+    con_goto(1, height);
+    con_put_char(parts[4]);
+    con_goto(width, height);
+    con_put_char(parts[5]);
+}
+
+void show_screen() {
+    static const unsigned char single_parts[] = {218, 196, 191, 179, 192, 217};
+    static const unsigned char double_parts[] = {201, 205, 187, 186, 200, 188};
+    con_text_mode();
+    con_window(10, 5, 40, 12);
+    con_set_attr(0x1F);
+    con_clear_window();
+    frame(30, 8, single_parts);
+    con_goto(3, 3);
+    con_put_text("Single");
+    con_window(45, 5, 75, 12);
+    con_set_attr(0x4E);
+    con_clear_window();
+    frame(30, 8, double_parts);
+    con_goto(3, 3);
+    con_put_text("Double");
+    con_window(1, 1, 80, 25);
+    con_set_attr(normal_attribute);
+    con_goto(1, 20);
+    con_put_text("glyphs:\x01\x03\x18\x19\x7f\x82\xe1\xb0\xdb");
+    for (int colour = 0; colour < 16; ++colour) {
+        con_goto(1 + colour, 22);
+        con_set_attr(colour);
+        con_put_char('X');
+    }
+    for (int background = 0; background < 8; ++background) {
+        con_goto(1 + background, 23);
+        con_set_attr((background << 4) | 15);
+        con_put_char('Y');
+    }
+    con_goto(30, 22);
+    con_set_attr(0x8E);
+    con_put_char('B');
+    con_set_attr(normal_attribute);
+    con_goto(1, 25);
+    con_put_text("ready");
+    con_get_key();
+    platform_exit(0);
+}
+
+// Row 3 shows the number and codes of the last key ("key 3: 0,72"), row 5 the codes of
+// all keys so far.
+void show_keys() {
+    con_text_mode();
+    con_put_text("keys:");
+    std::string typed;
+    for (int count = 1;; ++count) {
+        int key = con_get_key();
+        std::string codes = std::to_string(key);
+        if (key == 0) codes += "," + std::to_string(con_get_key());
+        typed += codes + " ";
+        con_goto(1, 3);
+        con_clear_eol();
+        con_put_text("key " + std::to_string(count) + ": " + codes);
+        con_goto(1, 5);
+        con_put_text(typed);
+        if (key == 'q') platform_exit(0);
+    }
+}
+
+int breaks_seen = 0;
+
+int note_break_and_end() {
+    FILE* f = std::fopen("break-ran", "w");
+    if (f) std::fclose(f);
+    return 0;
+}
+
+int count_break() {
+    ++breaks_seen;
+    con_goto(1, 2);
+    con_put_text("breaks: " + std::to_string(breaks_seen));
+    return 1;
+}
+
+void wait_for_q(const char* title) {
+    con_text_mode();
+    con_put_text(title);
+    for (;;) {
+        int key = con_get_key();
+        if (key == 'q') platform_exit(0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    con_use_terminal();
+    std::string what = argc > 1 ? argv[1] : "";
+    if (what == "screen") show_screen();
+    if (what == "keys") show_keys();
+    if (what == "break-zero") {
+        con_set_break_handler(note_break_and_end);
+        wait_for_q("waiting");
+    }
+    if (what == "break-on") {
+        con_set_break_handler(count_break);
+        wait_for_q("waiting");
+    }
+    if (what == "break-none") wait_for_q("waiting");
+    if (what == "busy") {
+        con_set_break_handler(note_break_and_end);
+        con_text_mode();
+        con_put_text("busy");
+        for (int i = 0; i < 2000; ++i) {  // at most 20 s
+            usleep(10000);
+            con_check_break();
+        }
+        platform_exit(4);
+    }
+    if (what == "usage") {
+        con_printf("\n\r%15s%s\n\r", " ", "Usage: PROBE {what}");
+        con_printf("\n\r%15s%s", " ", "Example: PROBE keys \xdb");
+        platform_exit(3);
+    }
+    if (what == "abort") {
+        con_text_mode();
+        con_put_text("about to abort");
+        con_get_key();
+        std::abort();
+    }
+    if (what == "pid") {
+        FILE* f = std::fopen("pid", "w");
+        if (f) {
+            std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+            std::fclose(f);
+        }
+        wait_for_q("pid written");
+    }
+    con_printf("unknown: %s\r\n", what.c_str());
+    platform_exit(2);
+}
