@@ -13,13 +13,9 @@
 
 /* ---- Questions ---- */
 
-// The entry a located name stands for on its image; the root is a directory.
+// The entry a located name stands for on its image (no components: the root, which an
+// unreadable image does not have either).
 static bool image_entry(const dos_location& where, fat_entry& entry) {
-    if (where.parts.empty()) {
-        entry = fat_entry{"", attr_directory, 0, 0, 0};
-        struct stat st {};
-        return stat(where.image.c_str(), &st) == 0;
-    }
     std::string error;
     return fat_stat(where.image, where.parts, entry, error);
 }
