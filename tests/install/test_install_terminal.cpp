@@ -133,7 +133,9 @@ TEST_F(Terminal, ABreakDuringACopyEndsCleanlyAndInstallsNoTruncatedFile) {
 
     EXPECT_TRUE(temp_files().empty());
     const auto size = fs::file_size(c_dir + "/SPECS/BIG.DAT");
-    if (size != big) EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+    if (size != big) {
+        EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+    }
 }
 
 }  // namespace
