@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 constexpr char ctrl_z = 26;
@@ -170,22 +171,21 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
             return false;
         }
     } else {
-        std::FILE* f = std::fopen(where.host.c_str(), "rb");
+        // Closed on every way out, also when a break handler ends the program from
+        // inside the read (the tests' console ends it by an exception).
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(where.host.c_str(), "rb"), std::fclose);
         if (!f) {
             error = std::strerror(errno);
             return false;
         }
         struct stat st {};
-        if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-            std::fclose(f);
+        if (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
             error = std::strerror(EISDIR);
             return false;
         }
-        // One read of the whole file: the stream's own buffer would only add a copy.
-        std::setvbuf(f, nullptr, _IONBF, 0);
-        bool ok = read_all(f, bytes, error);
-        std::fclose(f);
-        if (!ok) return false;
+        // Large reads straight into the text: the stream's own buffer would only add a copy.
+        std::setvbuf(f.get(), nullptr, _IONBF, 0);
+        if (!read_all(f.get(), bytes, error)) return false;
     }
     bytes.resize(translate_in_place(bytes.data(), bytes.size()));
     text = std::move(bytes);

@@ -110,9 +110,13 @@ bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
 bool dos_replace_write_text(dos_replace& out, std::string_view text) {
     std::string piece;
     piece.reserve(text_piece + 2);
-    for (char c : text) {
-        if (c == '\n') piece += '\r';
-        piece += c;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t lf = text.find('\n', at);
+        std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        piece.append(text.data() + at, end - at);
+        if (lf != std::string_view::npos) piece += "\r\n";
+        at = lf == std::string_view::npos ? text.size() : lf + 1;
         if (piece.size() >= text_piece) {
             if (!dos_replace_write(out, piece.data(), piece.size())) return false;
             piece.clear();
