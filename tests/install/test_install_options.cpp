@@ -359,4 +359,33 @@ TEST(ExampleDisks, HoldEveryDirectoryOfTheTableOnItsLabelledDisk) {
     }
 }
 
+// Every option installs from the example disks as the README shows, A: pointed at each
+// disk when it is asked for.
+TEST_F(InstallRun, EveryOptionInstallsFromTheExampleDisks) {
+    disks_dir = source_path("examples/disks");
+    const struct {
+        char letter;
+        const char* first_disk;
+        const char* keys;
+    } options[] = {{'A', "TVXDISK1", "A{Enter}{Enter}{Enter}....Q"}, {'B', "SPECS", "B{Enter}{Enter}{Enter}Q"},
+                   {'C', "CATALOG1", "C{Enter}{Enter}{Enter}..Q"},   {'D', "SPECS", "D{Enter}{Enter}{Enter}.Q"},
+                   {'E', "SPECS", "E{Enter}{Enter}{Enter}Q"},        {'F', "TVXDISK2", "F{Enter}{Enter}{Enter}.Q"}};
+    for (const auto& o : options) {
+        fs::remove_all(c_dir);
+        fs::create_directories(c_dir);
+        insert(o.first_disk);
+        EXPECT_EQ(run({}, o.keys), 0) << o.letter;
+        file_set want;
+        for (int i = 0; procedure[i].opt != 0; ++i) {
+            if (procedure[i].opt != o.letter - 'A' + 1) continue;
+            const std::string dir = disks_dir + "/" + disk[procedure[i].disc - 1].disc_vol + "/" +
+                                    (procedure[i].source_path + 1);
+            for (const auto& [name, bytes] : host_tree(dir))
+                want[std::string(procedure[i].dest_path + 1) + "/" + name] = bytes;
+        }
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(host_tree(c_dir), want) << o.letter;
+    }
+}
+
 }  // namespace
