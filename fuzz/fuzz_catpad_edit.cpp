@@ -1,0 +1,114 @@
+// The load, the word rules and the field edit on random files and random edits: no
+// crash, no line lost or changed but the edited one, and the save gives back exactly
+// the lines loaded.
+#include "buffer.h"
+#include "dosfs.h"
+#include "walk.h"
+#include "words.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+
+#define CHECK(cond)            \
+    do {                       \
+        if (!(cond)) { std::fprintf(stderr, "check failed: line %d\n", __LINE__); std::abort(); } \
+    } while (0)
+
+// The end test of the load, restated: the first word is the end mark and the line holds
+// "END", "(" and ")".
+static bool looks_like_end_line(const std::string& line) {
+    std::string first = first_word(line);
+    bool mark = first.size() >= 4 && first[0] == '(' && (first[1] | 0x20) == 'e' && (first[2] | 0x20) == 'n' &&
+                (first[3] | 0x20) == 'd';
+    return mark && line.find("END") != std::string::npos && line.find('(') != std::string::npos &&
+           line.find(')') != std::string::npos;
+}
+
+static void check_words(const std::string& line) {
+    std::vector<line_word> words = split_line(line);
+    std::size_t end = line_end(line);
+    std::size_t last_start = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const line_word& w = words[i];
+        CHECK(w.start + w.text.size() <= end);
+        CHECK(line.compare(w.start, w.text.size(), w.text) == 0);
+        if (i > 0) CHECK(w.start > last_start || (w.text.empty() && w.start >= last_start));
+        last_start = w.start;
+    }
+    // nxtword always moves forward until the line end.
+    std::size_t pos = 0, steps = 0;
+    while (pos < end) {
+        std::size_t next = nxtword(line, pos);
+        CHECK(next > pos && next <= end);
+        pos = next;
+        CHECK(++steps <= end + 1);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    std::string raw = in.ConsumeRandomLengthString(8192);
+    std::string text = dos_text_from_bytes(raw);
+    std::vector<std::string> lines = load_lines(text);
+
+    // The slots are the file, in order, up to the end line.
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        CHECK(!l.empty() && l.size() <= slot_length + 1);
+        std::size_t lf = l.find('\n');
+        CHECK(lf == std::string::npos || lf == l.size() - 1);
+        // The slot as the file holds it at this place.
+        std::size_t next_lf = text.find('\n', joined.size());
+        std::size_t take = next_lf == std::string::npos ? text.size() - joined.size() : next_lf + 1 - joined.size();
+        std::string slot = text.substr(joined.size(), std::min(take, slot_length));
+        if (looks_like_end_line(slot)) {
+            // The end line: the last one, cut after its first ")".
+            CHECK(i + 1 == lines.size());
+            CHECK(l == slot.substr(0, slot.find(')') + 1) + "\n");
+        } else {
+            CHECK(l == slot);
+            if (i + 1 == lines.size()) CHECK(joined.size() + l.size() == text.size());
+        }
+        joined += slot;
+        check_words(l);
+    }
+    if (lines.empty()) CHECK(text.empty());
+
+    // Written back and read again, the lines come back as they were.
+    CHECK(load_lines(dos_text_from_bytes(saved_bytes(lines))) == lines);
+
+    // Random edits: only the edited line changes, and only in the field's text.
+    std::vector<std::string> edited = lines;
+    while (!edited.empty() && in.remaining_bytes() > 0) {
+        std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, edited.size() - 1);
+        int field_no = in.ConsumeIntegralInRange<int>(0, 40);
+        std::string value = in.ConsumeRandomLengthString(max_value_length);
+        std::vector<std::string> before = edited;
+        std::string line = edited[n];
+        std::vector<line_word> words = split_line(line);
+        bool ok = replace_field(line, field_no, value);
+        if (field_no < 1 || field_no >= static_cast<int>(words.size())) CHECK(!ok);
+        if (ok) {
+            const line_word& w = words[field_no];
+            CHECK(line == before[n].substr(0, w.start) + value + before[n].substr(w.start + w.text.size()));
+            CHECK(line_end(line) <= max_line_length);
+            // The words before the field are the same words at the same places.
+            std::vector<line_word> now = split_line(line);
+            for (int i = 0; i < field_no; ++i) {
+                CHECK(i < static_cast<int>(now.size()) && now[i].start == words[i].start);
+                // A "(*" word takes in the field after it; every other word stays.
+                bool star = words[i].text.size() >= 2 && words[i].text[0] == '(' && words[i].text[1] == '*';
+                if (!(star && i + 1 == field_no)) CHECK(now[i].text == words[i].text);
+            }
+            edited[n] = line;
+            check_words(line);
+        } else {
+            CHECK(line == before[n]);
+        }
+        for (std::size_t i = 0; i < edited.size(); ++i)
+            if (i != n) CHECK(edited[i] == before[i]);
+    }
+    return 0;
+}
