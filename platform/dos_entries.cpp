@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,16 +57,17 @@ bool dos_can_open_read_write(const std::string& name, std::string& error) {
         error = std::strerror(EIO);
         return false;
     }
-    // fopen "r+" succeeds on nothing but an existing file that may be written; a
-    // directory refuses it with the system's reason.
-    std::FILE* f = std::fopen(where.host.c_str(), "r+");
-    if (!f) {
+    // Opened as for "r+": it succeeds on nothing but an existing entry that may be
+    // written, and a directory refuses it with the system's reason. The open never
+    // waits (a named pipe).
+    int fd = open(where.host.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    std::fclose(f);
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
     if (!regular) {
         error = std::strerror(EINVAL);
         return false;

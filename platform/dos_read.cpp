@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 constexpr char ctrl_z = 26;
 // Buffer of a binary reader's stream: small reads (a 256-byte copy loop) come from it.
@@ -54,6 +56,29 @@ std::string dos_text_from_bytes(std::string_view bytes) {
 
 /* ---- Binary reads ---- */
 
+// Opens a host file for reading; only a regular file opens. The open itself never waits
+// (a named pipe with no writer would hold the program for ever); false with the reason.
+static std::FILE* open_regular(const std::string& host, std::string& error) {
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    std::FILE* f = nullptr;
+    if (reason == 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        f = fdopen(fd, "rb");
+        if (!f) reason = errno;
+    }
+    if (!f) {
+        close(fd);
+        error = std::strerror(reason);
+    }
+    return f;
+}
+
 bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
     dos_close_read(reader);
     dos_location where;
@@ -72,17 +97,8 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
         reader.open = true;
         return true;
     }
-    std::FILE* f = std::fopen(where.host.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        error = std::strerror(EISDIR);
-        return false;
-    }
+    std::FILE* f = open_regular(where.host, error);
+    if (!f) return false;
     // The stream's buffer is our own: given none, the C library keeps its small default.
     reader.stream_buffer = new char[read_buffer_size];
     std::setvbuf(f, reader.stream_buffer, _IOFBF, read_buffer_size);
@@ -173,16 +189,8 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     } else {
         // Closed on every way out, also when a break handler ends the program from
         // inside the read (the tests' console ends it by an exception).
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(where.host.c_str(), "rb"), std::fclose);
-        if (!f) {
-            error = std::strerror(errno);
-            return false;
-        }
-        struct stat st {};
-        if (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
-            error = std::strerror(EISDIR);
-            return false;
-        }
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular(where.host, error), std::fclose);
+        if (!f) return false;
         // Large reads straight into the text: the stream's own buffer would only add a copy.
         std::setvbuf(f.get(), nullptr, _IONBF, 0);
         if (!read_all(f.get(), bytes, error)) return false;

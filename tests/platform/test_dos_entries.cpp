@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,7 @@ TEST_F(dos_test, RenameDeleteAndMakeDirectory) {
 TEST_F(dos_test, CanOpenReadWrite) {
     make_file("FILE.CAT");
     make_dir("DIR.CAT");
+    ASSERT_EQ(mkfifo(at("PIPE.CAT").c_str(), 0644), 0);
     struct row {
         const char* name;
         dos_fault fault;
@@ -74,6 +76,7 @@ TEST_F(dos_test, CanOpenReadWrite) {
         {"file.cat", dos_fault::none, true},
         {"DIR.CAT", dos_fault::none, false},  // a directory, with the system's reason
         {"NONE.CAT", dos_fault::none, false},
+        {"PIPE.CAT", dos_fault::none, false},  // no file, and the test does not wait
         {"B:\\FILE.CAT", dos_fault::none, false},
         {"FILE.CAT", dos_fault::open_read, false},
     };
@@ -104,6 +107,7 @@ TEST_F(dos_test, BinaryReads) {
     for (int i = 0; i < 512 * 3; ++i) bytes += static_cast<char>(i * 7);  // a multiple of 256
     make_file("floppy/LISP/DATA.BIN", bytes + "\r\n\x1a" + "tail");
     make_file("floppy/EMPTY", "");
+    ASSERT_EQ(mkfifo(at("floppy/PIPE").c_str(), 0644), 0);
     map_drives("A=floppy");
     std::string out, error;
     ASSERT_TRUE(read_in_pieces("A:\\lisp\\data.bin", out, error)) << error;
@@ -120,11 +124,13 @@ TEST_F(dos_test, BinaryReads) {
     const row rows[] = {
         {"missing file", "A:\\NONE", dos_fault::none, 0},
         {"a directory", "A:\\LISP", dos_fault::none, 0},
+        {"a named pipe", "A:\\PIPE", dos_fault::none, 0},
         {"no such drive", "B:\\LISP\\DATA.BIN", dos_fault::none, 0},
         {"open fails", "A:\\LISP\\DATA.BIN", dos_fault::open_read, 0},
         {"first read fails", "A:\\LISP\\DATA.BIN", dos_fault::read, 0},
         {"third read fails", "A:\\LISP\\DATA.BIN", dos_fault::read, 2},
     };
+    alarm(30);  // a wait for ever ends the test run instead of hanging it
     for (const row& r : rows) {
         dos_inject_fault(r.fault, r.after);
         EXPECT_FALSE(read_in_pieces(r.name, out, error)) << r.what;
@@ -133,6 +139,7 @@ TEST_F(dos_test, BinaryReads) {
         }
         dos_clear_faults();
     }
+    alarm(0);
     dos_reader closed;
     char c;
     EXPECT_EQ(dos_read(closed, &c, 1), -1);  // a reader that is not open

@@ -1,6 +1,9 @@
 // DOS text translation, both ways, and whole text files read through the services.
 #include "test_dos_fixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(DosText, BytesToText) {
     struct row {
         std::string bytes, text;
@@ -48,6 +51,7 @@ TEST_F(dos_test, TextWrittenAndReadBack) {
 TEST_F(dos_test, ReadTextFileFailures) {
     make_dir("DIR");
     make_file("GOOD.TXT", "line\r\n");
+    ASSERT_EQ(mkfifo(at("PIPE.TXT").c_str(), 0644), 0);
     map_drives("A=floppy");
     struct row {
         const char* what;
@@ -59,9 +63,11 @@ TEST_F(dos_test, ReadTextFileFailures) {
         {"a directory", "DIR", dos_fault::none},
         {"a drive that does not exist", "B:\\GOOD.TXT", dos_fault::none},
         {"a path through a file", "GOOD.TXT\\X", dos_fault::none},
+        {"a named pipe (the open must not wait for a writer)", "PIPE.TXT", dos_fault::none},
         {"open fails", "GOOD.TXT", dos_fault::open_read},
         {"read fails", "GOOD.TXT", dos_fault::read},
     };
+    alarm(30);  // a wait for ever ends the test run instead of hanging it
     for (const row& r : rows) {
         dos_inject_fault(r.fault);
         std::string text = "kept", error;
@@ -70,6 +76,7 @@ TEST_F(dos_test, ReadTextFileFailures) {
         EXPECT_EQ(text, "kept") << r.what;  // nothing half-read is handed back
         dos_clear_faults();
     }
+    alarm(0);
     std::string text, error;
     EXPECT_TRUE(dos_read_text_file("good.txt", text, error));
     EXPECT_EQ(text, "line\n");
