@@ -127,16 +127,22 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
 
 /* ---- Committing ---- */
 
-// Flushes the temporary file to the disk and closes it; false (with the reason, and the
-// temporary file removed) when any write failed.
+// Flushes and closes the temporary file; false (with the reason, and the temporary file
+// removed) when any write failed. When a file stands under the final name, the new
+// contents are forced onto the disk first, so that not even a power cut between the
+// rename and the disk's own flush can leave an empty or partial file in place of the
+// good one. A file that replaces nothing needs no such wait: without it, copying many
+// small new files (an install) is not held up by one disk flush per file.
 static bool replace_finish(dos_replace& out, std::string& error) {
     if (!out.file) {
         error = out.failed ? out.error : "file not open";
         dos_replace_abandon(out);
         return false;
     }
+    struct stat st {};
+    bool replaces = lstat(out.final_path.c_str(), &st) == 0;
     errno = 0;
-    bool ok = !out.failed && std::fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+    bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || fsync(fileno(out.file)) == 0);
     int saved = errno;
     if (std::fclose(out.file) != 0 && ok) {
         ok = false;

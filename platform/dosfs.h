@@ -152,7 +152,8 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
 bool dos_replace_write_text(dos_replace& out, std::string_view text);
-// Flushes and closes; renames the temporary file to the final name.
+// Flushes and closes; renames the temporary file to the final name. When it replaces a
+// file, the new contents are forced onto the disk before the rename.
 bool dos_replace_commit(dos_replace& out, std::string& error);
 // The same, keeping the file that stood under the final name as backup_name: the old
 // backup is deleted, the old file renamed to backup_name, the new one renamed into place.
