@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Longer lines keep their end, the part of a path that tells most.
                       centred_case{long_path + " already exists", 11,
                                    "..." + (long_path + " already exists").substr(
-                                               long_path.size() + 15 - 54)}));
+                                               long_path.size() + 15 - 54)}),
+    [](const auto& info) { return "Length" + std::to_string(info.param.message.size()); });
 
 TEST_F(Windows, ErrorDialogPutsBackTheScreenAndLeavesItsOwnRectangleCurrent) {
     start_script("r");
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                          ::testing::Values(key_case{"r", 'R'}, key_case{"C", 'C'}, key_case{"a", 'A'},
                                            key_case{"7", '7'}, key_case{"{Esc}", 27},
                                            key_case{"{Enter}", 13}, key_case{"{F9}", 0},
-                                           key_case{"{PgDn}", 0}));
+                                           key_case{"{PgDn}", 0}),
+                         [](const auto& info) { return "Key" + std::to_string(info.index); });
 
 /* ---- The disk request ---- */
 
@@ -335,7 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                       guard_row_case{2, "O", guard_answer::go_on, exists},
                       guard_row_case{2, "x", guard_answer::go_on, exists},
                       guard_row_case{1, "", guard_answer::go_on, ""},
-                      guard_row_case{3, "", guard_answer::go_on, ""}));
+                      guard_row_case{3, "", guard_answer::go_on, ""}),
+    [](const auto& info) {
+        return "Overwrit" + std::to_string(info.param.overwrit) + "Case" + std::to_string(info.index);
+    });
 
 TEST(Labels, MatchOverEightCharactersWithLetterCaseIgnored) {
     struct {
