@@ -31,21 +31,13 @@ const std::string& buffer_line(int n) {
 
 /* ---- Load ---- */
 
-static bool starts_with_ignoring_case(const std::string& text, std::size_t from, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-        if (from + i >= text.size()) return false;
-        if (std::toupper(static_cast<unsigned char>(text[from + i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
 // The end test: "END", "(" and ")" anywhere in the line, and a first word that is the
 // end mark. The first part alone would also take a data line with "END" in a field.
 static bool is_end_line(const std::string& line) {
     if (line.find("END") == std::string::npos || line.find('(') == std::string::npos ||
         line.find(')') == std::string::npos)
         return false;
-    return starts_with_ignoring_case(first_word(line), 0, "(END");
+    return starts_with_ignoring_case(first_word(line), "(END");
 }
 
 std::vector<std::string> load_lines(const std::string& text) {

@@ -7,7 +7,6 @@
 #include "walk.h"
 #include "words.h"
 
-#include <cctype>
 
 std::string tfilename;
 std::string lay_name, short_desc, long_desc, units, catalog;
@@ -107,13 +106,6 @@ int getfile() {
 
 /* ---- Header ---- */
 
-static bool begins_with_catalog(const std::string& line) {
-    static const char word[] = "CATALOG";
-    for (std::size_t i = 0; word[i]; ++i)
-        if (i >= line.size() || std::toupper(static_cast<unsigned char>(line[i])) != word[i]) return false;
-    return true;
-}
-
 // A header text: the line trimmed, and shortened to its field.
 static std::string header_text(const std::string& text, std::size_t width) {
     std::string t = text;
@@ -126,8 +118,8 @@ static std::string header_text(const std::string& text, std::size_t width) {
 }
 
 void layer_name() {
-    if (begins_with_catalog(buffer_line(3))) return;
-    if (!begins_with_catalog(buffer_line(4))) return;
+    if (starts_with_ignoring_case(buffer_line(3), "CATALOG")) return;
+    if (!starts_with_ignoring_case(buffer_line(4), "CATALOG")) return;
     con_goto(12, 4);
     con_put_text("Layer Name: ");
     lay_name = header_text(buffer_line(0), lay_name_width);

@@ -6,7 +6,6 @@
 #include "screen.h"
 
 #include <algorithm>
-#include <cctype>
 
 std::string line;
 std::string parm;
@@ -34,12 +33,6 @@ constexpr std::size_t field_slot_length = 39;
 constexpr std::size_t parm_name_width = 14;
 
 /* ---- Helpers ---- */
-
-static bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 // The row of field (or parameter) n.
 static int row_of(int n) { return 9 + n; }

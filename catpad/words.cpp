@@ -1,6 +1,8 @@
 // The word rules of catalog file lines.
 #include "words.h"
 
+#include <cctype>
+
 // White space as the word reading treats it: every such character ends an unquoted word.
 static bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -86,4 +88,10 @@ std::string first_word(const std::string& line) {
     std::size_t end = line_end(line);
     std::size_t start = skip_white(line, 0, end);
     return line.substr(start, skip_word(line, start, end) - start);
+}
+
+bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
+    for (std::size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
 }

@@ -46,3 +46,7 @@ std::vector<line_word> split_line(const std::string& line);
 // The first word of a line as the line kinds are told apart: the first run of
 // non-white characters, quotes included.
 std::string first_word(const std::string& line);
+
+// True when the text begins with the prefix, letter case ignored. Pre: the prefix is in
+// upper case.
+bool starts_with_ignoring_case(const std::string& text, const char* prefix);
