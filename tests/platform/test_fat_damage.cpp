@@ -133,6 +133,14 @@ const damage_case damage_cases[] = {
     {"chain leaves the volume by one cluster",
      [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 1, s.beyond()); },
      outcome::file_fails},
+    // The image goes on past its file system, so the cluster after the last is there to
+    // be read: only its number tells it is no cluster of the volume.
+    {"file's last cluster one past the volume's last",
+     [](std::string& b, const sound_image& s) {
+         b.append(2 * s.l.cluster_size, 'x');
+         set_fat_entry(b, s.l, s.file_first + 2, s.beyond());
+     },
+     outcome::file_fails},
     {"chain runs into cluster 1",
      [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 1, 1); },
      outcome::file_fails},
