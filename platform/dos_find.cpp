@@ -16,8 +16,6 @@ constexpr std::size_t label_read_limit = 4096;
 
 /* ---- Wildcards ---- */
 
-static char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Matches one part (name or extension) with case ignored: '*' any run, '?' one
 // character, or none at the part's end (so "FILE????" matches "FILE" as DOS had it).
 static bool match_part(std::string_view pat, std::string_view text) {
@@ -26,7 +24,7 @@ static bool match_part(std::string_view pat, std::string_view text) {
         if (p < pat.size() && pat[p] == '*') {
             star_p = p++;
             star_t = t;
-        } else if (p < pat.size() && (pat[p] == '?' || upper_ascii(pat[p]) == upper_ascii(text[t]))) {
+        } else if (p < pat.size() && (pat[p] == '?' || dos_upper(pat[p]) == dos_upper(text[t]))) {
             ++p;
             ++t;
         } else if (star_p != std::string_view::npos) {

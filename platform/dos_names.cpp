@@ -2,8 +2,6 @@
 // No part is cut to 8.3 lengths: on Linux two long names would then share one backup.
 #include "dos_internal.h"
 
-static bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 int dos_drive_of(const std::string& name) {
@@ -21,7 +19,7 @@ dos_name_parts dos_split(const std::string& name) {
     }
     std::size_t last_sep = std::string::npos;
     for (std::size_t i = pos; i < name.size(); ++i)
-        if (is_separator(name[i])) last_sep = i;
+        if (dos_is_separator(name[i])) last_sep = i;
     std::size_t file_start = pos;
     if (last_sep != std::string::npos) {
         parts.dir = name.substr(pos, last_sep + 1 - pos);
@@ -47,7 +45,7 @@ dos_name_parts dos_split(const std::string& name) {
 std::string dos_merge(const dos_name_parts& parts) {
     std::string name = parts.drive;
     name += parts.dir;
-    if (!parts.dir.empty() && !is_separator(parts.dir.back())) name += '\\';
+    if (!parts.dir.empty() && !dos_is_separator(parts.dir.back())) name += '\\';
     name += parts.file;
     if (!parts.ext.empty() && parts.ext[0] != '.') name += '.';
     name += parts.ext;

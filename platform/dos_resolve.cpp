@@ -6,15 +6,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <pwd.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 /* ---- Drive map ---- */
-
-static bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-static char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 static std::string trim_blanks(const std::string& text) {
     std::size_t b = text.find_first_not_of(" \t");
@@ -48,7 +43,7 @@ bool dos_drive_root(char letter, std::string& root) {
             std::size_t eq = entry.find('=');
             if (eq == std::string::npos) continue;
             std::string key = trim_blanks(entry.substr(0, eq));
-            if (key.size() != 1 || upper_ascii(key[0]) != letter) continue;
+            if (key.size() != 1 || dos_upper(key[0]) != letter) continue;
             std::string path = trim_blanks(entry.substr(eq + 1));
             found = !path.empty();
             root = path;
@@ -75,6 +70,14 @@ static std::string join(const std::string& dir, const std::string& name) {
     return path;
 }
 
+// Equal with ASCII letter case ignored, whatever the program's locale.
+static bool same_ignoring_case(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0' && i < b.size(); ++i)
+        if (dos_upper(a[i]) != dos_upper(b[i])) return false;
+    return a[i] == '\0' && i == b.size();
+}
+
 static bool all_upper(const std::string& name) {
     return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
@@ -91,7 +94,7 @@ static bool match_component(const std::string& dir, const std::string& given, st
     if (!d) return false;
     std::vector<std::string> matches;
     while (const dirent* e = readdir(d))
-        if (strcasecmp(e->d_name, given.c_str()) == 0) matches.emplace_back(e->d_name);
+        if (same_ignoring_case(e->d_name, given)) matches.emplace_back(e->d_name);
     closedir(d);
     if (matches.empty()) return false;
     std::sort(matches.begin(), matches.end());
@@ -106,7 +109,7 @@ static std::vector<std::string> split_components(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : path) {
-        if (is_separator(c)) {
+        if (dos_is_separator(c)) {
             if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
@@ -150,7 +153,7 @@ bool dos_locate(const std::string& name, dos_location& where) {
             return true;
         }
         where.drive_root = image_components(split_components(rest)).empty();
-    } else if (!rest.empty() && is_separator(rest[0])) {
+    } else if (!rest.empty() && dos_is_separator(rest[0])) {
         base.assign(1, '/');
     }
     std::string host = base;
