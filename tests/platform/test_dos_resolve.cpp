@@ -25,6 +25,7 @@ TEST_F(dos_test, CaseIsIgnoredComponentByComponent) {
     make_file("misc/Two.txt");
     make_file("misc/two.txt");
     make_dir("lisp/Sub");
+    make_file("lisp/caf\xc3\xa9.txt");
     struct row {
         const char* name;
         const char* host;
@@ -42,6 +43,8 @@ TEST_F(dos_test, CaseIsIgnoredComponentByComponent) {
         {"NoDir\\Sub\\X.Y", "NoDir/Sub/X.Y"},        // so do all components after a missing one
         {"lisp\\..\\LISP\\.\\TEST.CAT", "lisp/../lisp/./test.cat"},
         {"lisp\\\\test.cat", "lisp/test.cat"},       // doubled separators are one
+        {"LISP\\CAF\xc3\xa9.TXT", "lisp/caf\xc3\xa9.txt"},  // ASCII letters fold, other bytes match as they are
+        {"LISP\\CAF\xc3\x89.TXT", "lisp/CAF\xc3\x89.TXT"},  // no folding beyond ASCII
     };
     for (const row& r : rows) EXPECT_EQ(host_of(r.name), r.host) << r.name;
     // The choice is stable: asked again, the same entry.
