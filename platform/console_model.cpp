@@ -5,7 +5,27 @@
 #include <cstdarg>
 #include <cstdio>
 
-console_model con_model;
+// The screen before a program changes it: blank in the normal attribute, whole window.
+static console_model initial_model() {
+    console_model m{};
+    for (int row = 0; row < screen_height; ++row)
+        for (int col = 0; col < screen_width; ++col) {
+            m.ch[row][col] = ' ';
+            m.attr[row][col] = normal_attribute;
+        }
+    m.win_left = 1;
+    m.win_top = 1;
+    m.win_right = screen_width;
+    m.win_bottom = screen_height;
+    m.cur_x = 1;
+    m.cur_y = 1;
+    m.attribute = normal_attribute;
+    m.mode = text_mode_c80;
+    m.bell_count = 0;
+    return m;
+}
+
+console_model con_model = initial_model();
 
 /* ---- Helpers ---- */
 
@@ -45,22 +65,7 @@ static void line_feed() {
         scroll_window_up();
 }
 
-void con_reset_model() {
-    for (int row = 0; row < screen_height; ++row)
-        for (int col = 0; col < screen_width; ++col) {
-            con_model.ch[row][col] = ' ';
-            con_model.attr[row][col] = normal_attribute;
-        }
-    con_model.win_left = 1;
-    con_model.win_top = 1;
-    con_model.win_right = screen_width;
-    con_model.win_bottom = screen_height;
-    con_model.cur_x = 1;
-    con_model.cur_y = 1;
-    con_model.attribute = normal_attribute;
-    con_model.mode = text_mode_c80;
-    con_model.bell_count = 0;
-}
+void con_reset_model() { con_model = initial_model(); }
 
 /* ---- Screen set-up and windows ---- */
 

@@ -78,10 +78,13 @@ static void on_fatal(int sig) {
     std::raise(sig);
 }
 
-static void install(int sig, void (*handler)(int)) {
+// restart: system calls that the signal interrupts go on (the program's file reads and
+// writes must not fail because Ctrl-C was pressed or the window resized).
+static void install(int sig, void (*handler)(int), bool restart) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
+    action.sa_flags = restart ? SA_RESTART : 0;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
 }
@@ -92,10 +95,10 @@ void terminal_start() {
     std::setlocale(LC_ALL, "");
     terminal_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     std::atexit(terminal_shutdown);
-    install(SIGINT, on_break);
-    install(SIGWINCH, on_resize);
-    install(SIGCONT, on_resume);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal);
+    install(SIGINT, on_break, true);
+    install(SIGWINCH, on_resize, true);
+    install(SIGCONT, on_resume, true);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
 }
 
 /* ---- Taking the terminal over and giving it back ---- */

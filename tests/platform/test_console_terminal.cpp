@@ -3,6 +3,8 @@
 // breaks, and the terminal given back on every way out.
 #include <gtest/gtest.h>
 
+#include "console_cases.h"
+#include "cp437.h"
 #include "scratch.h"
 #include "tmux.h"
 
@@ -234,13 +236,81 @@ TEST(TerminalConsole, ResizeRedrawsTheScreen) {
     tmux_run run = start_probe("screen", dir);
     ASSERT_TRUE(tmux_wait_for_text(run, "ready"));
     tmux_resize(run, 60, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux_screen s;
+    // The cut moves the rows up (the cursor was on the last one); the redraw puts the frame
+    // back at row 5. Wait for it, or tmux may fold the two resizes into none.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        s = tmux_capture(run);
+        if (s.rows == 20 && s.at(10, 5).ch == "┌") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(s.at(10, 5).ch, "┌") << "no redraw at 60 x 20\n" << tmux_screen_text(s);
     tmux_resize(run, 80, 25);
-    ASSERT_TRUE(tmux_wait_for_text(run, "ready")) << tmux_screen_text(tmux_capture(run));
-    tmux_screen s = tmux_capture(run);
+    for (int attempt = 0; attempt < 100; ++attempt) {  // bounded: the redraw comes soon
+        s = tmux_capture(run);
+        if (s.at(74, 12).ch == "╝" && s.at(10, 5).ch == "┌" && screen_shows(s, "ready")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     EXPECT_EQ(s.at(74, 12).ch, "╝") << tmux_screen_text(s);
     EXPECT_EQ(s.at(74, 12).attr, 0x4E) << tmux_screen_text(s);
     EXPECT_EQ(s.at(10, 5).ch, "┌") << tmux_screen_text(s);
 }
+
+/* ---- The model's table on the terminal ---- */
+
+class TerminalScreenTable : public testing::TestWithParam<screen_case> {};
+
+std::string glyphs(const std::string& cp437) {
+    std::string text;
+    for (char c : cp437) text += cp437_utf8(static_cast<unsigned char>(c));
+    return text;
+}
+
+// The mismatches between a case's expectations and the terminal's screen ("" if none).
+std::string mismatches(const screen_case& c, const tmux_screen& s) {
+    std::string found;
+    for (const expected_row& r : c.rows) {
+        std::string shown;
+        for (int i = 0; i < static_cast<int>(r.text.size()); ++i) shown += s.at(r.from_col + i, r.row).ch;
+        if (shown != glyphs(r.text))
+            found += "row " + std::to_string(r.row) + " from column " + std::to_string(r.from_col) + ": \"" +
+                     shown + "\", not \"" + glyphs(r.text) + "\"\n";
+    }
+    for (const expected_attr& a : c.attrs) {
+        tmux_cell cell = s.at(a.col, a.row);
+        // Of a blank only the background can be read, and of a cleared one nothing.
+        if (cell.ch == " " && (cell.attr < 0 || (cell.attr & 0x70) == (a.attr & 0x70))) continue;
+        if (cell.attr != a.attr)
+            found += "attribute at (" + std::to_string(a.col) + ", " + std::to_string(a.row) + "): " +
+                     std::to_string(cell.attr) + ", not " + std::to_string(a.attr) + "\n";
+    }
+    if (s.cursor_col != c.cursor_col || s.cursor_row != c.cursor_row)
+        found += "cursor at (" + std::to_string(s.cursor_col) + ", " + std::to_string(s.cursor_row) + ")\n";
+    return found;
+}
+
+TEST_P(TerminalScreenTable, ShowsWhatTheModelHolds) {
+    const screen_case& c = GetParam();
+    scratch_dir dir;
+    tmux_options options;
+    options.dir = dir.path.string();
+    tmux_run run = tmux_start({probe(), "case", c.name}, options);
+    // The probe draws when it waits for its key: wait, bounded, for the screen to match.
+    std::string found;
+    tmux_screen s;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        s = tmux_capture(run);
+        found = mismatches(c, s);
+        if (found.empty() && screen_shows(s, tmux_marker_before) == false) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(found, "") << tmux_screen_text(s);
+    tmux_send_text(run, "x");
+    ASSERT_TRUE(tmux_wait_for_end(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalScreenTable, testing::ValuesIn(console_screen_cases()),
+                         [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,10 +46,13 @@ struct tmux_options {
 // written), and its DOS attribute (foreground bits 0-3 in DOS colour order, background
 // bits 4-6, blink bit 7), worked back from the terminal's colours. The terminal default
 // colours count as light grey (7) on black (0). For a blank cell only the background is
-// sure: terminals may clear cells without a foreground.
+// sure (terminals clear cells without a foreground), and the blanks at the end of a row
+// that the terminal cleared rather than wrote cannot be read back at all: tmux leaves
+// them out, and they come back as blanks with attribute -1 (unknown). Compare the
+// attributes of written characters; of blanks, at most the background where known.
 struct tmux_cell {
     std::string ch = " ";
-    int attr = 7;
+    int attr = -1;
 };
 
 struct tmux_screen {

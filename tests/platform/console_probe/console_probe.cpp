@@ -1,5 +1,6 @@
 // A tiny program on the terminal console for the end-to-end tests of the terminal back
 // end. The first argument chooses what it shows and does:
+//   case NAME     runs the screen model case NAME (console_cases.h), then waits for a key
 //   screen        frames, glyphs and colour samples, then waits for a key
 //   keys          shows the codes of the keys typed, until q
 //   break-zero    a break handler that notes the break in the file "break-ran" and
@@ -11,6 +12,7 @@
 //   abort         takes the screen over, and aborts when a key is typed
 //   pid           takes the screen over, writes its process id to "pid", waits for keys
 #include "console.h"
+#include "console_cases.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +134,14 @@ void wait_for_q(const char* title) {
 int main(int argc, char** argv) {
     con_use_terminal();
     std::string what = argc > 1 ? argv[1] : "";
+    if (what == "case" && argc > 2) {
+        for (const screen_case& c : console_screen_cases())
+            if (c.name == std::string(argv[2])) {
+                c.act();
+                con_get_key();
+                platform_exit(0);
+            }
+    }
     if (what == "screen") show_screen();
     if (what == "keys") show_keys();
     if (what == "break-zero") {
