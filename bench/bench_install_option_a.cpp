@@ -110,9 +110,10 @@ int main(int argc, char** argv) {
         files += e.is_regular_file() && e.path().filename() != ".volume-label";
     const std::uintmax_t source_bytes = tree_bytes(disks);
 
-    // Alternate the two, best of five each, so both read from a warm cache.
+    // Alternate the two, best of nine each, so both read from a warm cache and a busy
+    // machine disturbs the figures as little as it can.
     double best_install = 1e9, best_cp = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         best_install = std::min(best_install, time_install(disks, link, dest));
         best_cp = std::min(best_cp, time_cp(disks, copy));
     }
