@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     order_parts();
     if (check_order)
         for (std::size_t i = 0; i < parts.size(); ++i)
-            if (parts[i].text[f_class_code].offset != expected[i].text[f_class_code].offset) std::abort();
+            if (parts[i].file_index != expected[i].file_index) std::abort();
 
     mode = m;
     list_sink quant, mark;

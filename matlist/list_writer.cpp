@@ -26,7 +26,7 @@ static bool closes_line(const part_row& a, std::size_t b, bool with_measure) {
     if (a.category != next.category) return true;
     for (int f = 0; f < text_field_count; ++f) {
         if (f == f_measure && !with_measure) continue;
-        if (text_of(a, text_field(f)) != text_of(next, text_field(f))) return true;
+        if (a.text[f] != next.text[f]) return true;  // equal texts have equal ids
     }
     return false;
 }

@@ -6,77 +6,46 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 
-/* ---- Ranks of text keys ---- */
+/* ---- Keys of distinct texts ---- */
 
-// Each text key is replaced by the rank of its text among the distinct texts of that
-// field, so that sorting compares small integers and touches no text.
-
-constexpr std::uint32_t no_entry = UINT32_MAX;
-
-// Distinct texts of one field, found through an open-addressing table of their ids.
-struct distinct_texts {
-    std::vector<std::string_view> texts;  // by id
-    std::vector<std::uint32_t> slots;     // ids, or no_entry; size a power of two
+// Each key becomes a dense rank per distinct text of its field, so that sorting
+// compares integers and touches no text: for a text key the rank of the text in
+// unsigned character order (the order of string_view comparison), for a numeric key
+// the rank of its leading_integer, so that "7", "07" and "7x" share one.
+struct key_ranks {
+    std::vector<std::uint32_t> rank;  // by text id
+    std::uint32_t count = 0;          // distinct ranks
 };
 
-static void grow(distinct_texts& d) {
-    std::vector<std::uint32_t> slots(d.slots.empty() ? 1024 : d.slots.size() * 2, no_entry);
-    std::size_t mask = slots.size() - 1;
-    for (std::uint32_t id = 0; id < d.texts.size(); ++id) {
-        std::size_t h = std::hash<std::string_view>{}(d.texts[id]) & mask;
-        while (slots[h] != no_entry) h = (h + 1) & mask;
-        slots[h] = id;
+static key_ranks ranks_of(text_field field, bool text) {
+    const std::uint32_t count = std::uint32_t(field_texts[field].spans.size());
+    std::vector<std::uint32_t> ids(count);
+    for (std::uint32_t i = 0; i < count; ++i) ids[i] = i;
+    key_ranks r;
+    r.rank.resize(count);
+    if (text) {
+        std::sort(ids.begin(), ids.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return text_by_id(field, a) < text_by_id(field, b); });
+        for (std::uint32_t i = 0; i < count; ++i) r.rank[ids[i]] = i;
+        r.count = count;
+        return r;
     }
-    d.slots.swap(slots);
-}
-
-static std::uint32_t text_id(distinct_texts& d, std::string_view text) {
-    if ((d.texts.size() + 1) * 2 > d.slots.size()) grow(d);
-    std::size_t mask = d.slots.size() - 1;
-    std::size_t h = std::hash<std::string_view>{}(text) & mask;
-    while (d.slots[h] != no_entry) {
-        if (d.texts[d.slots[h]] == text) return d.slots[h];
-        h = (h + 1) & mask;
+    std::vector<std::int16_t> value(count);
+    for (std::uint32_t id = 0; id < count; ++id) value[id] = leading_integer(text_by_id(field, id));
+    std::stable_sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) { return value[a] < value[b]; });
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && value[ids[i]] != value[ids[i - 1]]) ++r.count;
+        r.rank[ids[i]] = r.count;
     }
-    std::uint32_t id = std::uint32_t(d.texts.size());
-    d.texts.push_back(text);
-    d.slots[h] = id;
-    return id;
-}
-
-// rank[id]: the place of text id among the distinct texts in unsigned character order
-// (the order of string_view comparison).
-static std::vector<std::uint32_t> ranks_of(const distinct_texts& d) {
-    std::vector<std::uint32_t> ids(d.texts.size());
-    for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
-    std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) { return d.texts[a] < d.texts[b]; });
-    std::vector<std::uint32_t> rank(ids.size());
-    for (std::uint32_t r = 0; r < ids.size(); ++r) rank[ids[r]] = r;
-    return rank;
+    r.count += count > 0;
+    return r;
 }
 
 /* ---- Sort keys ---- */
 
 constexpr int key_count = 7;
-
-// One row's keys 2 to 8 in pass order, and its place in the file for stability.
-struct sort_entry {
-    std::uint32_t key[key_count];
-    std::uint32_t index;
-};
-
-static bool entry_before(const sort_entry& a, const sort_entry& b) {
-    for (int k = 0; k < key_count; ++k)
-        if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
-    return a.index < b.index;
-}
-
-static std::uint32_t numeric_key(std::string_view text) {
-    return std::uint32_t(std::int32_t(leading_integer(text)) + 32768);
-}
 
 // Pass order of the keys after the category; true for the text keys.
 struct key_field {
@@ -88,22 +57,22 @@ static constexpr key_field key_fields[key_count] = {
     {f_description, true}, {f_measure, true},  {f_text_c, true},
 };
 
-static std::vector<sort_entry> make_entries() {
-    const std::size_t n = parts.size();
-    std::vector<sort_entry> entries(n);
-    for (int k = 0; k < key_count; ++k) {
-        text_field field = key_fields[k].field;
-        if (!key_fields[k].text) {
-            for (std::size_t i = 0; i < n; ++i) entries[i].key[k] = numeric_key(text_of(parts[i], field));
-            continue;
-        }
-        distinct_texts d;
-        for (std::size_t i = 0; i < n; ++i) entries[i].key[k] = text_id(d, text_of(parts[i], field));
-        std::vector<std::uint32_t> rank = ranks_of(d);
-        for (std::size_t i = 0; i < n; ++i) entries[i].key[k] = rank[entries[i].key[k]];
-    }
-    for (std::size_t i = 0; i < n; ++i) entries[i].index = std::uint32_t(i);
-    return entries;
+static int bits_for(std::uint64_t values) {
+    int bits = 0;
+    while (bits < 64 && (std::uint64_t(1) << bits) < values) ++bits;
+    return bits;
+}
+
+// One row's keys 2 to 8 in pass order, and its place in the file for stability.
+struct sort_entry {
+    std::uint32_t key[key_count];
+    std::uint32_t index;
+};
+
+static bool entry_before(const sort_entry& a, const sort_entry& b) {
+    for (int k = 0; k < key_count; ++k)
+        if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
+    return a.index < b.index;
 }
 
 /* ---- The order ---- */
@@ -133,6 +102,59 @@ static std::vector<std::uint32_t> after_category_pass() {
     return order;
 }
 
+// Calls sort_run(p, end) for every maximal run [p, end) of equal category in order.
+template <typename Sort>
+static void for_each_run(const std::vector<std::uint32_t>& order, Sort sort_run) {
+    const std::size_t n = order.size();
+    for (std::size_t p = 0, end; p < n; p = end) {
+        char category = parts[order[p]].category;
+        for (end = p + 1; end < n && parts[order[end]].category == category; ++end) {
+        }
+        if (end - p > 1) sort_run(p, end);
+    }
+}
+
+// The rows of each run ordered by their keys. When all the keys and the row's index
+// fit in 64 bits (a real job's few distinct texts need few bits), each row is one
+// integer and the sort compares integers; otherwise by entries of all seven keys.
+static void sort_runs(std::vector<std::uint32_t>& order) {
+    key_ranks ranks[key_count];
+    int shift[key_count];
+    int total = bits_for(parts.size());  // the index in the lowest bits
+    for (int k = key_count - 1; k >= 0; --k) {
+        ranks[k] = ranks_of(key_fields[k].field, key_fields[k].text);
+        shift[k] = total;
+        total += bits_for(ranks[k].count);
+    }
+    const std::size_t n = order.size();
+    if (total <= 64) {
+        std::vector<std::uint64_t> packed(n);
+        for (std::size_t p = 0; p < n; ++p) {
+            const part_row& row = parts[order[p]];
+            std::uint64_t v = order[p];
+            for (int k = 0; k < key_count; ++k)
+                v |= std::uint64_t(ranks[k].rank[row.text[key_fields[k].field]]) << shift[k];
+            packed[p] = v;
+        }
+        for_each_run(order, [&](std::size_t p, std::size_t end) {
+            std::sort(packed.begin() + long(p), packed.begin() + long(end));
+        });
+        const std::uint64_t index_mask = shift[key_count - 1] >= 64 ? ~0ull : (1ull << shift[key_count - 1]) - 1;
+        for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);
+        return;
+    }
+    std::vector<sort_entry> entries(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const part_row& row = parts[order[p]];
+        for (int k = 0; k < key_count; ++k) entries[p].key[k] = ranks[k].rank[row.text[key_fields[k].field]];
+        entries[p].index = order[p];
+    }
+    for_each_run(order, [&](std::size_t p, std::size_t end) {
+        std::sort(entries.begin() + long(p), entries.begin() + long(end), entry_before);
+    });
+    for (std::size_t p = 0; p < n; ++p) order[p] = entries[p].index;
+}
+
 // Moves row order[p] to place p for every p, following each cycle once.
 static void apply_order(std::vector<std::uint32_t>& order) {
     for (std::size_t start = 0; start < order.size(); ++start) {
@@ -154,22 +176,9 @@ void order_parts() {
     const std::size_t n = parts.size();
     if (n < 2) return;
     if (n > UINT32_MAX) throw std::length_error("too many parts");
-    std::vector<std::uint32_t> order = after_category_pass();
-    std::vector<sort_entry> entries = make_entries();
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
-    std::vector<sort_entry> run;
-    std::size_t p = 0;
-    while (p < n) {
-        std::size_t end = p + 1;
-        while (end < n && parts[order[end]].category == parts[order[p]].category) ++end;
-        if (end - p > 1) {
-            run.clear();
-            for (std::size_t q = p; q < end; ++q) run.push_back(entries[order[q]]);
-            std::sort(run.begin(), run.end(), entry_before);
-            for (std::size_t q = p; q < end; ++q) order[q] = run[q - p].index;
-        }
-        p = end;
-    }
+    std::vector<std::uint32_t> order = after_category_pass();
+    sort_runs(order);
     apply_order(order);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 // A complete record takes at least this many characters, so no more rows than the
 // text's length over it are reserved on the strength of its line count.
@@ -20,37 +21,38 @@ static std::size_t expected_rows(const std::string& text) {
 }
 
 // The row's text for a field: up to a NUL (the end of a text as the drafting side
-// keeps it), and no longer than the field's capacity.
-static text_span field_span(const raw_field& raw, int field, std::size_t part_number) {
+// keeps it; has_nul tells whether the file holds any), and no longer than the field's
+// capacity.
+static std::string_view field_text(std::string_view text, const raw_field& raw, int field, std::size_t part_number,
+                                   bool has_nul) {
     std::size_t length = raw.length;
-    if (const void* nul = std::memchr(parts_text.data() + raw.offset, '\0', length))
-        length = std::size_t(static_cast<const char*>(nul) - (parts_text.data() + raw.offset));
+    if (has_nul)
+        if (const void* nul = std::memchr(text.data() + raw.offset, '\0', length))
+            length = std::size_t(static_cast<const char*>(nul) - (text.data() + raw.offset));
     std::size_t capacity = text_fields[field].capacity;
     if (length > capacity) {
         warn("matlist: part " + std::to_string(part_number) + ": " + text_fields[field].name + " longer than " +
              std::to_string(capacity) + " characters, cut");
         length = capacity;
     }
-    text_span span;
-    span.offset = raw.offset;
-    span.length = length;
-    return span;
+    return text.substr(raw.offset, length);
 }
 
 void load_parts_from_text(std::string text, file_offset_map* map) {
-    parts_text = std::move(text);
-    parts.clear();
-    parts.shrink_to_fit();
-    shop_seen = field_seen = false;
-    parts.reserve(expected_rows(parts_text));
+    clear_parts();
+    parts.reserve(expected_rows(text));
+    const bool has_nul = text.find('\0') != std::string::npos;
 
     std::size_t pos = 0;
     for (;;) {
-        raw_record rec = read_record(parts_text, pos);
+        raw_record rec = read_record(text, pos);
         if (rec.status == read_status::end_of_input) break;
         std::size_t part_number = parts.size() + 1;
         part_row row{};
-        for (int f = 0; f < text_field_count; ++f) row.text[f] = field_span(rec.text[f], f, part_number);
+        if (parts.size() >= UINT32_MAX) throw std::length_error("too many parts");
+        for (int f = 0; f < text_field_count; ++f)
+            row.text[f] = intern_text(text_field(f), field_text(text, rec.text[f], f, part_number, has_nul));
+        row.file_index = std::uint32_t(parts.size());
         row.mark_value_1 = rec.mark_value_1;
         row.mark_value_2 = rec.mark_value_2;
         row.category = rec.category;
@@ -75,9 +77,7 @@ bool load_parts(std::string& error) {
     const std::string name = "parts.txt";
     std::string text;
     if (!dos_read_text_file(name, text, error)) {
-        parts_text.clear();
-        parts.clear();
-        shop_seen = field_seen = false;
+        clear_parts();
         return false;
     }
     file_offset_map map;

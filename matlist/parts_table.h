@@ -1,8 +1,7 @@
 // The parts table: one row per part read from parts.txt, in table order.
 //
-// The texts of a row are views into parts_text, the whole of parts.txt as read (DOS line
-// ends translated), each already cut to its field's capacity, so a row is small and
-// the table needs no text buffers of its own.
+// A row holds the ids of its texts (each already cut to its field's capacity) in the
+// tables of distinct texts, so a row is small and equal texts are stored once.
 #pragma once
 
 #include <cstddef>
@@ -32,26 +31,38 @@ struct text_field_info {
 };
 extern const text_field_info text_fields[text_field_count];
 
-/* ---- Rows ---- */
+/* ---- Texts ---- */
 
-// A text of a row: where it starts in parts_text and how long it is (at most a
-// capacity, so eight bits hold it).
+// Where a text stands in its table's store.
 struct text_span {
-    std::uint64_t offset : 56;
-    std::uint64_t length : 8;
+    std::uint32_t offset;
+    std::uint32_t length;
 };
 
+// The distinct texts of one field, each kept once: rows hold a text's id. Equal
+// texts have equal ids, so rows are compared without touching text, and the few
+// hundred texts of a real job stay in the cache however long the file is.
+struct text_table {
+    std::string store;                 // the distinct texts one after another
+    std::vector<text_span> spans;      // by id: where the text stands in store
+    std::vector<std::uint32_t> hashes; // by id
+    std::vector<std::uint32_t> slots;  // open-addressing table of ids; size a power of two
+};
+
+/* ---- Rows ---- */
+
 struct part_row {
-    text_span text[text_field_count];  // indexed by text_field
+    std::uint32_t text[text_field_count];  // text ids, indexed by text_field
     float mark_value_1;
     float mark_value_2;
+    std::uint32_t file_index;  // place of the part in parts.txt, from 0
     char category;  // 'S' shop, 'F' field, anything else is neither; '\0' when the record ended before it
 };
 
 /* ---- Program state ---- */
 
-// The translated text of parts.txt; set by the loader, never changed afterwards.
-extern std::string parts_text;
+// The distinct texts of each field; filled by the loader.
+extern text_table field_texts[text_field_count];
 // The table: rows in file order after loading, in material order after order_parts.
 extern std::vector<part_row> parts;
 // Whether a loaded part has category 'S' / 'F'; set by the loader, cleared by the list
@@ -61,7 +72,14 @@ extern bool field_seen;
 // The first character of the command-line argument: 'I' or 'T'.
 extern char mode;
 
-inline std::string_view text_of(const part_row& row, text_field field) {
-    const text_span& s = row.text[field];
-    return std::string_view(parts_text).substr(s.offset, s.length);
+// Empties the text tables and the table.
+void clear_parts();
+// The id of text among the texts of field, adding it when new.
+std::uint32_t intern_text(text_field field, std::string_view text);
+
+inline std::string_view text_by_id(text_field field, std::uint32_t id) {
+    const text_table& t = field_texts[field];
+    const text_span& s = t.spans[id];
+    return std::string_view(t.store.data() + s.offset, s.length);
 }
+inline std::string_view text_of(const part_row& row, text_field field) { return text_by_id(field, row.text[field]); }

@@ -15,7 +15,7 @@
 namespace {
 
 // Loads the records, orders them both ways, and compares row by row; rows are told
-// apart by where their texts stand in the file, so equal rows must keep their order.
+// apart by their place in the file, so equal rows must keep their order.
 void expect_oracle_order(const std::string& parts_txt) {
     hold_warnings(true);
     load_parts_from_text(dos_text_from_bytes(parts_txt), nullptr);
@@ -26,7 +26,7 @@ void expect_oracle_order(const std::string& parts_txt) {
     order_parts();
     ASSERT_EQ(parts.size(), expected.size());
     for (std::size_t i = 0; i < parts.size(); ++i)
-        ASSERT_EQ(parts[i].text[f_class_code].offset, expected[i].text[f_class_code].offset)
+        ASSERT_EQ(parts[i].file_index, expected[i].file_index)
             << "row " << i << " of\n" << parts_txt;
 }
 
