@@ -128,8 +128,11 @@ TEST_F(Terminal, ABreakDuringACopyEndsCleanlyAndInstallsNoTruncatedFile) {
     ASSERT_TRUE(ended) << tmux_screen_text(tmux_capture(run)) << "status " << tmux_exit_status(run);
     EXPECT_EQ(tmux_exit_status(run), 0);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
-    const tmux_screen after = tmux_capture(run);
-    EXPECT_EQ(after.at(10, 10).attr & 0x70, 0) << tmux_screen_text(after);
+    // The installer's screen was the alternate one: the ordinary screen comes back
+    // with nothing of it.
+    const std::string after = tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(after.find("Copying From:"), std::string::npos) << after;
+    EXPECT_EQ(after.find("TALVEX"), std::string::npos) << after;
 
     EXPECT_TRUE(temp_files().empty());
     const auto size = fs::file_size(c_dir + "/SPECS/BIG.DAT");

@@ -264,7 +264,10 @@ TEST_F(Windows, ProgressWindowCentresItsTextsAndShowsTheFreeSpace) {
     fill_screen();
     dest_drive = "C:";
     const std::string before = screen_image();
+    std::uint64_t free_before = 0, free_after = 0;
+    ASSERT_TRUE(dos_free_space(3, free_before));
     status_window(1, "A:\\LISP\\LISP1.DAT", "C:\\TALVEX", 2);
+    ASSERT_TRUE(dos_free_space(3, free_after));
     expect_single_frame(20, 5, 60, 20, 30);
     EXPECT_EQ(con_row_text(7, 33, 45), "Copying From:");
     // 17 characters centred on column 20 of the window: window column 12, screen 31.
@@ -272,11 +275,17 @@ TEST_F(Windows, ProgressWindowCentresItsTextsAndShowsTheFreeSpace) {
     EXPECT_EQ(con_row_text(11, 38, 39), "to");
     EXPECT_EQ(con_row_text(13, 21, 58), std::string(14, ' ') + "C:\\TALVEX" + std::string(15, ' '));
     EXPECT_EQ(con_row_text(15, 29, 49), "Space Remaining on C:");
-    std::uint64_t bytes = 0;
-    ASSERT_TRUE(dos_free_space(3, bytes));
-    // Computed in 64 bits: more than 2 GB free shows as more than 2147483 K.
-    const std::string figure = std::to_string(bytes / 1000) + " K";
-    EXPECT_EQ(con_row_text(17, 37, 36 + static_cast<int>(figure.size())), figure) << con_dump();
+    // Free bytes / 1000, computed in 64 bits: more than 2 GB free shows as more than
+    // 2147483 K. Other programs write to the same disk, so the figure is allowed the
+    // movement seen around the call and a little more.
+    const std::string shown = con_row_text(17, 37, 56);
+    const std::size_t k = shown.find(" K");
+    ASSERT_NE(k, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(k), " K" + std::string(20 - k - 2, ' '));
+    const std::uint64_t figure = std::stoull(shown.substr(0, k));
+    const std::uint64_t slack = 100000;  // 100 MB
+    EXPECT_GE(figure + slack, std::min(free_before, free_after) / 1000);
+    EXPECT_LE(figure, std::max(free_before, free_after) / 1000 + slack);
 
     // A refresh writes the next name from window column 7, left-aligned.
     status_window(2, "A:\\MISC\\M.DAT", "C:\\TALVEX", 2);
