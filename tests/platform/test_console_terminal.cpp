@@ -41,9 +41,14 @@ void expect_terminal_given_back(const tmux_run& run, const std::string& program_
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
 
-TEST(TerminalConsole, FramesGlyphsAndColoursAsDrawn) {
+class TerminalColours : public testing::TestWithParam<const char*> {};
+
+// With 256 colours the bright ones are colours 8-15; with 8 (xterm) they are bold.
+TEST_P(TerminalColours, FramesGlyphsAndColoursAsDrawn) {
     scratch_dir dir;
-    tmux_run run = start_probe("screen", dir);
+    tmux_options options;
+    options.term = GetParam();
+    tmux_run run = start_probe("screen", dir, options);
     ASSERT_TRUE(tmux_wait_for_text(run, "ready")) << tmux_screen_text(tmux_capture(run));
     tmux_screen s = tmux_capture(run);
     std::string dump = tmux_screen_text(s);
@@ -77,6 +82,12 @@ TEST(TerminalConsole, FramesGlyphsAndColoursAsDrawn) {
     EXPECT_EQ(tmux_exit_status(run), 0);
     expect_terminal_given_back(run, "ready");
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalColours, testing::Values("xterm-256color", "xterm"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "xterm" ? std::string("EightColours")
+                                                                       : std::string("ManyColours");
+                         });
 
 TEST(TerminalConsole, WithoutUtf8FramesUseTheLineDrawingSet) {
     scratch_dir dir;
@@ -128,13 +139,13 @@ TEST(TerminalConsole, KeysGiveTheirCodes) {
 }
 
 TEST(TerminalConsole, EscIsNotJoinedToKeysTypedAfterIt) {
-    // Esc, then a while later "[A": were Esc held back for long, the three would read
-    // as the Up key.
+    // Esc, then half a second later "[A": were Esc held back as long as ncurses does by
+    // default (a second), the three would read as the Up key.
     scratch_dir dir;
     tmux_run run = start_probe("keys", dir);
     ASSERT_TRUE(tmux_wait_for_text(run, "keys:"));
     tmux_send_keys(run, {"Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well below a second
     tmux_send_text(run, "[A");
     EXPECT_TRUE(tmux_wait_for_text(run, "27 91 65 ", 3000)) << tmux_screen_text(tmux_capture(run));
 }
@@ -193,6 +204,23 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalBack) {
         EXPECT_EQ(tmux_exit_status(run), w.status);
         expect_terminal_given_back(run, w.shown);
     }
+}
+
+TEST(TerminalConsole, SuspendGivesTheTerminalBackAndResumeRedraws) {
+    scratch_dir dir;
+    tmux_run run = start_probe("pid", dir);
+    ASSERT_TRUE(tmux_wait_for_text(run, "pid written")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"C-z"});
+    ASSERT_TRUE(tmux_wait_for_stop(run)) << tmux_screen_text(tmux_capture(run));
+    tmux_screen stopped = tmux_capture(run);
+    EXPECT_NE(stopped.row_text(1).find(tmux_marker_before), std::string::npos) << tmux_screen_text(stopped);
+    EXPECT_FALSE(screen_shows(stopped, "pid written")) << tmux_screen_text(stopped);
+    tmux_resume(run);
+    ASSERT_TRUE(tmux_wait_for_text(run, "pid written")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "q");
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+    expect_terminal_given_back(run, "pid written");
 }
 
 TEST(TerminalConsole, PlainWritesDoNotTakeTheScreenOver) {

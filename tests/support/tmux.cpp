@@ -168,14 +168,25 @@ tmux_run tmux_start(const std::vector<std::string>& argv, const tmux_options& op
     script += "export TERM=" + shell_quote(options.term) + " LANG=C.UTF-8\n";
     for (const auto& [name, value] : options.env) script += "export " + name + "=" + shell_quote(value) + "\n";
     std::string notes = shell_quote(run.work);
-    // Ctrl-C goes to the whole foreground group: the wrapper must outlive it to note the
-    // status. A trap with a command (unlike an ignored signal) is not passed on to the
-    // program.
-    script += "trap : INT QUIT\n";
+    // Ctrl-C and Ctrl-Z go to the whole foreground group: the wrapper must outlive the one
+    // and not stop for the other. A trap with a command (unlike an ignored signal) is not
+    // passed on to the program.
+    script += "trap : INT QUIT TSTP\n";
+    // Job control, as in an interactive shell: the program runs in a process group of its
+    // own in the foreground, so that Ctrl-Z stops it; the wrapper then waits for the test
+    // to ask for it to go on (tmux_resume), and brings it back with fg.
+    script += "set -m\n";
     script += "stty -g >" + notes + "/modes-before 2>/dev/null\n";
     script += "printf '%s\\n' " + shell_quote(tmux_marker_before) + "\n";
     for (const std::string& word : argv) script += shell_quote(word) + " ";
     script += "\nstatus=$?\n";
+    script += "while [ \"$status\" = 148 ]; do\n";  // 128 + SIGTSTP: stopped
+    script += "  : >" + notes + "/stopped\n";
+    script += "  while [ ! -e " + notes + "/resume ]; do sleep 0.02; done\n";
+    script += "  rm -f " + notes + "/resume " + notes + "/stopped\n";
+    script += "  fg >/dev/null\n";
+    script += "  status=$?\n";
+    script += "done\n";
     script += "stty -g >" + notes + "/modes-after.new 2>/dev/null\n";
     script += "mv " + notes + "/modes-after.new " + notes + "/modes-after\n";
     script += "printf '%s %d\\n' " + shell_quote(tmux_marker_after) + " \"$status\"\n";
@@ -310,6 +321,12 @@ int tmux_exit_status(const tmux_run& run) {
 bool tmux_wait_for_end(const tmux_run& run, int timeout_ms) {
     return wait_until(timeout_ms, [&] { return tmux_exit_status(run) >= 0; });
 }
+
+bool tmux_wait_for_stop(const tmux_run& run, int timeout_ms) {
+    return wait_until(timeout_ms, [&] { return fs::exists(run.work + "/stopped"); });
+}
+
+void tmux_resume(const tmux_run& run) { write_file(run.work + "/resume", ""); }
 
 std::string tmux_modes_before(const tmux_run& run) { return read_if_there(run.work + "/modes-before"); }
 std::string tmux_modes_after(const tmux_run& run) { return read_if_there(run.work + "/modes-after"); }

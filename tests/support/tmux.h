@@ -6,7 +6,8 @@
 // default) and a UTF-8 locale unless the environment given says otherwise. The server is
 // always killed when the tmux_run goes, whatever the test did.
 //
-// The program runs under a small shell wrapper in the working directory given: it writes
+// The program runs under a small shell wrapper (with job control) in the working
+// directory given: it writes
 // the line tmux_marker_before, runs the program with its arguments, then writes the line
 // tmux_marker_after followed by the exit status (a program killed by a signal gives 128 +
 // the signal), and stays so the pane can still be read. So a test can see what the
@@ -102,6 +103,11 @@ std::string tmux_screen_text(const tmux_screen& screen);
 bool tmux_wait_for_text(const tmux_run& run, const std::string& text, int timeout_ms = 5000);
 // Waits until the program has ended; false on timeout.
 bool tmux_wait_for_end(const tmux_run& run, int timeout_ms = 5000);
+// Job control: the program runs as under an interactive shell, so Ctrl-Z (C-z) stops it
+// and gives the terminal to the wrapper. tmux_wait_for_stop waits until it is stopped
+// (false on timeout); tmux_resume brings it back to the foreground, as fg does.
+bool tmux_wait_for_stop(const tmux_run& run, int timeout_ms = 5000);
+void tmux_resume(const tmux_run& run);
 // The program's exit status, or -1 while it runs.
 int tmux_exit_status(const tmux_run& run);
 // The terminal modes ("stty -g") before the program and after it ("" until it ended).
