@@ -99,9 +99,9 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
     }
     std::FILE* f = open_regular(where.host, error);
     if (!f) return false;
-    // The stream's buffer is our own: given none, the C library keeps its small default.
+    // Reads are buffered here, not by the stream: a 256-byte copy loop then costs one
+    // copy out of the buffer a call, without the stream's locking and layers.
     reader.stream_buffer = new char[read_buffer_size];
-    std::setvbuf(f, reader.stream_buffer, _IOFBF, read_buffer_size);
     reader.file = f;
     reader.open = true;
     return true;
@@ -119,10 +119,28 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
         return static_cast<long>(n);
     }
     // After a read error every later read fails too, rather than look like the end.
-    if (std::ferror(reader.file)) return -1;
-    std::size_t n = fread_unlocked(buffer, 1, size, reader.file);
-    if (n == 0 && std::ferror(reader.file)) return -1;
-    return static_cast<long>(n);
+    if (reader.read_error) return -1;
+    char* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        if (reader.buffer_pos == reader.buffer_len) {
+            ssize_t r;
+            do r = ::read(fileno(reader.file), reader.stream_buffer, read_buffer_size);
+            while (r < 0 && errno == EINTR);
+            if (r < 0) {
+                reader.read_error = true;
+                return got > 0 ? static_cast<long>(got) : -1;
+            }
+            if (r == 0) break;  // the end of the file
+            reader.buffer_pos = 0;
+            reader.buffer_len = static_cast<std::size_t>(r);
+        }
+        std::size_t n = std::min(reader.buffer_len - reader.buffer_pos, size - got);
+        std::memcpy(out + got, reader.stream_buffer + reader.buffer_pos, n);
+        reader.buffer_pos += n;
+        got += n;
+    }
+    return static_cast<long>(got);
 }
 
 void dos_close_read(dos_reader& reader) {

@@ -109,7 +109,10 @@ bool dos_free_space(int drive_no, std::uint64_t& bytes);
 // A file open for reading: a host file, or the contents of a file on an image.
 struct dos_reader {
     std::FILE* file = nullptr;
-    char* stream_buffer = nullptr;  // the stream's buffer, freed when the file is closed
+    char* stream_buffer = nullptr;  // bytes read ahead from the file, freed when it is closed
+    std::size_t buffer_pos = 0;     // the next byte of stream_buffer to hand out
+    std::size_t buffer_len = 0;     // the bytes stream_buffer holds
+    bool read_error = false;        // a read failed: every later read fails too
     std::string image_data;      // a file read from an image
     std::size_t image_pos = 0;
     bool from_image = false;
