@@ -32,13 +32,15 @@ void walk(std::vector<std::string>& path, int depth) {
     for (const fat_entry& e : entries) {
         if (++visited > max_per_dir) break;
         path.push_back(e.name);
-        fat_entry again;
-        fat_stat(image_path, path, again, error);
+        // A damaged directory may hold one name twice: a path leads to the first.
+        fat_entry found;
+        bool stated = fat_stat(image_path, path, found, error);
         if (e.attrib & 0x10) {
             if (depth < max_depth) walk(path, depth + 1);
         } else {
             std::string contents;
-            if (fat_read_file(image_path, path, contents, error) && contents.size() != e.size)
+            if (fat_read_file(image_path, path, contents, error) &&
+                (!stated || contents.size() != found.size))
                 __builtin_trap();  // a read that succeeds gives the whole file
         }
         path.pop_back();
