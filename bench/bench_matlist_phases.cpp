@@ -7,6 +7,7 @@
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
+#include "record_reader.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     double read_ms = since(t);
+    // The reader alone, for comparison with the whole load.
+    std::size_t records = 0;
+    for (std::size_t pos = 0;;) {
+        raw_record rec = read_record(text, pos);
+        if (rec.status == read_status::end_of_input) break;
+        ++records;
+        pos = rec.next;
+    }
+    double reader_ms = since(t);
     load_parts_from_text(std::move(text), nullptr);
     double load_ms = since(t);
     order_parts();
@@ -35,7 +45,7 @@ int main(int argc, char** argv) {
     list_sink quant, mark;
     write_lists(quant, mark);
     double write_ms = since(t);
-    std::printf("parts %zu: read %.1f ms, load %.1f ms, order %.1f ms, write %.1f ms (quant %zu, mark %zu bytes)\n",
-                parts.size(), read_ms, load_ms, order_ms, write_ms, quant.buffer.size(), mark.buffer.size());
+    std::printf("parts %zu: read %.1f ms, reader alone %.1f ms (%zu records), load %.1f ms, order %.1f ms, write %.1f ms (quant %zu, mark %zu bytes)\n",
+                parts.size(), read_ms, reader_ms, records, load_ms, order_ms, write_ms, quant.buffer.size(), mark.buffer.size());
     return 0;
 }

@@ -32,11 +32,64 @@ void put_number_line(list_sink& sink, std::int64_t value) {
     end_line(sink);
 }
 
-void put_real_line(list_sink& sink, double value) {
+// "%f" of a 32-bit real below 2^40 in magnitude, exactly as printf rounds it (to
+// nearest, ties to even, on the exact binary value): the value times 10^6 is the
+// float's mantissa times 10^6 times a power of two, which fits in 64 bits. False for
+// values it does not cover.
+static bool put_fixed6_float(std::string& out, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const bool negative = bits >> 31;
+    const int biased = int((bits >> 23) & 0xFF);
+    std::uint64_t mantissa = bits & 0x7FFFFF;
+    if (biased == 0xFF) return false;  // infinity or NaN
+    int exponent;                      // value = mantissa * 2^exponent
+    if (biased == 0) {
+        exponent = -149;
+    } else {
+        mantissa |= 0x800000;
+        exponent = biased - 150;
+    }
+    if (exponent > 16) return false;  // 2^40 or more
+    std::uint64_t scaled = mantissa * 1000000u;  // below 2^44
+    std::uint64_t micros;
+    if (exponent >= 0) {
+        micros = scaled << exponent;
+    } else {
+        int shift = -exponent;
+        if (shift >= 64) {
+            micros = 0;  // far below half a millionth
+        } else {
+            micros = scaled >> shift;
+            std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+            std::uint64_t half = std::uint64_t(1) << (shift - 1);
+            if (rest > half || (rest == half && (micros & 1))) ++micros;
+        }
+    }
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t whole = micros / 1000000, fraction = micros % 1000000;
+    for (int k = 0; k < 6; ++k, fraction /= 10) *--p = char('0' + fraction % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative) *--p = '-';
+    out.append(p, end);
+    return true;
+}
+
+void put_real_line(list_sink& sink, float value) {
+    if (put_fixed6_float(sink.buffer, value)) {
+        end_line(sink);
+        return;
+    }
     // Fixed notation with six decimals is exactly what printf's %f gives; the largest
     // float needs 39 digits before the point.
     char digits[64];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::fixed, 6);
     if (ec != std::errc()) {
         sink.buffer += "0.000000";
     } else {

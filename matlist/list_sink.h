@@ -18,7 +18,7 @@ struct list_sink {
 void put_line(list_sink& sink, std::string_view text);
 // Writes a number and a line break, as "%d\n" would.
 void put_number_line(list_sink& sink, std::int64_t value);
-// Writes a real and a line break, as "%f\n" would.
-void put_real_line(list_sink& sink, double value);
+// Writes a 32-bit real and a line break, as "%f\n" would.
+void put_real_line(list_sink& sink, float value);
 // Hands the buffer to the file; false when a write failed, now or before.
 bool flush_sink(list_sink& sink);

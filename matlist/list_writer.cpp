@@ -10,11 +10,29 @@ bool is_length_item(const part_row& row) { return leading_integer(text_of(row, f
 
 bool is_skipped(const part_row& row) { return is_length_item(row) && leading_integer(text_of(row, f_measure)) == 0; }
 
+// Whether each distinct class code makes a length item, and each distinct measure
+// reads as the integer 0; set at the start of write_lists, so that the walk reads no
+// text to tell length items and skipped parts.
+static std::vector<char> length_class;
+static std::vector<char> zero_measure;
+
+static bool length_row(const part_row& row) { return length_class[row.text[f_class_code]]; }
+static bool skipped_row(const part_row& row) { return length_row(row) && zero_measure[row.text[f_measure]]; }
+
+static void tell_texts() {
+    length_class.assign(field_texts[f_class_code].spans.size(), 0);
+    for (std::size_t id = 0; id < length_class.size(); ++id)
+        length_class[id] = leading_integer(text_by_id(f_class_code, std::uint32_t(id))) == 17;
+    zero_measure.assign(field_texts[f_measure].spans.size(), 0);
+    for (std::size_t id = 0; id < zero_measure.size(); ++id)
+        zero_measure[id] = leading_integer(text_by_id(f_measure, std::uint32_t(id))) == 0;
+}
+
 // The next part after row i that is not skipped, or parts.size(). Skipped parts are
 // passed over in every comparison, so that a summed length is never lost behind one
 // and the FIELD heading follows the last shop line that is written.
 static std::size_t next_listed(std::size_t i) {
-    while (++i < parts.size() && is_skipped(parts[i])) {
+    while (++i < parts.size() && skipped_row(parts[i])) {
     }
     return i;
 }
@@ -59,7 +77,7 @@ static float length_total;        // mode T: summed lengths of the current lengt
 static bool length_section;       // a length item has been seen in this category
 
 static void put_mark(list_sink& sink, const part_row& row) {
-    if (is_length_item(row))
+    if (length_row(row))
         put_line(sink, mark_letters(mark_counter));
     else
         put_number_line(sink, item_number);
@@ -79,7 +97,7 @@ static void put_block(list_sink& quant, const part_row& row, std::string_view li
 // FIELD heading goes between the two kinds of material.
 static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
     quantity = 1;
-    if (is_length_item(row))
+    if (length_row(row))
         ++mark_counter;
     else
         ++item_number;
@@ -92,9 +110,10 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
 void write_lists(list_sink& quant, list_sink& mark) {
     // The headings are for material that is listed: a category whose parts are all
     // skipped has no lines, and no heading of its own.
+    tell_texts();
     shop_seen = field_seen = false;
     for (const part_row& row : parts) {
-        if (is_skipped(row)) continue;
+        if (skipped_row(row)) continue;
         if (row.category == 'S') shop_seen = true;
         if (row.category == 'F') field_seen = true;
     }
@@ -108,7 +127,7 @@ void write_lists(list_sink& quant, list_sink& mark) {
     for (std::size_t i = next_listed(std::size_t(-1)); i < parts.size(); ) {
         const part_row& row = parts[i];
         std::size_t next = next_listed(i);
-        if (is_length_item(row)) length_section = true;
+        if (length_row(row)) length_section = true;
         put_mark(mark, row);
         put_real_line(mark, row.mark_value_1);
         put_real_line(mark, row.mark_value_2);

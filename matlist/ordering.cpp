@@ -155,21 +155,14 @@ static void sort_runs(std::vector<std::uint32_t>& order) {
     for (std::size_t p = 0; p < n; ++p) order[p] = entries[p].index;
 }
 
-// Moves row order[p] to place p for every p, following each cycle once.
-static void apply_order(std::vector<std::uint32_t>& order) {
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        part_row held = parts[start];
-        std::size_t p = start;
-        while (order[p] != start) {
-            std::size_t from = order[p];
-            parts[p] = parts[from];
-            order[p] = std::uint32_t(p);
-            p = from;
-        }
-        parts[p] = held;
-        order[p] = std::uint32_t(p);
-    }
+// Puts row order[p] at place p for every p. A gather into a new table: its reads are
+// independent of each other, so the memory system overlaps them, where following the
+// permutation's cycles in place would wait for every row in turn.
+static void apply_order(const std::vector<std::uint32_t>& order) {
+    std::vector<part_row> ordered;
+    ordered.reserve(order.size());
+    for (std::uint32_t from : order) ordered.push_back(parts[from]);
+    parts.swap(ordered);
 }
 
 void order_parts() {

@@ -16,7 +16,10 @@
 constexpr std::size_t shortest_record = 12;
 
 static std::size_t expected_rows(const std::string& text) {
-    std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    std::size_t lines = 1;
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text.data() + text.size() - p))));
+         ++p)
+        ++lines;
     return std::min(lines, text.size() / shortest_record + 1);
 }
 

@@ -39,8 +39,23 @@ static std::uint32_t hash_of(std::string_view text) {
         n -= 8;
     }
     if (n > 0) {
+        // The last one to seven bytes, in pieces of fixed size (no byte loop).
         std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        if (n >= 4) {
+            std::uint32_t four;
+            std::memcpy(&four, p, 4);
+            w = four;
+            p += 4;
+            n -= 4;
+        }
+        if (n >= 2) {
+            std::uint16_t two;
+            std::memcpy(&two, p, 2);
+            w = (w << 16) | two;
+            p += 2;
+            n -= 2;
+        }
+        if (n == 1) w = (w << 8) | static_cast<unsigned char>(*p);
         h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
     }
     h ^= h >> 29;

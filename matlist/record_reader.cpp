@@ -5,102 +5,92 @@
 
 #include <cstring>
 
-/* ---- The format, one step per conversion ---- */
+/* ---- The conversions ---- */
 
-enum class step_kind { token, field, real, character };
-
-struct step {
-    step_kind kind;
-    int arg;  // token: its width; field: the text_field; real: 1 or 2
+// The state of one read: the text, where the read stands, and the record so far.
+struct reading {
+    std::string_view text;
+    std::size_t pos;
+    raw_record rec;
 };
 
-static constexpr step record_format[] = {
-    {step_kind::token, 1},     {step_kind::field, f_class_code},  {step_kind::token, 3},
-    {step_kind::field, f_text_a}, {step_kind::token, 3},          {step_kind::field, f_sort_key},
-    {step_kind::token, 3},     {step_kind::field, f_text_b},      {step_kind::token, 3},
-    {step_kind::field, f_group_key}, {step_kind::token, 3},       {step_kind::field, f_measure},
-    {step_kind::token, 3},     {step_kind::field, f_text_c},      {step_kind::token, 2},
-    {step_kind::real, 1},      {step_kind::token, 1},             {step_kind::real, 2},
-    {step_kind::token, 2},     {step_kind::field, f_description}, {step_kind::token, 3},
-    {step_kind::character, 0}, {step_kind::token, 2},
-};
-constexpr int format_steps = sizeof record_format / sizeof record_format[0];
-static_assert(format_steps == 23);
-
-/* ---- Reading ---- */
-
-static std::size_t skip_white(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && is_white(text[pos])) ++pos;
-    return pos;
+// Ends the read with the given status at the current place.
+static bool stop(reading& r, read_status status) {
+    r.rec.status = status;
+    r.rec.next = r.rec.stop_offset = r.pos;
+    return false;
 }
 
+static void skip_white(reading& r) {
+    while (r.pos < r.text.size() && is_white(r.text[r.pos])) ++r.pos;
+}
+
+// %Ns: skips blanks, then takes up to width non-blank characters (discarded).
+static bool token(reading& r, std::size_t width) {
+    skip_white(r);
+    if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
+    for (std::size_t taken = 0; r.pos < r.text.size() && taken < width && !is_white(r.text[r.pos]); ++taken) ++r.pos;
+    ++r.rec.stored;
+    return true;
+}
+
+// %[^|]: every character up to the next bar, blanks and line breaks included; an
+// empty field stores an empty text and does not count, and the read goes on.
+static bool field(reading& r, text_field f) {
+    const std::size_t n = r.text.size();
+    if (r.pos == n) return stop(r, read_status::cut_short);
+    const void* bar = std::memchr(r.text.data() + r.pos, '|', n - r.pos);
+    std::size_t end = bar ? std::size_t(static_cast<const char*>(bar) - r.text.data()) : n;
+    r.rec.text[f] = raw_field{r.pos, end - r.pos};
+    if (end > r.pos) ++r.rec.stored;
+    r.pos = end;
+    return true;
+}
+
+// %f: skips blanks, then a decimal number; none there ends the read at the character
+// that does not match, which stays unread for the next record.
+static bool real(reading& r, float& value) {
+    skip_white(r);
+    if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
+    std::size_t end = scan_decimal(r.text, r.pos);
+    if (end == r.pos) return stop(r, read_status::mismatch);
+    value = decimal_to_float(r.text.substr(r.pos, end - r.pos));
+    ++r.rec.stored;
+    r.pos = end;
+    return true;
+}
+
+// %c: exactly the next character, blank or not.
+static bool character(reading& r, char& c) {
+    if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
+    c = r.text[r.pos++];
+    ++r.rec.stored;
+    return true;
+}
+
+/* ---- The record ---- */
+
 raw_record read_record(std::string_view text, std::size_t pos) {
-    raw_record rec;
-    const std::size_t n = text.size();
-    for (int k = 0; k < format_steps; ++k) {
-        const step& s = record_format[k];
-        switch (s.kind) {
-        case step_kind::token: {
-            pos = skip_white(text, pos);
-            if (pos == n) {
-                // The lead token meeting the end is the end of input; the tail token
-                // meeting it is a record that simply ends there.
-                rec.status = k == 0 ? read_status::end_of_input
-                             : k == format_steps - 1 ? read_status::complete
-                                                     : read_status::cut_short;
-                rec.next = rec.stop_offset = pos;
-                return rec;
-            }
-            std::size_t taken = 0;
-            while (pos < n && taken < std::size_t(s.arg) && !is_white(text[pos])) ++pos, ++taken;
-            ++rec.stored;
-            break;
-        }
-        case step_kind::field: {
-            if (pos == n) {
-                rec.status = read_status::cut_short;
-                rec.next = rec.stop_offset = pos;
-                return rec;
-            }
-            const void* bar = std::memchr(text.data() + pos, '|', n - pos);
-            std::size_t end = bar ? std::size_t(static_cast<const char*>(bar) - text.data()) : n;
-            rec.text[s.arg] = raw_field{pos, end - pos};
-            if (end > pos) ++rec.stored;
-            pos = end;
-            break;
-        }
-        case step_kind::real: {
-            pos = skip_white(text, pos);
-            if (pos == n) {
-                rec.status = read_status::cut_short;
-                rec.next = rec.stop_offset = pos;
-                return rec;
-            }
-            std::size_t end = scan_decimal(text, pos);
-            if (end == pos) {
-                // The character that does not match stays unread for the next record.
-                rec.status = read_status::mismatch;
-                rec.next = rec.stop_offset = pos;
-                return rec;
-            }
-            float value = decimal_to_float(text.substr(pos, end - pos));
-            (s.arg == 1 ? rec.mark_value_1 : rec.mark_value_2) = value;
-            ++rec.stored;
-            pos = end;
-            break;
-        }
-        case step_kind::character:
-            if (pos == n) {
-                rec.status = read_status::cut_short;
-                rec.next = rec.stop_offset = pos;
-                return rec;
-            }
-            rec.category = text[pos++];
-            ++rec.stored;
-            break;
-        }
+    reading r{text, pos, raw_record{}};
+    raw_record& rec = r.rec;
+    // The lead token meeting the end of the text is the end of input.
+    skip_white(r);
+    if (r.pos == text.size()) {
+        stop(r, read_status::end_of_input);
+        return rec;
     }
+    // %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
+    // %f %1s %f %2s %[^|] %3s %c
+    bool read = token(r, 1) && field(r, f_class_code) && token(r, 3) && field(r, f_text_a) && token(r, 3) &&
+                field(r, f_sort_key) && token(r, 3) && field(r, f_text_b) && token(r, 3) && field(r, f_group_key) &&
+                token(r, 3) && field(r, f_measure) && token(r, 3) && field(r, f_text_c) && token(r, 2) &&
+                real(r, rec.mark_value_1) && token(r, 1) && real(r, rec.mark_value_2) && token(r, 2) &&
+                field(r, f_description) && token(r, 3) && character(r, rec.category);
+    if (!read) return rec;
+    // %2s: the tail token; a record may simply end before it.
+    skip_white(r);
+    if (r.pos < text.size()) token(r, 2);
     rec.status = read_status::complete;
-    rec.next = pos;
+    rec.next = r.pos;
     return rec;
 }
