@@ -64,7 +64,7 @@ static bool dos_wild_match(const std::string& pattern, const std::string& name) 
 
 static bool host_label(const std::string& root, std::string& label) {
     std::string path = root == "/" ? "/" + std::string(label_file) : root + "/" + label_file;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe there never waits
     if (fd < 0) return false;
     struct stat st {};
     std::string text(label_read_limit, '\0');
