@@ -172,7 +172,7 @@ struct line_case {
     int cursor_col;
     int bells;
 };
-std::ostream& operator<<(std::ostream& os, const line_case& c) { return os << c.name; }
+void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 class LineInput : public testing::TestWithParam<line_case> {};
 
 TEST_P(LineInput, ReturnsTheLineAndShowsTheEcho) {

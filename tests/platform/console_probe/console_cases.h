@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,6 @@ struct screen_case {
 };
 
 const std::vector<screen_case>& console_screen_cases();
+
+// A case shows as its name in test messages.
+inline void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
