@@ -23,10 +23,11 @@
 
 bool terminal_utf8 = false;
 
-// The terminal's state: signal handlers installed, ncurses running, given back.
+// The terminal's state: signal handlers installed, ncurses running, given back. The
+// last two are read by the fatal-signal handler too.
 static bool started = false;
-static bool taken = false;
-static bool given_back = false;
+static volatile std::sig_atomic_t taken = 0;
+static volatile std::sig_atomic_t given_back = 0;
 
 // Set by the SIGWINCH and SIGCONT handlers; the redraw is done in the main flow.
 static volatile std::sig_atomic_t resized = 0;
@@ -44,7 +45,8 @@ static std::size_t leave_length = 0;
 // program works without waiting for keys.
 static long long last_draw_ms = 0;
 
-// The minimum size, and the interval of the redraws while no key is awaited.
+// How long a key wait waits for a key before it looks at breaks and resizes again, and
+// the interval of the redraws while a program works without waiting for keys.
 constexpr int key_poll_ms = 50;
 constexpr long long busy_redraw_ms = 100;
 
@@ -73,7 +75,7 @@ static void on_fatal(int sig) {
         }
         if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     }
-    given_back = true;
+    given_back = 1;
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -162,7 +164,7 @@ void terminal_take_over() {
         const char* term = std::getenv("TERM");
         refuse(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"");
     }
-    taken = true;
+    taken = 1;
     // Keys one at a time without echo, but with the signals of the keyboard left on, so
     // that Ctrl-C reaches the break handler as SIGINT.
     cbreak();
@@ -184,7 +186,7 @@ bool terminal_taken_over() { return taken && !given_back; }
 
 void terminal_shutdown() {
     if (!taken || given_back) return;
-    given_back = true;
+    given_back = 1;
     endwin();
     std::fflush(stdout);
 }
