@@ -1,6 +1,7 @@
 // The texts of a length line.
 #include "length_mark_text.h"
 
+#include <charconv>
 #include <cmath>
 
 // Beyond this many inches a length has no sensible text in feet.
@@ -14,16 +15,27 @@ std::string length_text(float inches) {
     std::int64_t sixteenths = std::int64_t(std::trunc((x - 12.0 * double(feet) - double(inch)) * 16));
 
     std::string text;
-    if (feet != 0)
-        text = std::to_string(feet) + "'-" + std::to_string(inch);
-    else if (inch != 0)
-        text = std::to_string(inch);
-    else
-        text = "0";
+    text.reserve(32);
+    auto number = [&](std::int64_t v) {
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    };
+    if (feet != 0) {
+        number(feet);
+        text += "'-";
+        number(inch);
+    } else if (inch != 0) {
+        number(inch);
+    } else {
+        text += '0';
+    }
     if (sixteenths != 0) {
         std::int64_t numerator = sixteenths, denominator = 16;
         while (numerator % 2 == 0) numerator /= 2, denominator /= 2;
-        text += " " + std::to_string(numerator) + "/" + std::to_string(denominator);
+        text += ' ';
+        number(numerator);
+        text += '/';
+        number(denominator);
     }
     if (feet != 0 || inch != 0 || sixteenths != 0) text += "''";
     return text;

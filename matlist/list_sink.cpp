@@ -24,6 +24,11 @@ void put_line(list_sink& sink, std::string_view text) {
     end_line(sink);
 }
 
+void put_plain_line(list_sink& sink, std::string_view text) {
+    sink.buffer.append(text);
+    end_line(sink);
+}
+
 void put_number_line(list_sink& sink, std::int64_t value) {
     char digits[24];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);

@@ -16,6 +16,8 @@ struct list_sink {
 
 // Writes text and a line break; a line break inside text goes out as CR LF too.
 void put_line(list_sink& sink, std::string_view text);
+// The same for a text known to hold no line feed.
+void put_plain_line(list_sink& sink, std::string_view text);
 // Writes a number and a line break, as "%d\n" would.
 void put_number_line(list_sink& sink, std::int64_t value);
 // Writes a 32-bit real and a line break, as "%f\n" would.

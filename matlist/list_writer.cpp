@@ -83,14 +83,23 @@ static void put_mark(list_sink& sink, const part_row& row) {
         put_number_line(sink, item_number);
 }
 
+// A text of the row as a line; only a field that has a line feed in some text needs
+// the search for it.
+static void put_field(list_sink& quant, const part_row& row, text_field field) {
+    if (field_texts[field].line_breaks)
+        put_line(quant, text_of(row, field));
+    else
+        put_plain_line(quant, text_of(row, field));
+}
+
 static void put_block(list_sink& quant, const part_row& row, std::string_view line5) {
     put_number_line(quant, quantity);
     put_mark(quant, row);
-    put_line(quant, text_of(row, f_text_a));
-    put_line(quant, text_of(row, f_description));
+    put_field(quant, row, f_text_a);
+    put_field(quant, row, f_description);
     put_line(quant, line5);
-    put_line(quant, text_of(row, f_text_b));
-    put_line(quant, text_of(row, f_text_c));
+    put_field(quant, row, f_text_b);
+    put_field(quant, row, f_text_c);
 }
 
 // After a block: the line's number is used up, and where the category changes the
@@ -141,7 +150,7 @@ void write_lists(list_sink& quant, list_sink& mark) {
                 if (length_section)
                     put_block(quant, row, length_text(float(leading_real(text_of(row, f_measure)))));
                 else
-                    put_block(quant, row, text_of(row, f_measure));
+                    put_block(quant, row, text_of(row, f_measure));  // put_line: it may hold a line feed
                 end_block(quant, row, next);
             }
         } else {

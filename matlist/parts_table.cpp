@@ -87,6 +87,7 @@ std::uint32_t intern_text(text_field field, std::string_view text) {
             t.spans.push_back(text_span{std::uint32_t(t.store.size()), std::uint32_t(text.size())});
             t.hashes.push_back(hash);
             t.store.append(text);
+            if (std::memchr(text.data(), '\n', text.size())) t.line_breaks = true;
             t.slots[h] = id;
             return id;
         }

@@ -47,6 +47,7 @@ struct text_table {
     std::vector<text_span> spans;      // by id: where the text stands in store
     std::vector<std::uint32_t> hashes; // by id
     std::vector<std::uint32_t> slots;  // open-addressing table of ids; size a power of two
+    bool line_breaks = false;          // some text holds a line feed
 };
 
 /* ---- Rows ---- */

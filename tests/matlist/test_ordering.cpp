@@ -135,3 +135,28 @@ TEST(Ordering, SameAsTheExchangePasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table whose keys have too many distinct texts to pack into one integer per row
+// takes the other way of sorting; it must give the same order.
+TEST(Ordering, ManyDistinctTextsSameAsTheExchangePasses) {
+    std::mt19937 rng(99);
+    auto word = [&](int pool) { return std::to_string(rng() % unsigned(pool)) + "w"; };
+    std::string text;
+    for (int i = 0; i < 2500; ++i) {
+        record_fields r;
+        r.class_code = std::to_string(rng() % 3);
+        r.text_a = std::to_string(rng() % 3);
+        r.sort_key = word(i % 3 ? 2500 : 2);  // a third of the rows tie on it
+        r.text_b = word(2500);
+        r.description = word(2500);
+        r.measure = word(2500);
+        r.text_c = word(2500);
+        r.category = "SFSFSFSFSX"[rng() % 10];
+        text += record_line(r);
+    }
+    expect_oracle_order(text);
+}
+
+}  // namespace

@@ -113,8 +113,11 @@ TEST(ListSink, NumbersAsPrintfWritesThem) {
         std::snprintf(buf, sizeof buf, "%f\r\n", double(v));
         want += buf;
     };
-    for (float v : {0.0f, -0.0f, 12.5f, 0.0000005f, 0.0000015f, 2.5e-7f, 3.4028235e38f, -1e20f, HUGE_VALF, -HUGE_VALF})
+    // Ties at the sixth decimal go to even (1/128 = 0.0078125), as printf rounds them.
+    for (float v : {0.0f, -0.0f, 12.5f, 0.0000005f, 0.0000015f, 2.5e-7f, -2.5e-7f, 0.0078125f, 0.0234375f, -0.0234375f,
+                    1e-45f, 1099511627775.0f, 1099511627776.0f, 3.4028235e38f, -1e20f, HUGE_VALF, -HUGE_VALF})
         add_real(v);
+    for (int k = 0; k < 100000; ++k) add_real(float(int(rng() % 20000001) - 10000000) / 128.0f);
     for (int k = 0; k < 200000; ++k) {
         std::uint32_t bits = rng();
         float v;
