@@ -3,7 +3,9 @@
 // Keys come from a list that the test gives; a hook is called every time the program
 // waits for a key, so that a test can look at the screen or change files between keys.
 // When the keys run out, the wait throws keys_exhausted; platform_exit throws
-// program_ended. Neither is ever thrown by the terminal back end.
+// program_ended. Neither is ever thrown by the terminal back end. Before either back end
+// is chosen the console keeps its model only: a key wait throws keys_exhausted (nobody
+// can type) and platform_exit ends the process.
 #pragma once
 
 #include <functional>
@@ -18,7 +20,9 @@ constexpr int script_ext(int scan) { return script_ext_base + scan; }
 
 // Builds a key script from text: plain characters stand for themselves; names in braces
 // stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}
-// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {Break}; {{ is a brace.
+// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {Break}; {{ is a brace. A character written
+// in UTF-8 ("é") stands for its code page 437 byte where it has one. An unknown name or an
+// unclosed brace throws std::invalid_argument.
 std::vector<int> con_keys(const std::string& text);
 
 // The number of keys the script has handed out so far, and how many there are in all.
