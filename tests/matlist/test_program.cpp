@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string matlist_command(const std::string& args) { return shell_quote(bin_path("matlist")) + args; }
+// Every run is bounded in time, so that a fault can fail a test but never hang it.
+std::string matlist_command(const std::string& args) { return "timeout 60 " + shell_quote(bin_path("matlist")) + args; }
 
 std::string small_job() {
     record_fields flange, pipe;
@@ -225,7 +226,7 @@ TEST(Program, DamagedFilesEndNormally) {
         scratch_dir dir;
         write_file(dir.at("parts.txt"), c.bytes);
         for (const char* m : {" I", " T"}) {
-            EXPECT_EQ(run_command(limit + "timeout 60 " + matlist_command(m) + " 2>/dev/null", dir.path.string()), 0)
+            EXPECT_EQ(run_command(limit + matlist_command(m) + " 2>/dev/null", dir.path.string()), 0)
                 << c.name << m;
             EXPECT_TRUE(fs::exists(dir.path / "quant.in")) << c.name;
             EXPECT_TRUE(fs::exists(dir.path / "mark.in")) << c.name;

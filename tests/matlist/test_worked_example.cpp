@@ -34,7 +34,7 @@ run_result run_matlist(const std::string& parts, const std::string& arg) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), parts);
     run_result r;
-    r.status = run_command(shell_quote(bin_path("matlist")) + " " + arg, dir.path.string(), nullptr, &r.err);
+    r.status = run_command("timeout 60 " + shell_quote(bin_path("matlist")) + " " + arg, dir.path.string(), nullptr, &r.err);
     r.quant = read_file(dir.at("quant.in"));
     r.mark = read_file(dir.at("mark.in"));
     return r;
