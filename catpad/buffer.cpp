@@ -40,7 +40,10 @@ static bool is_end_line(const std::string& line) {
     return starts_with_ignoring_case(first_word(line), "(END");
 }
 
-std::vector<std::string> load_lines(const std::string& text) {
+std::vector<std::string> load_lines(std::string text) {
+    // A text read drops every carriage return, also one that stands alone in a line,
+    // so the file is written back as the drafting side has always got it.
+    std::erase(text, '\r');
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {

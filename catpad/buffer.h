@@ -33,10 +33,11 @@ void buffer_reset();
 const std::string& buffer_line(int n);
 
 // Splits the text of a file (line ends as LF, as read) into slots: lines of at most
-// slot_length characters with their line end, up to and including the end line, which
+// slot_length characters with their line end (carriage returns dropped), up to and
+// including the end line, which
 // is cut after its first ")". The end line is the first line that holds "END", "(" and
 // ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
-std::vector<std::string> load_lines(const std::string& text);
+std::vector<std::string> load_lines(std::string text);
 
 // The bytes a save writes for the slots: each slot as held, every line end as CR LF.
 std::string saved_bytes(const std::vector<std::string>& lines);

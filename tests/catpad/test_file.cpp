@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                    header + "(K 1 " + std::string(300, 'd') + " )\r\n(END)\r\n"},
         // Without an end line the last line stands in its place and is written back.
         whole_case{"NoEndLine", header + "(K 1 )\r\n(L 2 )\r\nlast", "{PgDn}{PgDn}", header + "(K 1 )\r\n(L 2 )\r\nlast"},
-        whole_case{"LoneCarriageReturnKept", header + "NOTE a\rb\r\n(K 1 )\r\n(END)\r\n", "{PgDn}",
-                   header + "NOTE a\rb\r\n(K 1 )\r\n(END)\r\n"},
+        whole_case{"LoneCarriageReturnDropped", header + "NOTE a\rb\r\n(K 1\r2 )\r\n(END)\r\n", "{PgDn}",
+                   header + "NOTE ab\r\n(K 12 )\r\n(END)\r\n"},
         whole_case{"LfOnlyLinesSavedWithCrLf", "lay\nshort\nlong\nunits\nCATALOG c\n(K 1 )\n(END)\n", "{PgDn}",
                    crlf("lay\nshort\nlong\nunits\nCATALOG c\n(K 1 )\n(END)\n")}),
     [](const testing::TestParamInfo<whole_case>& info) { return info.param.name; });
