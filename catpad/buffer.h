@@ -34,8 +34,7 @@ const std::string& buffer_line(int n);
 
 // Splits the text of a file (line ends as LF, as read) into slots: lines of at most
 // slot_length characters with their line end (carriage returns dropped), up to and
-// including the end line, which
-// is cut after its first ")". The end line is the first line that holds "END", "(" and
+// including the end line, which is cut after its first ")". The end line is the first line that holds "END", "(" and
 // ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
 std::vector<std::string> load_lines(std::string text);
 

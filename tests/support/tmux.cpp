@@ -135,9 +135,17 @@ tmux_run::tmux_run(tmux_run&& other) noexcept : socket(std::move(other.socket)),
 
 tmux_run::~tmux_run() { tmux_stop(*this); }
 
+// Where tmux keeps the socket of a -L name: the server leaves it behind when it ends.
+static std::string socket_path(const std::string& name) {
+    const char* dir = std::getenv("TMUX_TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + name;
+}
+
 void tmux_stop(tmux_run& run) {
     if (!run.socket.empty()) {
         tmux(run, "kill-server");
+        std::error_code ec;
+        fs::remove(socket_path(run.socket), ec);
         run.socket.clear();
     }
     if (!run.work.empty()) {
