@@ -28,6 +28,36 @@ std::size_t scan_decimal(std::string_view text, std::size_t pos) {
     return i;
 }
 
+std::size_t scan_float(std::string_view text, std::size_t pos, float& value) {
+    // Digits are gathered while they are scanned; a number of at most seven digits
+    // with at most ten after the point (the usual lengths and coordinates) is its
+    // digits as an exact float divided by an exact power of ten, one correctly rounded
+    // division. Anything else goes to the full conversion.
+    static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::size_t i = pos, n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint64_t digits_value = 0;
+    int digits = 0, fraction = 0;
+    while (i < n && is_digit(text[i]) && digits < 19) digits_value = digits_value * 10 + unsigned(text[i++] - '0'), ++digits;
+    bool simple = !(i < n && is_digit(text[i]));
+    if (simple && i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i]) && digits < 19)
+            digits_value = digits_value * 10 + unsigned(text[i++] - '0'), ++digits, ++fraction;
+        simple = !(i < n && is_digit(text[i]));
+    }
+    if (simple && digits > 0 && !(i < n && (text[i] == 'e' || text[i] == 'E')) && digits_value < (1u << 24) &&
+        fraction <= 10) {
+        float v = float(digits_value) / powers[fraction];
+        value = negative ? -v : v;
+        return i;
+    }
+    std::size_t end = scan_decimal(text, pos);
+    if (end != pos) value = decimal_to_float(text.substr(pos, end - pos));
+    return end;
+}
+
 // from_chars takes no '+' and leaves the value alone when it is out of range; the C
 // library's conversion then gives what a formatted read would.
 template <typename T, typename Fallback>

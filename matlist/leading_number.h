@@ -14,6 +14,10 @@ inline bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // it has digits. Returns pos when no number starts there.
 std::size_t scan_decimal(std::string_view text, std::size_t pos);
 
+// scan_decimal and the number's value as a 32-bit real in one pass: value is set when
+// a number stands at pos (the return is then past it).
+std::size_t scan_float(std::string_view text, std::size_t pos, float& value);
+
 // The value of a number that scan_decimal accepted, rounded once to the type; out of
 // range gives an infinity or zero as the C library does.
 float decimal_to_float(std::string_view number);

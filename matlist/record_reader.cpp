@@ -3,6 +3,8 @@
 
 #include "leading_number.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 /* ---- The conversions ---- */
@@ -34,13 +36,32 @@ static bool token(reading& r, std::size_t width) {
     return true;
 }
 
+// The place of the first bar at or after pos, or the text's size. Eight bytes at a
+// time: fields are short, and a call of memchr for each would cost more than the search.
+static std::size_t find_bar(std::string_view text, std::size_t pos) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
+    const std::size_t n = text.size();
+    for (; pos + 8 <= n; pos += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + pos, 8);
+        std::uint64_t x = w ^ bars;  // a zero byte where a bar stands
+        std::uint64_t found = (x - ones) & ~x & highs;
+        if (found) {
+            // The lowest flagged byte is a bar (flags above it may be false ones).
+            if constexpr (std::endian::native == std::endian::little) return pos + std::size_t(std::countr_zero(found) / 8);
+            break;
+        }
+    }
+    while (pos < n && text[pos] != '|') ++pos;
+    return pos;
+}
+
 // %[^|]: every character up to the next bar, blanks and line breaks included; an
 // empty field stores an empty text and does not count, and the read goes on.
 static bool field(reading& r, text_field f) {
     const std::size_t n = r.text.size();
     if (r.pos == n) return stop(r, read_status::cut_short);
-    const void* bar = std::memchr(r.text.data() + r.pos, '|', n - r.pos);
-    std::size_t end = bar ? std::size_t(static_cast<const char*>(bar) - r.text.data()) : n;
+    std::size_t end = find_bar(r.text, r.pos);
     r.rec.text[f] = raw_field{r.pos, end - r.pos};
     if (end > r.pos) ++r.rec.stored;
     r.pos = end;
@@ -52,9 +73,8 @@ static bool field(reading& r, text_field f) {
 static bool real(reading& r, float& value) {
     skip_white(r);
     if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
-    std::size_t end = scan_decimal(r.text, r.pos);
+    std::size_t end = scan_float(r.text, r.pos, value);
     if (end == r.pos) return stop(r, read_status::mismatch);
-    value = decimal_to_float(r.text.substr(r.pos, end - r.pos));
     ++r.rec.stored;
     r.pos = end;
     return true;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -37,6 +38,31 @@ TEST(LeadingReal, ReadsADecimalNumberOrGivesZero) {
         {".", 0},       {"-", 0},       {"inf", 0},      {"nan", 0},     {"0x10", 0},  {"\n12", 12},
     };
     for (const auto& c : cases) EXPECT_EQ(leading_real(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The reader's reals, quick path or not, are what the C library's conversion gives,
+// and end where the number's syntax ends.
+TEST(ScanFloat, SameAsTheLibraryConversion) {
+    std::mt19937 rng(11);
+    auto digits = [&](int count) {
+        std::string d;
+        for (int k = 0; k < count; ++k) d += char('0' + rng() % 10);
+        return d;
+    };
+    for (int k = 0; k < 300000; ++k) {
+        std::string number;
+        if (rng() % 3 == 0) number += "+-"[rng() % 2];
+        number += digits(int(rng() % 12));
+        if (rng() % 2) number += "." + digits(int(rng() % 14));
+        if (rng() % 8 == 0) number += "e" + std::string(rng() % 2 ? "-" : "") + digits(int(rng() % 3));
+        std::string text = number + ",x";
+        float value = -12345;
+        std::size_t end = scan_float(text, 0, value);
+        ASSERT_EQ(end, scan_decimal(text, 0)) << text;
+        if (end == 0) continue;
+        float want = std::strtof(text.substr(0, end).c_str(), nullptr);
+        ASSERT_TRUE(std::memcmp(&value, &want, sizeof value) == 0) << text << " gives " << value << ", not " << want;
+    }
 }
 
 TEST(LengthText, FeetInchesAndSixteenths) {
