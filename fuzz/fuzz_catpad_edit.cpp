@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string raw = in.ConsumeRandomLengthString(8192);
     std::string text = dos_text_from_bytes(raw);
     std::vector<std::string> lines = load_lines(text);
+    std::erase(text, '\r');  // the load drops carriage returns inside lines
 
     // The slots are the file, in order, up to the end line.
     std::string joined;
