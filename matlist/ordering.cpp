@@ -114,6 +114,41 @@ static void for_each_run(const std::vector<std::uint32_t>& order, Sort sort_run)
     }
 }
 
+// Sorts values[0, n) of at most `bits` significant bits, by a least significant digit
+// radix sort through scratch (at least n long). The values are distinct (each holds a
+// row index), so stability does not matter; a radix sort needs a few linear passes
+// where a comparison sort of a million values needs twenty.
+constexpr int digit_bits = 11;
+constexpr std::size_t digit_values = std::size_t(1) << digit_bits;
+
+static void radix_sort(std::uint64_t* values, std::size_t n, int bits, std::uint64_t* scratch) {
+    const int digits = (bits + digit_bits - 1) / digit_bits;
+    // All the digits' counts in one pass over the values.
+    std::vector<std::size_t> counts(std::size_t(digits) * digit_values, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < digits; ++d) ++counts[std::size_t(d) * digit_values + ((values[i] >> (d * digit_bits)) & (digit_values - 1))];
+    std::uint64_t* from = values;
+    std::uint64_t* to = scratch;
+    for (int d = 0; d < digits; ++d) {
+        std::size_t* count = counts.data() + std::size_t(d) * digit_values;
+        const int shift = d * digit_bits;
+        // A digit that is the same in every value leaves the order as it is.
+        if (count[(from[0] >> shift) & (digit_values - 1)] == n) continue;
+        std::size_t place = 0;
+        for (std::size_t v = 0; v < digit_values; ++v) {
+            std::size_t c = count[v];
+            count[v] = place;
+            place += c;
+        }
+        for (std::size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & (digit_values - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != values) std::copy(from, from + n, values);
+}
+
+// Runs shorter than this go to std::sort: the radix sort's counting costs more there.
+constexpr std::size_t shortest_radix_run = 4096;
+
 // The rows of each run ordered by their keys. When all the keys and the row's index
 // fit in 64 bits (a real job's few distinct texts need few bits), each row is one
 // integer and the sort compares integers; otherwise by entries of all seven keys.
@@ -136,8 +171,14 @@ static void sort_runs(std::vector<std::uint32_t>& order) {
                 v |= std::uint64_t(ranks[k].rank[row.text[key_fields[k].field]]) << shift[k];
             packed[p] = v;
         }
+        std::vector<std::uint64_t> scratch;
         for_each_run(order, [&](std::size_t p, std::size_t end) {
-            std::sort(packed.begin() + long(p), packed.begin() + long(end));
+            if (end - p < shortest_radix_run) {
+                std::sort(packed.begin() + long(p), packed.begin() + long(end));
+                return;
+            }
+            if (scratch.size() < end - p) scratch.resize(end - p);
+            radix_sort(packed.data() + p, end - p, total, scratch.data());
         });
         const std::uint64_t index_mask = shift[key_count - 1] >= 64 ? ~0ull : (1ull << shift[key_count - 1]) - 1;
         for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);
