@@ -16,7 +16,6 @@ bool shop_seen = false;
 bool field_seen = false;
 char mode = 0;
 
-constexpr std::uint32_t no_text = UINT32_MAX;
 constexpr std::size_t first_slots = 256;
 
 void clear_parts() {
@@ -64,14 +63,41 @@ static std::uint32_t hash_of(std::string_view text) {
 }
 
 static void grow(text_table& t) {
-    std::vector<std::uint32_t> slots(t.slots.empty() ? first_slots : t.slots.size() * 2, no_text);
+    std::vector<text_slot> slots(t.slots.empty() ? first_slots : t.slots.size() * 2, text_slot{no_text_id, 0});
     std::size_t mask = slots.size() - 1;
     for (std::uint32_t id = 0; id < t.spans.size(); ++id) {
         std::size_t h = t.hashes[id] & mask;
-        while (slots[h] != no_text) h = (h + 1) & mask;
-        slots[h] = id;
+        while (slots[h].id != no_text_id) h = (h + 1) & mask;
+        slots[h] = text_slot{id, t.hashes[id]};
     }
     t.slots.swap(slots);
+}
+
+// Whether the n bytes at a and b are equal. Texts are short, and comparing them here
+// in words (overlapping at the end) costs less than a call of memcmp.
+static bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x, y;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        std::uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, a, 4);
+        std::memcpy(&y1, b, 4);
+        std::memcpy(&x2, a + n - 4, 4);
+        std::memcpy(&y2, b + n - 4, 4);
+        return x1 == y1 && x2 == y2;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 std::uint32_t intern_text(text_field field, std::string_view text) {
@@ -80,20 +106,19 @@ std::uint32_t intern_text(text_field field, std::string_view text) {
     std::uint32_t hash = hash_of(text);
     std::size_t mask = t.slots.size() - 1;
     for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
-        std::uint32_t id = t.slots[h];
-        if (id == no_text) {
+        const text_slot slot = t.slots[h];
+        if (slot.id == no_text_id) {
             if (t.store.size() + text.size() > UINT32_MAX) throw std::length_error("text store full");
-            id = std::uint32_t(t.spans.size());
+            std::uint32_t id = std::uint32_t(t.spans.size());
             t.spans.push_back(text_span{std::uint32_t(t.store.size()), std::uint32_t(text.size())});
             t.hashes.push_back(hash);
             t.store.append(text);
             if (std::memchr(text.data(), '\n', text.size())) t.line_breaks = true;
-            t.slots[h] = id;
+            t.slots[h] = text_slot{id, hash};
             return id;
         }
-        if (t.hashes[id] != hash) continue;
-        const text_span& s = t.spans[id];
-        if (s.length == text.size() && std::memcmp(t.store.data() + s.offset, text.data(), text.size()) == 0)
-            return id;
+        if (slot.hash != hash) continue;
+        const text_span& s = t.spans[slot.id];
+        if (s.length == text.size() && same_bytes(t.store.data() + s.offset, text.data(), text.size())) return slot.id;
     }
 }

@@ -39,6 +39,13 @@ struct text_span {
     std::uint32_t length;
 };
 
+// One place of a text table's hash table: an id, or no_text_id when empty.
+struct text_slot {
+    std::uint32_t id;
+    std::uint32_t hash;
+};
+constexpr std::uint32_t no_text_id = UINT32_MAX;
+
 // The distinct texts of one field, each kept once: rows hold a text's id. Equal
 // texts have equal ids, so rows are compared without touching text, and the few
 // hundred texts of a real job stay in the cache however long the file is.
@@ -46,7 +53,9 @@ struct text_table {
     std::string store;                 // the distinct texts one after another
     std::vector<text_span> spans;      // by id: where the text stands in store
     std::vector<std::uint32_t> hashes; // by id
-    std::vector<std::uint32_t> slots;  // open-addressing table of ids; size a power of two
+    // Open-addressing table of ids; size a power of two. A slot holds its text's hash
+    // too, so that a probe reads no other table until the hashes agree.
+    std::vector<text_slot> slots;
     bool line_breaks = false;          // some text holds a line feed
 };
 
