@@ -7,7 +7,13 @@
 #include <string_view>
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
-inline bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// One test of a bit mask rather than three comparisons: the reader asks this of
+// nearly every character of a record.
+inline bool is_white(char c) {
+    constexpr std::uint64_t whites = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\v') | (1ull << '\f') | (1ull << '\r');
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((whites >> u) & 1) != 0;
+}
 
 // The end of the decimal number that starts at pos: optional sign, digits with an
 // optional point and fraction (at least one digit in all), then an exponent only when

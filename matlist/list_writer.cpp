@@ -97,7 +97,12 @@ static void put_block(list_sink& quant, const part_row& row, std::string_view li
     put_mark(quant, row);
     put_field(quant, row, f_text_a);
     put_field(quant, row, f_description);
-    put_line(quant, line5);
+    // Line 5 is the measure or a length made from it: a line feed can stand in it
+    // only when one stands in some measure.
+    if (field_texts[f_measure].line_breaks)
+        put_line(quant, line5);
+    else
+        put_plain_line(quant, line5);
     put_field(quant, row, f_text_b);
     put_field(quant, row, f_text_c);
 }
@@ -150,7 +155,7 @@ void write_lists(list_sink& quant, list_sink& mark) {
                 if (length_section)
                     put_block(quant, row, length_text(float(leading_real(text_of(row, f_measure)))));
                 else
-                    put_block(quant, row, text_of(row, f_measure));  // put_line: it may hold a line feed
+                    put_block(quant, row, text_of(row, f_measure));
                 end_block(quant, row, next);
             }
         } else {

@@ -8,6 +8,7 @@
 #include "record_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,12 +16,26 @@
 // text's length over it are reserved on the strength of its line count.
 constexpr std::size_t shortest_record = 12;
 
+// The line feeds in text, counted eight bytes at a time: lines are short, and a call
+// of memchr for each would cost more than the count.
+static std::size_t line_feeds(const std::string& text) {
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, feeds = 0x0101010101010101ull * '\n';
+    const char* p = text.data();
+    std::size_t n = text.size(), count = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t x = w ^ feeds;  // a zero byte where a line feed stands
+        // The high bit of each zero byte of x and of no other byte, counted one by one:
+        // line feeds are few among the bytes.
+        for (std::uint64_t found = ~(((x & lows) + lows) | x | lows); found != 0; found &= found - 1) ++count;
+    }
+    for (; n > 0; ++p, --n) count += *p == '\n';
+    return count;
+}
+
 static std::size_t expected_rows(const std::string& text) {
-    std::size_t lines = 1;
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text.data() + text.size() - p))));
-         ++p)
-        ++lines;
-    return std::min(lines, text.size() / shortest_record + 1);
+    return std::min(line_feeds(text) + 1, text.size() / shortest_record + 1);
 }
 
 // The row's text for a field: up to a NUL (the end of a text as the drafting side

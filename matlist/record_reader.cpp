@@ -3,6 +3,7 @@
 
 #include "leading_number.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,7 +32,10 @@ static void skip_white(reading& r) {
 static bool token(reading& r, std::size_t width) {
     skip_white(r);
     if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
-    for (std::size_t taken = 0; r.pos < r.text.size() && taken < width && !is_white(r.text[r.pos]); ++taken) ++r.pos;
+    // The first character is not blank; the rest are taken up to a blank or the width.
+    const std::size_t end = std::min(r.pos + width, r.text.size());
+    ++r.pos;
+    while (r.pos < end && !is_white(r.text[r.pos])) ++r.pos;
     ++r.rec.stored;
     return true;
 }
