@@ -79,24 +79,32 @@ static bool entry_before(const sort_entry& a, const sort_entry& b) {
 
 static bool shop_or_field(char c) { return c == 'S' || c == 'F'; }
 
+// The category of every row, in table order: the passes below read categories many
+// times, and a byte each stays in the cache where the rows do not.
+static std::vector<char> categories_of_rows() {
+    std::vector<char> categories(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) categories[i] = parts[i].category;
+    return categories;
+}
+
 // Pass 1: in each maximal run of 'S'/'F' rows, the 'S' rows first, each kind in file
 // order; rows of other categories stay where they are.
-static std::vector<std::uint32_t> after_category_pass() {
-    const std::size_t n = parts.size();
+static std::vector<std::uint32_t> after_category_pass(const std::vector<char>& categories) {
+    const std::size_t n = categories.size();
     std::vector<std::uint32_t> order;
     order.reserve(n);
     std::size_t i = 0;
     while (i < n) {
-        if (!shop_or_field(parts[i].category)) {
+        if (!shop_or_field(categories[i])) {
             order.push_back(std::uint32_t(i++));
             continue;
         }
         std::size_t end = i;
-        while (end < n && shop_or_field(parts[end].category)) ++end;
+        while (end < n && shop_or_field(categories[end])) ++end;
         for (std::size_t j = i; j < end; ++j)
-            if (parts[j].category == 'S') order.push_back(std::uint32_t(j));
+            if (categories[j] == 'S') order.push_back(std::uint32_t(j));
         for (std::size_t j = i; j < end; ++j)
-            if (parts[j].category == 'F') order.push_back(std::uint32_t(j));
+            if (categories[j] == 'F') order.push_back(std::uint32_t(j));
         i = end;
     }
     return order;
@@ -104,11 +112,11 @@ static std::vector<std::uint32_t> after_category_pass() {
 
 // Calls sort_run(p, end) for every maximal run [p, end) of equal category in order.
 template <typename Sort>
-static void for_each_run(const std::vector<std::uint32_t>& order, Sort sort_run) {
+static void for_each_run(const std::vector<std::uint32_t>& order, const std::vector<char>& categories, Sort sort_run) {
     const std::size_t n = order.size();
     for (std::size_t p = 0, end; p < n; p = end) {
-        char category = parts[order[p]].category;
-        for (end = p + 1; end < n && parts[order[end]].category == category; ++end) {
+        char category = categories[order[p]];
+        for (end = p + 1; end < n && categories[order[end]] == category; ++end) {
         }
         if (end - p > 1) sort_run(p, end);
     }
@@ -152,7 +160,7 @@ constexpr std::size_t shortest_radix_run = 4096;
 // The rows of each run ordered by their keys. When all the keys and the row's index
 // fit in 64 bits (a real job's few distinct texts need few bits), each row is one
 // integer and the sort compares integers; otherwise by entries of all seven keys.
-static void sort_runs(std::vector<std::uint32_t>& order) {
+static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>& categories) {
     key_ranks ranks[key_count];
     int shift[key_count];
     int total = bits_for(parts.size());  // the index in the lowest bits
@@ -172,7 +180,7 @@ static void sort_runs(std::vector<std::uint32_t>& order) {
             packed[p] = v;
         }
         std::vector<std::uint64_t> scratch;
-        for_each_run(order, [&](std::size_t p, std::size_t end) {
+        for_each_run(order, categories, [&](std::size_t p, std::size_t end) {
             if (end - p < shortest_radix_run) {
                 std::sort(packed.begin() + long(p), packed.begin() + long(end));
                 return;
@@ -190,7 +198,7 @@ static void sort_runs(std::vector<std::uint32_t>& order) {
         for (int k = 0; k < key_count; ++k) entries[p].key[k] = ranks[k].rank[row.text[key_fields[k].field]];
         entries[p].index = order[p];
     }
-    for_each_run(order, [&](std::size_t p, std::size_t end) {
+    for_each_run(order, categories, [&](std::size_t p, std::size_t end) {
         std::sort(entries.begin() + long(p), entries.begin() + long(end), entry_before);
     });
     for (std::size_t p = 0; p < n; ++p) order[p] = entries[p].index;
@@ -212,7 +220,8 @@ void order_parts() {
     if (n > UINT32_MAX) throw std::length_error("too many parts");
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
-    std::vector<std::uint32_t> order = after_category_pass();
-    sort_runs(order);
+    const std::vector<char> categories = categories_of_rows();
+    std::vector<std::uint32_t> order = after_category_pass(categories);
+    sort_runs(order, categories);
     apply_order(order);
 }
