@@ -6,9 +6,13 @@
 
 constexpr std::size_t sink_buffer_size = 1 << 16;
 
+static void flush_when_full(list_sink& sink) {
+    if (sink.file && sink.buffer.size() >= sink_buffer_size) flush_sink(sink);
+}
+
 static void end_line(list_sink& sink) {
     sink.buffer += "\r\n";
-    if (sink.file && sink.buffer.size() >= sink_buffer_size) flush_sink(sink);
+    flush_when_full(sink);
 }
 
 void put_line(list_sink& sink, std::string_view text) {
@@ -30,18 +34,20 @@ void put_plain_line(list_sink& sink, std::string_view text) {
 }
 
 void put_number_line(list_sink& sink, std::int64_t value) {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)ec;
-    sink.buffer.append(digits, end);
-    end_line(sink);
+    // The digits and the line break go in with one append.
+    char line[26];
+    char* end = std::to_chars(line, line + 24, value).ptr;
+    *end++ = '\r';
+    *end++ = '\n';
+    sink.buffer.append(line, std::size_t(end - line));
+    flush_when_full(sink);
 }
 
 // "%f" of a 32-bit real below 2^40 in magnitude, exactly as printf rounds it (to
 // nearest, ties to even, on the exact binary value): the value times 10^6 is the
 // float's mantissa times 10^6 times a power of two, which fits in 64 bits. False for
-// values it does not cover.
-static bool put_fixed6_float(std::string& out, float f) {
+// values it does not cover. The digits go in with their line break, in one append.
+static bool put_fixed6_float(list_sink& sink, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     const bool negative = bits >> 31;
@@ -71,9 +77,11 @@ static bool put_fixed6_float(std::string& out, float f) {
             if (rest > half || (rest == half && (micros & 1))) ++micros;
         }
     }
-    char digits[32];
+    char digits[34];
     char* end = digits + sizeof digits;
     char* p = end;
+    *--p = '\n';
+    *--p = '\r';
     std::uint64_t whole = micros / 1000000, fraction = micros % 1000000;
     for (int k = 0; k < 6; ++k, fraction /= 10) *--p = char('0' + fraction % 10);
     *--p = '.';
@@ -82,15 +90,13 @@ static bool put_fixed6_float(std::string& out, float f) {
         whole /= 10;
     } while (whole != 0);
     if (negative) *--p = '-';
-    out.append(p, end);
+    sink.buffer.append(p, std::size_t(end - p));
+    flush_when_full(sink);
     return true;
 }
 
 void put_real_line(list_sink& sink, float value) {
-    if (put_fixed6_float(sink.buffer, value)) {
-        end_line(sink);
-        return;
-    }
+    if (put_fixed6_float(sink, value)) return;
     // Fixed notation with six decimals is exactly what printf's %f gives; the largest
     // float needs 39 digits before the point.
     char digits[64];
