@@ -122,24 +122,26 @@ static void for_each_run(const std::vector<std::uint32_t>& order, const std::vec
     }
 }
 
-// Sorts values[0, n) of at most `bits` significant bits, by a least significant digit
-// radix sort through scratch (at least n long). The values are distinct (each holds a
-// row index), so stability does not matter; a radix sort needs a few linear passes
-// where a comparison sort of a million values needs twenty.
+// Sorts values[0, n) stably by their bits from low to high (high at most 64), by a
+// least significant digit radix sort through scratch (at least n long): a few linear
+// passes where a comparison sort of a million values needs twenty. The bits below low
+// are not looked at: they keep the order they have.
 constexpr int digit_bits = 11;
 constexpr std::size_t digit_values = std::size_t(1) << digit_bits;
 
-static void radix_sort(std::uint64_t* values, std::size_t n, int bits, std::uint64_t* scratch) {
-    const int digits = (bits + digit_bits - 1) / digit_bits;
+static void radix_sort(std::uint64_t* values, std::size_t n, int low, int high, std::uint64_t* scratch) {
+    const int digits = (high - low + digit_bits - 1) / digit_bits;
+    if (digits <= 0) return;
     // All the digits' counts in one pass over the values.
     std::vector<std::size_t> counts(std::size_t(digits) * digit_values, 0);
     for (std::size_t i = 0; i < n; ++i)
-        for (int d = 0; d < digits; ++d) ++counts[std::size_t(d) * digit_values + ((values[i] >> (d * digit_bits)) & (digit_values - 1))];
+        for (int d = 0; d < digits; ++d)
+            ++counts[std::size_t(d) * digit_values + ((values[i] >> (low + d * digit_bits)) & (digit_values - 1))];
     std::uint64_t* from = values;
     std::uint64_t* to = scratch;
     for (int d = 0; d < digits; ++d) {
         std::size_t* count = counts.data() + std::size_t(d) * digit_values;
-        const int shift = d * digit_bits;
+        const int shift = low + d * digit_bits;
         // A digit that is the same in every value leaves the order as it is.
         if (count[(from[0] >> shift) & (digit_values - 1)] == n) continue;
         std::size_t place = 0;
@@ -186,7 +188,9 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
                 return;
             }
             if (scratch.size() < end - p) scratch.resize(end - p);
-            radix_sort(packed.data() + p, end - p, total, scratch.data());
+            // The rows of a run stand in file order, and the radix sort is stable: the
+            // index bits need no pass of their own.
+            radix_sort(packed.data() + p, end - p, shift[key_count - 1], total, scratch.data());
         });
         const std::uint64_t index_mask = shift[key_count - 1] >= 64 ? ~0ull : (1ull << shift[key_count - 1]) - 1;
         for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);

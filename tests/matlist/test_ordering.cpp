@@ -160,3 +160,30 @@ TEST(Ordering, ManyDistinctTextsSameAsTheExchangePasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of one category long enough for the radix sort of packed keys, from small
+// pools so that many rows tie on every key and only their file order tells them apart.
+TEST(Ordering, LongRunSameAsTheExchangePasses) {
+    std::mt19937 rng(4096);
+    const std::vector<std::string> numbers = {"7", "07", "7x", "", "17", "-1", "3", "12"};
+    const std::vector<std::string> texts = {"", "A", "B", "AB", "a", "(-)", "\xff"};
+    auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
+    std::string text;
+    for (int i = 0; i < 4500; ++i) {
+        record_fields r;
+        r.class_code = pick(numbers);
+        r.text_a = pick(numbers);
+        r.sort_key = pick(texts);
+        r.text_b = pick(texts);
+        r.description = pick(texts);
+        r.measure = pick(texts);
+        r.text_c = pick(texts);
+        r.category = 'S';
+        text += record_line(r);
+    }
+    expect_oracle_order(text);
+}
+
+}  // namespace
