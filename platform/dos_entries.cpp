@@ -45,14 +45,7 @@ bool dos_is_directory(const std::string& name) {
 
 bool dos_can_open_read_write(const std::string& name, std::string& error) {
     dos_location where;
-    if (!dos_locate(name, where)) {
-        error = no_such_drive;
-        return false;
-    }
-    if (where.on_image) {
-        error = std::strerror(EROFS);
-        return false;
-    }
+    if (!dos_locate_writable(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;

@@ -32,6 +32,12 @@ struct dos_location {
 // one (or more) need not exist.
 bool dos_locate(const std::string& name, dos_location& where);
 
+// The same, giving the reason in error when the drive does not exist.
+bool dos_locate(const std::string& name, dos_location& where, std::string& error);
+
+// The same for a name that is to be written: an image drive, being read-only, fails too.
+bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error);
+
 // The host path or image file that drive letter `letter` ('A' to 'Z') stands for, read
 // from TALVEX_DRIVES now; false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);

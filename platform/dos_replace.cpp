@@ -43,14 +43,7 @@ static bool make_temp(const std::string& dir, std::string& path, int& fd) {
 bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error) {
     out = dos_replace{};
     dos_location where;
-    if (!dos_locate(name, where)) {
-        error = no_such_drive;
-        return false;
-    }
-    if (where.on_image) {
-        error = std::strerror(EROFS);
-        return false;
-    }
+    if (!dos_locate_writable(name, where, error)) return false;
     out.final_path = where.host;
     // A link to a file keeps being a link: the file it names is the one replaced.
     struct stat st {};
@@ -197,13 +190,7 @@ bool dos_replace_commit(dos_replace& out, std::string& error) {
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     std::string backup;
     dos_location where;
-    if (!dos_locate(backup_name, where)) {
-        error = no_such_drive;
-        dos_replace_abandon(out);
-        return false;
-    }
-    if (where.on_image) {
-        error = std::strerror(EROFS);
+    if (!dos_locate_writable(backup_name, where, error)) {
         dos_replace_abandon(out);
         return false;
     }

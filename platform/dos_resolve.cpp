@@ -3,6 +3,8 @@
 #include "dos_internal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <pwd.h>
@@ -133,6 +135,19 @@ static std::vector<std::string> image_components(const std::vector<std::string>&
         out.push_back(p);
     }
     return out;
+}
+
+bool dos_locate(const std::string& name, dos_location& where, std::string& error) {
+    if (dos_locate(name, where)) return true;
+    error = no_such_drive;
+    return false;
+}
+
+bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error) {
+    if (!dos_locate(name, where, error)) return false;
+    if (!where.on_image) return true;
+    error = std::strerror(EROFS);
+    return false;
 }
 
 bool dos_locate(const std::string& name, dos_location& where) {
