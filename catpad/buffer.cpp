@@ -1,10 +1,10 @@
 // The catalog file buffer: load and save.
 #include "buffer.h"
 
+#include "dos_case.h"
 #include "dosfs.h"
 #include "words.h"
 
-#include <cctype>
 
 std::vector<std::string> buffer;
 int buf_index = -1;
@@ -87,13 +87,7 @@ std::string saved_bytes(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-static bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+static bool same_name(const std::string& a, const std::string& b) { return dos_same_letters(a, b); }
 
 bool outputfile() {
     dos_name_parts parts = dos_split(filename);

@@ -3,6 +3,7 @@
 
 #include "buffer.h"
 #include "console.h"
+#include "dos_case.h"
 #include "dosfs.h"
 #include "walk.h"
 #include "words.h"
@@ -62,12 +63,6 @@ void init_parms() {
 
 /* ---- File prompt ---- */
 
-static std::string upper_case(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 int getfile() {
     con_clear_window();
     regularvideo();
@@ -83,7 +78,7 @@ int getfile() {
         con_goto(34, 2);
         filename = con_read_line(max_filename_length);
         if (filename.empty()) filename = tfilename;
-        filename = upper_case(filename);
+        filename = dos_upper(filename);
         tfilename = filename;
         // The name taken replaces the input whole, also where the offered name was longer.
         con_goto(34, 2);

@@ -1,7 +1,7 @@
 // The word rules of catalog file lines.
 #include "words.h"
 
-#include <cctype>
+#include "dos_case.h"
 
 // White space as the word reading treats it: every such character ends an unquoted word.
 static bool is_white(char c) {
@@ -92,6 +92,6 @@ std::string first_word(const std::string& line) {
 
 bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
     for (std::size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+        if (i >= text.size() || dos_upper(text[i]) != prefix[i]) return false;
     return true;
 }

@@ -2,12 +2,12 @@
 #include "install_menu.h"
 
 #include "console.h"
+#include "dos_case.h"
 #include "install_copy.h"
 #include "install_procedure.h"
 #include "install_tables.h"
 #include "install_windows.h"
 
-#include <cctype>
 #include <cstring>
 
 /* ---- Menu layout, set by install_main from the option texts ---- */
@@ -62,7 +62,7 @@ int c_break() {
 }
 
 bool drive_argument(const char* arg) {
-    return std::strlen(arg) == 2 && std::isalpha(static_cast<unsigned char>(arg[0])) &&
+    return std::strlen(arg) == 2 && dos_is_letter(arg[0]) &&
            arg[1] == ':';
 }
 
@@ -109,7 +109,7 @@ void selection_screen() {
         con_goto(current_col + 32, current_line);
         con_put_char(' ');
         con_goto(current_col + 32, current_line);
-        current_option = static_cast<char>(std::toupper(static_cast<unsigned char>(read_key_echo())));
+        current_option = static_cast<char>(dos_upper_key(read_key_echo()));
         if (menu_key(current_option)) return;
     }
 }

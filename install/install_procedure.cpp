@@ -1,19 +1,19 @@
 // The install procedure: the rows of one option, each one directory copied.
 #include "install_procedure.h"
 
+#include "dos_case.h"
 #include "dosfs.h"
 #include "install_copy.h"
 #include "install_tables.h"
 #include "install_windows.h"
 
-#include <cctype>
 
 /* ---- Comparisons ---- */
 
 namespace {
 
 bool same_letter(char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return dos_upper(a) == dos_upper(b);
 }
 
 constexpr std::size_t label_length = 8;  // the most a volume label holds

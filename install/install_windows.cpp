@@ -2,9 +2,9 @@
 #include "install_windows.h"
 
 #include "console.h"
+#include "dos_case.h"
 #include "install_tables.h"
 
-#include <cctype>
 #include <vector>
 
 /* ---- Frames ---- */
@@ -73,7 +73,7 @@ int read_key() {
 }
 
 static char upper_key(int key) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    return static_cast<char>(dos_upper_key(key));
 }
 
 /* ---- Dialogs at (10, 15)-(70, 20) ---- */

@@ -1,7 +1,6 @@
 // Reading files: binary reads through the reader's own buffer (or from an image file's
 // contents), and whole DOS text files (CR LF one line end, Ctrl-Z the end of the file).
 #include "dos_internal.h"
-#include "console.h"
 #include "fat_image.h"
 
 #include <algorithm>
@@ -106,7 +105,7 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
 }
 
 long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
-    con_check_break();
+    dos_poll_break();
     if (!reader.open) return -1;
     if (dos_fault_strikes(dos_fault::read)) return -1;
     if (reader.from_image) {
@@ -160,7 +159,7 @@ static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
     bytes.resize(capacity);
     std::size_t used = 0;
     for (;;) {
-        con_check_break();
+        dos_poll_break();
         if (used == capacity) {
             capacity = capacity * 2;
             bytes.resize(capacity);
@@ -194,7 +193,7 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     std::string bytes;
     if (where.on_image) {
         if (!fat_read_file(where.image, where.parts, bytes, error)) return false;
-        con_check_break();
+        dos_poll_break();
         if (dos_fault_strikes(dos_fault::read)) {
             error = std::strerror(EIO);
             return false;

@@ -4,7 +4,6 @@
 #include <curses.h>
 
 #include "console_internal.h"
-#include "console_script.h"
 #include "cp437.h"
 #include "terminal.h"
 
@@ -59,6 +58,8 @@ static long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+static void terminal_shutdown();
+
 /* ---- Signals ---- */
 
 static void on_break(int) { con_raise_break(); }
@@ -91,7 +92,7 @@ static void install(int sig, void (*handler)(int), bool restart) {
     sigaction(sig, &action, nullptr);
 }
 
-void terminal_start() {
+static void terminal_start() {
     if (started) return;
     started = true;
     std::setlocale(LC_ALL, "");
@@ -148,7 +149,7 @@ static void teach_extra_keys() {
     std::exit(1);
 }
 
-void terminal_take_over() {
+static void terminal_take_over() {
     if (taken || given_back) return;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         refuse("needs a terminal of at least 80 columns and 25 rows (standard input or output is not a terminal)");
@@ -182,9 +183,9 @@ void terminal_take_over() {
     append_capability("rmcup");
 }
 
-bool terminal_taken_over() { return taken && !given_back; }
+static bool terminal_taken_over() { return taken && !given_back; }
 
-void terminal_shutdown() {
+static void terminal_shutdown() {
     if (!taken || given_back) return;
     given_back = 1;
     endwin();
@@ -193,7 +194,7 @@ void terminal_shutdown() {
 
 /* ---- Drawing ---- */
 
-void terminal_draw() {
+static void terminal_draw() {
     if (!terminal_taken_over()) return;
     if (resized) {
         resized = 0;
@@ -212,16 +213,16 @@ void terminal_draw() {
     last_draw_ms = now_ms();
 }
 
-void terminal_busy() {
+static void terminal_busy() {
     if (terminal_taken_over() && now_ms() - last_draw_ms >= busy_redraw_ms) terminal_draw();
 }
 
-void terminal_bell() {
+static void terminal_bell() {
     terminal_draw();
     beep();
 }
 
-void terminal_plain_write(unsigned char c) {
+static void terminal_plain_write(unsigned char c) {
     std::string out;
     if (c == key_bell || c == key_backspace || c == key_line_feed || c == key_return)
         out += static_cast<char>(c);
@@ -235,7 +236,7 @@ void terminal_plain_write(unsigned char c) {
 
 /* ---- Keys ---- */
 
-int terminal_wait_key() {
+static int terminal_wait_key() {
     for (;;) {
         con_check_break();  // the handler may have drawn: the draw below shows it
         terminal_draw();
@@ -245,4 +246,20 @@ int terminal_wait_key() {
         int key = terminal_key_of(got == KEY_CODE_YES, static_cast<std::uint32_t>(value));
         if (key >= 0) return key;
     }
+}
+
+/* ---- The back end ---- */
+
+static bool terminal_writes_plain() { return !terminal_taken_over(); }
+
+static void terminal_end(int) { terminal_shutdown(); }
+
+const console_backend terminal_backend = {
+    terminal_wait_key, terminal_take_over, terminal_writes_plain, terminal_plain_write,
+    terminal_bell,     terminal_busy,      terminal_end,
+};
+
+void con_use_terminal() {
+    con_choose_backend(&terminal_backend);
+    terminal_start();
 }

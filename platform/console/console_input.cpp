@@ -1,6 +1,7 @@
 // Keys and line input, over whichever back end gives the keys.
 #include "console_internal.h"
-#include "console_script.h"
+
+#include <cstdio>
 
 // The scan code of an extended key whose 0 was handed out and whose second code was not
 // read yet; -1 when there is none. Set and cleared by con_get_key.
@@ -9,16 +10,10 @@ static int pending_scan = -1;
 void con_reset_input() { pending_scan = -1; }
 
 int con_wait_key() {
-    switch (con_backend) {
-    case console_backend::script:
-        return script_wait_key();
-    case console_backend::terminal:
-        return terminal_wait_key();
-    case console_backend::none:
-        break;
-    }
-    // No back end chosen: there is nobody to type, so the wait ends as a script's would.
-    throw keys_exhausted{};
+    if (con_backend) return con_backend->wait_key();
+    // No back end chosen: there is nobody to type.
+    std::fputs("console: a key was awaited before a screen was chosen\n", stderr);
+    platform_exit(1);
 }
 
 int con_get_key() {
@@ -29,8 +24,8 @@ int con_get_key() {
         return scan;
     }
     int key = con_wait_key();
-    if (key >= script_ext_base) {
-        pending_scan = key - script_ext_base;
+    if (key >= key_ext_base) {
+        pending_scan = key - key_ext_base;
         return 0;
     }
     return key;

@@ -3,7 +3,6 @@
 // file, on the disk), so that a failure or a break never leaves a half-written file in
 // place of a good one.
 #include "dos_internal.h"
-#include "console.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -93,7 +92,7 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
 }
 
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
-    con_check_break();
+    dos_poll_break();
     if (out.failed || !out.file) return false;
     if (size == 0) return true;
     if (dos_fault_strikes(dos_fault::write, size)) return replace_fail(out, ENOSPC);

@@ -42,6 +42,11 @@ constexpr int scan_pgdn = 81;
 constexpr int scan_ins = 82;
 constexpr int scan_del = 83;
 
+// A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
+// key code, key_ext(scan) an extended key.
+constexpr int key_ext_base = 0x100;
+constexpr int key_ext(int scan) { return key_ext_base + scan; }
+
 // The console's text information record; fields in this order, each an unsigned byte.
 struct text_info {
     unsigned char winleft, wintop, winright, winbottom;  // current window, screen coordinates

@@ -88,8 +88,17 @@ std::vector<int> con_keys(const std::string& text) {
 
 /* ---- The session ---- */
 
+static int script_wait_key();
+
+[[noreturn]] static void script_end(int code) { throw program_ended{code}; }
+
+// Keys from the list; the screen is the model alone, and bells are only counted.
+static const console_backend script_backend = {
+    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end,
+};
+
 void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
-    con_backend = console_backend::script;
+    con_choose_backend(&script_backend);
     con_reset_model();
     con_reset_input();
     con_reset_breaks();
@@ -100,7 +109,7 @@ void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
 
 script_state con_script_state() { return {script_used, script_keys.size()}; }
 
-int script_wait_key() {
+static int script_wait_key() {
     for (;;) {
         con_check_break();
         if (script_hook) script_hook(script_used);

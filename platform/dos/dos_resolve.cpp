@@ -72,14 +72,6 @@ static std::string join(const std::string& dir, const std::string& name) {
     return path;
 }
 
-// Equal with ASCII letter case ignored, whatever the program's locale.
-static bool same_ignoring_case(const char* a, const std::string& b) {
-    std::size_t i = 0;
-    for (; a[i] != '\0' && i < b.size(); ++i)
-        if (dos_upper(a[i]) != dos_upper(b[i])) return false;
-    return a[i] == '\0' && i == b.size();
-}
-
 static bool all_upper(const std::string& name) {
     return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
@@ -96,7 +88,7 @@ static bool match_component(const std::string& dir, const std::string& given, st
     if (!d) return false;
     std::vector<std::string> matches;
     while (const dirent* e = readdir(d))
-        if (same_ignoring_case(e->d_name, given)) matches.emplace_back(e->d_name);
+        if (dos_same_letters(e->d_name, given)) matches.emplace_back(e->d_name);
     closedir(d);
     if (matches.empty()) return false;
     std::sort(matches.begin(), matches.end());

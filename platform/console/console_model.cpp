@@ -123,12 +123,11 @@ int con_where_y() {
 void con_bell() {
     con_enter(false);
     ++con_model.bell_count;
-    if (con_backend == console_backend::terminal) {
-        if (terminal_taken_over())
-            terminal_bell();
-        else
-            terminal_plain_write(key_bell);
-    }
+    if (!con_backend) return;
+    if (con_backend->writes_plain && con_backend->writes_plain())
+        con_backend->plain_write(key_bell);
+    else if (con_backend->bell)
+        con_backend->bell();
 }
 
 void con_put_char(int c) {
@@ -157,7 +156,7 @@ void con_put_char(int c) {
         }
         break;
     }
-    if (con_backend == console_backend::terminal && !terminal_taken_over()) terminal_plain_write(code);
+    if (con_backend && con_backend->writes_plain && con_backend->writes_plain()) con_backend->plain_write(code);
 }
 
 void con_put_text(const std::string& text) {

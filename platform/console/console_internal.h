@@ -28,14 +28,35 @@ void con_reset_model();
 
 /* ---- The back end ---- */
 
-enum class console_backend {
-    none,      // neither chosen yet: the model only; a key wait throws keys_exhausted
-    script,    // the scripted console of the tests
-    terminal,  // ncurses on the user's terminal
+// What a back end does for the console. The console calls only these, so that it knows
+// no back end by name: the terminal (terminal.cpp) and the scripted console of the tests
+// (a library of its own, linked by tests only) each fill one in and choose it.
+struct console_backend {
+    // Waits for the next key: 0-255 a key code, key_ext(scan) an extended key. Breaks
+    // that come during the wait run the handler before it returns.
+    int (*wait_key)();
+    // Takes the screen over, if the back end has one to take (may be null).
+    void (*take_over)();
+    // True while writes go straight to the device as they are, before any take-over
+    // (may be null: never).
+    bool (*writes_plain)();
+    // A plain write of one byte (called only while writes_plain() is true).
+    void (*plain_write)(unsigned char c);
+    // Sounds the bell once the screen is taken over (may be null).
+    void (*bell)();
+    // Called at every break check, for redraws while a program works (may be null).
+    void (*busy)();
+    // Ends the program with the exit code; the terminal gives itself back and returns,
+    // and the process then exits; the script throws to end an in-process run.
+    void (*end)(int code);
 };
 
-// Chosen by con_use_script or con_use_terminal.
-extern console_backend con_backend;
+// The back end in use; null before a program chooses one: the model only, and a key wait
+// throws keys_exhausted (nobody can type).
+extern const console_backend* con_backend;
+
+// Chooses a back end: the screen model and the break state are left as they are.
+void con_choose_backend(const console_backend* backend);
 
 // Called at the start of every console operation: runs a pending break, and for the
 // terminal takes the screen over when take_over is set. Plain writes, colour settings and
@@ -43,7 +64,7 @@ extern console_backend con_backend;
 // two leaves the terminal as it is.
 void con_enter(bool take_over);
 
-// Waits for the next key from the back end: 0-255 a key code, script_ext(scan) an
+// Waits for the next key from the back end: 0-255 a key code, key_ext(scan) an
 // extended key. Breaks that come during the wait run the handler before it returns.
 int con_wait_key();
 
@@ -51,26 +72,9 @@ int con_wait_key();
 void con_reset_input();
 // No break handler, no break pending.
 void con_reset_breaks();
+// Makes a break pending (the terminal's SIGINT handler calls it: signal-safe).
+void con_raise_break();
 
-/* ---- Calls into the scripted back end (console_script.cpp) ---- */
+/* ---- The terminal back end (terminal.cpp) ---- */
 
-int script_wait_key();
-
-/* ---- Calls into the terminal back end (terminal.cpp) ---- */
-
-// Installs the signal handlers and the exit hook; the screen is not taken over yet.
-void terminal_start();
-// Takes the screen over (alternate screen, ncurses) if not done yet.
-void terminal_take_over();
-bool terminal_taken_over();
-// A plain write before the take-over: the byte goes to the terminal as it is.
-void terminal_plain_write(unsigned char c);
-// Draws the changed cells and the cursor.
-void terminal_draw();
-// Draws when the last draw is a while ago, so that a program busy without waiting for
-// keys (copying files) shows its progress. Called at every break check.
-void terminal_busy();
-void terminal_bell();
-int terminal_wait_key();
-// Gives the terminal back; safe to call any number of times.
-void terminal_shutdown();
+extern const console_backend terminal_backend;

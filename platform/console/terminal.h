@@ -8,7 +8,7 @@
 extern const int terminal_colour_of_dos[16];
 
 // The key of one read of the terminal in the console's terms: 0-255 a key code,
-// script_ext(scan) an extended key, -1 a key the console does not know (ignored).
+// key_ext(scan) an extended key, -1 a key the console does not know (ignored).
 // is_key_code tells that value is one of ncurses' KEY_ codes, else it is a character.
 int terminal_key_of(bool is_key_code, std::uint32_t value);
 

@@ -3,31 +3,30 @@
 #include <curses.h>
 
 #include "console.h"
-#include "console_script.h"
 #include "cp437.h"
 #include "terminal.h"
 
 static int extended_key_of(std::uint32_t key) {
     switch (key) {
-    case KEY_PPAGE: case KEY_A3: return script_ext(scan_pgup);
-    case KEY_NPAGE: case KEY_C3: return script_ext(scan_pgdn);
-    case KEY_UP: return script_ext(scan_up);
-    case KEY_DOWN: return script_ext(scan_down);
-    case KEY_LEFT: return script_ext(scan_left);
-    case KEY_RIGHT: return script_ext(scan_right);
+    case KEY_PPAGE: case KEY_A3: return key_ext(scan_pgup);
+    case KEY_NPAGE: case KEY_C3: return key_ext(scan_pgdn);
+    case KEY_UP: return key_ext(scan_up);
+    case KEY_DOWN: return key_ext(scan_down);
+    case KEY_LEFT: return key_ext(scan_left);
+    case KEY_RIGHT: return key_ext(scan_right);
     // Terminals send Home and End in several ways: as such, as Find and Select (the
     // keys of that place on the old keyboards), or from the keypad.
-    case KEY_HOME: case KEY_FIND: case KEY_A1: return script_ext(scan_home);
-    case KEY_END: case KEY_SELECT: case KEY_C1: return script_ext(scan_end);
-    case KEY_IC: return script_ext(scan_ins);
-    case KEY_DC: return script_ext(scan_del);
+    case KEY_HOME: case KEY_FIND: case KEY_A1: return key_ext(scan_home);
+    case KEY_END: case KEY_SELECT: case KEY_C1: return key_ext(scan_end);
+    case KEY_IC: return key_ext(scan_ins);
+    case KEY_DC: return key_ext(scan_del);
     case KEY_BACKSPACE: return key_backspace;
     case KEY_ENTER: return key_return;
     default:
         break;
     }
     if (key >= static_cast<std::uint32_t>(KEY_F(1)) && key <= static_cast<std::uint32_t>(KEY_F(10)))
-        return script_ext(scan_f1 + static_cast<int>(key - KEY_F(1)));
+        return key_ext(scan_f1 + static_cast<int>(key - KEY_F(1)));
     return -1;
 }
 

@@ -4,9 +4,14 @@
 // waits for a key, so that a test can look at the screen or change files between keys.
 // When the keys run out, the wait throws keys_exhausted; platform_exit throws
 // program_ended. Neither is ever thrown by the terminal back end. Before either back end
-// is chosen the console keeps its model only: a key wait throws keys_exhausted (nobody
-// can type) and platform_exit ends the process.
+// is chosen the console keeps its model only: a key wait ends the process with exit status
+// 1 (nobody can type) and platform_exit ends the process.
+//
+// This back end is a library of its own that only the tests, the fuzzers and the
+// benchmarks link; the programs never carry it.
 #pragma once
+
+#include "console.h"
 
 #include <functional>
 #include <string>
@@ -14,9 +19,9 @@
 
 // Entries of a key script. A value 0-255 is a key code; script_ext(scan) is an extended
 // key (read as 0, then scan); script_break is a Ctrl-C at that point of the script.
-constexpr int script_ext_base = 0x100;
+constexpr int script_ext_base = key_ext_base;
 constexpr int script_break = -1;
-constexpr int script_ext(int scan) { return script_ext_base + scan; }
+constexpr int script_ext(int scan) { return key_ext(scan); }
 
 // Builds a key script from text: plain characters stand for themselves; names in braces
 // stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}

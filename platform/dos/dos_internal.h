@@ -1,6 +1,8 @@
 // Pieces of the DOS file services shared between their source files (not for programs).
 #pragma once
 
+#include "dos_break.h"
+#include "dos_case.h"
 #include "dosfs.h"
 
 #include <string>
@@ -9,8 +11,6 @@
 // Both separate the components of a DOS name.
 inline bool dos_is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Upper case of an ASCII letter; other bytes stay (DOS folded no other letters).
-inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The reason given when a name's drive letter names no drive.
 inline constexpr const char* no_such_drive = "no such drive";

@@ -1,12 +1,12 @@
 // Breaks, the choice of back end, and the end of the program.
 #include "console_internal.h"
-#include "console_script.h"
+#include "dos_break.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-console_backend con_backend = console_backend::none;
+const console_backend* con_backend = nullptr;
 
 // The exit status of a program ended by a break it has no handler for (128 + SIGINT, as
 // a shell reports a program killed by Ctrl-C).
@@ -24,10 +24,13 @@ static bool in_handler = false;
 
 void con_raise_break() { break_pending = 1; }
 
-void con_set_break_handler(break_handler handler) { current_handler = handler; }
+void con_set_break_handler(break_handler handler) {
+    current_handler = handler;
+    dos_set_break_check(con_check_break);
+}
 
 void con_check_break() {
-    if (con_backend == console_backend::terminal) terminal_busy();
+    if (con_backend && con_backend->busy) con_backend->busy();
     if (!break_pending || in_handler) return;
     break_pending = 0;
     if (!current_handler) platform_exit(break_exit_status);
@@ -45,24 +48,17 @@ void con_check_break() {
 
 void con_enter(bool take_over) {
     con_check_break();
-    if (take_over && con_backend == console_backend::terminal) terminal_take_over();
+    if (take_over && con_backend && con_backend->take_over) con_backend->take_over();
 }
 
-void con_use_terminal() {
-    con_backend = console_backend::terminal;
-    terminal_start();
+void con_choose_backend(const console_backend* backend) {
+    con_backend = backend;
+    // The file services look for breaks at every piece they read or write.
+    dos_set_break_check(con_check_break);
 }
 
 [[noreturn]] void platform_exit(int code) {
-    switch (con_backend) {
-    case console_backend::script:
-        throw program_ended{code};
-    case console_backend::terminal:
-        terminal_shutdown();
-        break;
-    case console_backend::none:
-        break;
-    }
+    if (con_backend) con_backend->end(code);
     std::fflush(nullptr);
     std::exit(code);
 }
