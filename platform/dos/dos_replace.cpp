@@ -3,6 +3,7 @@
 // file, on the disk), so that a failure or a break never leaves a half-written file in
 // place of a good one.
 #include "dos_internal.h"
+#include "dos_temporaries.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,7 +35,14 @@ static bool make_temp(const std::string& dir, std::string& path, int& fd) {
     fd = mkstemp(buf.data());
     if (fd < 0) return false;
     path = buf.data();
+    dos_note_temporary(path.c_str());
     return true;
+}
+
+// The temporary file at path is gone or has its final name.
+static void forget_temp(std::string& path) {
+    dos_forget_temporary(path.c_str());
+    path.clear();
 }
 
 /* ---- Writing ---- */
@@ -82,7 +90,7 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         error = std::strerror(errno);
         close(fd);
         unlink(out.temp_path.c_str());
-        out.temp_path.clear();
+        forget_temp(out.temp_path);
         return false;
     }
     // The stream's buffer is our own: given none, the C library keeps its small default.
@@ -174,7 +182,7 @@ static bool rename_into_place(dos_replace& out, std::string& error) {
     struct stat st {};
     if (stat(out.final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return commit_fail(out, error, EISDIR);
     if (!checked_rename(out.temp_path, out.final_path)) return commit_fail(out, error, errno);
-    out.temp_path.clear();
+    forget_temp(out.temp_path);
     return true;
 }
 
@@ -211,6 +219,8 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
         int fd = -1;
         if (!make_temp(dos_host_parent(backup), old_backup, fd)) return commit_fail(out, error, errno);
         close(fd);
+        // It is to hold the old backup: no temporary for a signal's way out to remove.
+        dos_forget_temporary(old_backup.c_str());
         if (!checked_rename(backup, old_backup)) {
             int saved = errno;
             unlink(old_backup.c_str());
@@ -228,8 +238,10 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
         if (had_backup) std::rename(old_backup.c_str(), backup.c_str());
         return commit_fail(out, error, saved);
     }
-    out.temp_path.clear();
-    if (had_backup) unlink(old_backup.c_str());
+    forget_temp(out.temp_path);
+    if (had_backup) {
+        unlink(old_backup.c_str());
+    }
     return true;
 }
 
@@ -242,6 +254,6 @@ void dos_replace_abandon(dos_replace& out) {
     out.stream_buffer = nullptr;
     if (!out.temp_path.empty()) {
         unlink(out.temp_path.c_str());
-        out.temp_path.clear();
+        forget_temp(out.temp_path);
     }
 }
