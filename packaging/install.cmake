@@ -29,3 +29,7 @@ add_custom_command(OUTPUT ${TALVEX_CHANGELOG_GZ}
 add_custom_target(changelog_gz ALL DEPENDS ${TALVEX_CHANGELOG_GZ})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${TALVEX_CHANGELOG_GZ}
         DESTINATION ${TALVEX_DOC_DIR})
+
+if(NOT TALVEX_FUZZ)
+  add_test(NAME install_tree COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-install ${CMAKE_BINARY_DIR})
+endif()
