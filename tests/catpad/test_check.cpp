@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts of the file are shown with their unprintable bytes escaped.
         fault_case{"UnprintableBytesEscaped", with_line(12, "(G3 3 8\x01\xC8 \"GATE 3\" )\n"),
                    {"12: field 2 (Length) is not a number: \"8\\x01\\xC8\""}}),
-    [](const testing::TestParamInfo<fault_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<fault_case>& p) { return p.param.name; });
 
 // A field without a parameter name is named by its number alone.
 TEST(Check, AFieldWithoutAParameterNameIsNamedByItsNumber) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         clean_case{"NumbersOfEveryForm", with_line(11, "(G2 -2 +7. \"GATE 2\" )\n(G5 .5 1e3 \"GATE 5\" )\n")},
         clean_case{"InchMarksInTheHeader", with_line(3, "Gate valves 2\" to 24\"\n")},
         clean_case{"CtrlZEndsTheFile", base_catalog + std::string(1, char(26)) + "(G9 broken\n"}),
-    [](const testing::TestParamInfo<clean_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<clean_case>& p) { return p.param.name; });
 
 // The example catalog and every catalog on the six example disks, as read from disk.
 TEST(Check, TheExampleCatalogsAreClean) {
