@@ -92,6 +92,24 @@ TEST_F(Named, QuitAndAFolder) {
     EXPECT_EQ(row(23), row_with({{5, "(KEY1 10 \"two words\" 3.5 )"}})) << con_dump();
 }
 
+// A name longer than the prompt's input takes (34 characters) is taken whole, as a
+// path to a catalog often is; the next prompt offers it whole too.
+TEST_F(Named, ANameLongerThanTheInputIsTakenWhole) {
+    const std::string folder = "catalogs/valves/flanged/gate-class-150/library-2026";
+    fs::create_directories(dir.at(folder));
+    put(folder + "/EX.CAT", example_catalog);
+    const std::string name = folder + "/ex.cat";
+    ASSERT_GT(name.size(), 34u);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_FALSE(run_catpad_named(name, "{PgDn}{PgDn}n"));
+    EXPECT_EQ(row(2), row_with({{23, "File Name: "}, {34, upper.substr(0, 47)}})) << con_dump();
+    EXPECT_EQ(row(3), upper.substr(47)) << con_dump();
+    EXPECT_TRUE(fs::exists(dir.at(folder + "/EX.BAK")));
+    ASSERT_TRUE(run_catpad_named(name, "{PgDn}{PgDn}n{Enter}{PgDn}{PgDn}y"));
+    EXPECT_EQ(con_script_state().keys_used, con_script_state().keys_total);
+}
+
 /* ---- The built program ---- */
 
 std::string catpad_command(const std::string& args) {
