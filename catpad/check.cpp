@@ -62,11 +62,12 @@ static bool is_number(const std::string& text) {
     return i == n;
 }
 
-// A text of the file in double quotes, cut to quoted_text_room, with every byte that is
-// not printable ASCII written as \xNN, so that a damaged file cannot upset the terminal.
-static std::string quoted(const std::string& text) {
+// A text of the file as it is shown in a message: cut to quoted_text_room, with every
+// byte that is not printable ASCII written as \xNN, so that a damaged file cannot upset
+// the terminal.
+static std::string printable(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
-    std::string out = "\"";
+    std::string out;
     std::size_t shown = std::min(text.size(), quoted_text_room);
     for (std::size_t i = 0; i < shown; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -79,8 +80,11 @@ static std::string quoted(const std::string& text) {
         }
     }
     if (shown < text.size()) out += "...";
-    return out + "\"";
+    return out;
 }
+
+// The same in double quotes.
+static std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
 
 /* ---- The findings of one file ---- */
 
@@ -164,7 +168,7 @@ static void check_numbers(const std::vector<data_record>& data, const std::vecto
             if (others < 1 || numbers[f] != others) continue;
             std::string name = "field " + std::to_string(f);
             if (f <= static_cast<int>(parameter_names.size()) && !parameter_names[f - 1].empty())
-                name += " (" + parameter_names[f - 1] + ")";
+                name += " (" + printable(parameter_names[f - 1]) + ")";
             findings.push_back({d.line, name + " is not a number: " + quoted(text)});
         }
     }

@@ -108,6 +108,14 @@ TEST(Check, AFieldWithoutAParameterNameIsNamedByItsNumber) {
     EXPECT_EQ(findings_of(text), (std::vector<std::string>{"11: field 2 is not a number: \"x9\""}));
 }
 
+// A parameter name is shown with its unprintable bytes escaped too.
+TEST(Check, AParameterNameIsShownInPrintableText) {
+    std::string text = with_line(12, "(G3 3 x8 \"GATE 3\" )\n");
+    text.replace(text.find("PARM=Length"), 11, "PARM=L\x1b[2Jen");
+    EXPECT_EQ(findings_of(text),
+              (std::vector<std::string>{"12: field 2 (L\\x1B[2Jen) is not a number: \"x8\""}));
+}
+
 // Line numbers are those of the file as stored: the header of four lines, CR LF line
 // ends and a line cut into two slots by the load all count as the file has them.
 TEST(Check, LinesAreCountedAsStored) {
