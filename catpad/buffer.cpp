@@ -31,9 +31,8 @@ const std::string& buffer_line(int n) {
 
 /* ---- Load ---- */
 
-// The end test: "END", "(" and ")" anywhere in the line, and a first word that is the
-// end mark. The first part alone would also take a data line with "END" in a field.
-static bool is_end_line(const std::string& line) {
+// The first part alone would also take a data line with "END" in a field.
+bool is_end_line(const std::string& line) {
     if (line.find("END") == std::string::npos || line.find('(') == std::string::npos ||
         line.find(')') == std::string::npos)
         return false;

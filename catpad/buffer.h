@@ -38,6 +38,10 @@ const std::string& buffer_line(int n);
 // ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
 std::vector<std::string> load_lines(std::string text);
 
+// The end test: "END", "(" and ")" anywhere in the line, and a first word that is the
+// end mark, "(END" in any case.
+bool is_end_line(const std::string& line);
+
 // The bytes a save writes for the slots: each slot as held, every line end as CR LF.
 std::string saved_bytes(const std::vector<std::string>& lines);
 

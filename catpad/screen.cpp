@@ -12,6 +12,11 @@
 std::string tfilename;
 std::string lay_name, short_desc, long_desc, units, catalog;
 
+// The name that the file prompt takes as its next input instead of reading a line, and
+// whether there is one; set by take_as_first_input, cleared when the prompt takes it.
+static std::string first_input;
+static bool has_first_input = false;
+
 // The widths of the header fields. The long description begins at column 24, so 57
 // characters reach the right edge of the screen; one more would wrap onto row 7.
 constexpr std::size_t lay_name_width = 18;
@@ -59,6 +64,13 @@ void init_parms() {
     con_text_mode();
     con_window(1, 1, screen_width, screen_height);
     tfilename.clear();
+    first_input.clear();
+    has_first_input = false;
+}
+
+void take_as_first_input(const std::string& name) {
+    first_input = name;
+    has_first_input = true;
 }
 
 /* ---- File prompt ---- */
@@ -76,7 +88,14 @@ int getfile() {
         intensevideo();
         con_put_text(tfilename);
         con_goto(34, 2);
-        filename = con_read_line(max_filename_length);
+        if (has_first_input) {
+            // Shown as the line input would have echoed it.
+            filename = first_input;
+            has_first_input = false;
+            con_put_text(filename);
+        } else {
+            filename = con_read_line(max_filename_length);
+        }
         if (filename.empty()) filename = tfilename;
         filename = dos_upper(filename);
         tfilename = filename;

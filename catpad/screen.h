@@ -38,6 +38,10 @@ void error_message(const std::string& text);
 // Sets the screen up and the editor's state to its start: called once per run, first.
 void init_parms();
 
+// Takes the name as the first input of the file prompt, as if it had been typed there
+// (the name given on the command line). Pre: init_parms has been called.
+void take_as_first_input(const std::string& name);
+
 // Asks for the file to edit until one that can be edited is named. Returns 0 with
 // `filename` set, or -1 when the user asked to quit.
 int getfile();

@@ -248,11 +248,12 @@ static void walk_reset() {
     temp.clear();
 }
 
-int catpad_main(int, char**) {
+int catpad_main(int argc, char** argv) {
     buffer_reset();
     walk_reset();
     con_set_break_handler(catpad_break);
     init_parms();
+    if (argc == 2) take_as_first_input(argv[1]);
     int response = 0;
     while (response != 'y' && response != 'Y') {
         if (getfile() != 0) return 0;

@@ -48,4 +48,5 @@ void command();
 void field_edit();
 
 // The program: runs the editing cycle until the user quits. Every call starts afresh.
+// With one argument, the file prompt takes it as its first input.
 int catpad_main(int argc, char** argv);

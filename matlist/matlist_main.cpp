@@ -1,4 +1,5 @@
 // The command line of matlist: load parts.txt, order it, write quant.in and mark.in.
+#include "help.h"
 #include "list_files.h"
 #include "messages.h"
 #include "ordering.h"
@@ -6,6 +7,7 @@
 #include "parts_table.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -21,10 +23,19 @@ static int fail(const std::string& line) {
 }
 
 int matlist_main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(matlist_help_text, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(matlist_version_text(), stdout);
+        return 0;
+    }
     // Only the two modes make a list; any other letter would write one without
     // material lines and look like success.
     if (argc != 2 || (argv[1][0] != 'I' && argv[1][0] != 'T')) {
         std::fputs("Error: mode switch required\n", stderr);
+        std::fputs(matlist_modes_line, stderr);
         return exit_usage;
     }
     mode = argv[1][0];

@@ -40,6 +40,11 @@ static bool modes_saved = false;
 static char leave_bytes[256];
 static std::size_t leave_length = 0;
 
+// The last character of the plain writes made before any take-over (a usage text), or
+// -1. On Linux a line feed already returns to column 1, so a carriage return right
+// after one is not sent, and such output is ended with a line feed when the program ends.
+static int plain_last = -1;
+
 // When the screen was last sent (monotonic milliseconds), for the redraws while a
 // program works without waiting for keys.
 static long long last_draw_ms = 0;
@@ -186,6 +191,11 @@ static void terminal_take_over() {
 static bool terminal_taken_over() { return taken && !given_back; }
 
 static void terminal_shutdown() {
+    if (!taken && plain_last != -1 && plain_last != key_line_feed) {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        plain_last = key_line_feed;
+    }
     if (!taken || given_back) return;
     given_back = 1;
     endwin();
@@ -223,6 +233,12 @@ static void terminal_bell() {
 }
 
 static void terminal_plain_write(unsigned char c) {
+    const bool after_line_feed = plain_last == key_line_feed;
+    plain_last = c;
+    if (c == key_return && after_line_feed) {
+        plain_last = key_line_feed;
+        return;
+    }
     std::string out;
     if (c == key_bell || c == key_backspace || c == key_line_feed || c == key_return)
         out += static_cast<char>(c);

@@ -1,6 +1,7 @@
 // Option A run whole from the six distribution disks as FAT images (made at test time
 // by mkfs.fat and mtools), the image behind drive A:'s link swapped at each disk
 // request; damaged images answered by the installer's own dialogs.
+#include "required_tool.h"
 #include "install_fixture.h"
 
 #include "install_tables.h"
@@ -79,7 +80,7 @@ struct InstallFromImages : install_fixture {
 
     void SetUp() override {
         install_fixture::SetUp();
-        if (!tools_available()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+        REQUIRE_TOOLS(tools_available(), "mkfs.fat and the mtools are");
         images_dir = scratch.at("images");
         fs::create_directories(images_dir);
         // The disks as imaged floppies; the SPECS disk as a small FAT16 hard-disk image.

@@ -79,6 +79,10 @@ TEST_F(Terminal, OneArgumentPrintsTheUsageOnTheOrdinaryScreen) {
         example |= screen.row_text(row).rfind(std::string(15, ' ') + "Example: INSTALL A: C:", 0) == 0;
     }
     EXPECT_TRUE(usage && example) << tmux_screen_text(screen);
+    // The text ends with a line end: what the shell writes next starts a row of its own.
+    bool after_at_column_1 = false;
+    for (int row = 1; row <= 25; ++row) after_at_column_1 |= screen.row_text(row).rfind(tmux_marker_after, 0) == 0;
+    EXPECT_TRUE(after_at_column_1) << tmux_screen_text(screen);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
 

@@ -37,18 +37,46 @@ std::set<std::string> names_in(const scratch_dir& dir) {
 // A mode other than "I" or "T", or no single argument: the usage line, exit code 1,
 // and no file created or changed.
 TEST(Program, ModeSwitchRequired) {
-    const char* arguments[] = {"", " ''", " I T", " i", " t", " X", " -I", " ' I'"};
+    const char* arguments[] = {"", " ''", " I T", " i", " t", " X", " -I", " ' I'", " --help I", " --helpx", " -h"};
     for (const char* args : arguments) {
         scratch_dir dir;
         write_file(dir.at("parts.txt"), small_job());
         write_file(dir.at("quant.in"), "old list");
         std::string out, err;
         EXPECT_EQ(run_command(matlist_command(args), dir.path.string(), &out, &err), 1) << args;
-        EXPECT_EQ(err, "Error: mode switch required\n") << args;
+        EXPECT_EQ(err, "Error: mode switch required\n"
+                       "matlist: the mode is I or T (matlist --help tells more)\n")
+            << args;
         EXPECT_EQ(out, "");
         EXPECT_EQ(read_file(dir.at("quant.in")), "old list") << args;
         EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt", "quant.in"})) << args;
     }
+}
+
+// --help and --version: to standard output, exit code 0, no file touched; the version is
+// the project's.
+TEST(Program, HelpAndVersion) {
+    struct {
+        const char* args;
+        const char* first_line;
+    } cases[] = {
+        {" --help", "Usage: matlist MODE\n"},
+        {" --version", "matlist " TALVEX_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        write_file(dir.at("parts.txt"), small_job());
+        std::string out, err;
+        EXPECT_EQ(run_command(matlist_command(c.args), dir.path.string(), &out, &err), 0) << c.args;
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.first_line) << c.args;
+        EXPECT_EQ(out.back(), '\n') << c.args;
+        EXPECT_EQ(err, "") << c.args;
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt"})) << c.args;
+    }
+    std::string help;
+    run_command(matlist_command(" --help"), ".", &help);
+    for (const char* mentioned : {"  I ", "  T ", "--version", "parts.txt", "quant.in", "mark.in"})
+        EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
 }
 
 // Only the first character of the argument is the mode.

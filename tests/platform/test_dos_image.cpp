@@ -1,5 +1,6 @@
 // Drives mapped to disk images: the services read through the image reader and change
 // nothing on them. Images are made at test time by mkfs.fat and the mtools.
+#include "required_tool.h"
 #include "test_dos_fixture.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ static void make_floppy(const dos_test& t, const std::string& image, const std::
 struct dos_image_test : dos_test {
     void SetUp() override {
         dos_test::SetUp();
-        if (!have_tools()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+        REQUIRE_TOOLS(have_tools(), "mkfs.fat and the mtools are");
         make_floppy(*this, "disk1.img", "TALVEX D1");
         map_drives("A=disk1.img");
     }

@@ -228,7 +228,7 @@ void expect_outcome(const std::string& image, const sound_image& s, outcome expe
 }  // namespace
 
 TEST(FatImageDamage, EveryDamageIsAnError) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     struct volume_case {
         int kilobytes;
         const char* options;
@@ -252,7 +252,7 @@ TEST(FatImageDamage, EveryDamageIsAnError) {
 
 // Files that hold no FAT12 or FAT16 file system at all.
 TEST(FatImageDamage, NotAnImage) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     ASSERT_TRUE(make_fat_image(dir.at("fat32.img"), 40000, "-F 32 -s 1 -n BIGGER"));
     write_file(dir.at("text.img"), std::string(4096, 'x'));

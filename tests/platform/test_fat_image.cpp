@@ -48,7 +48,7 @@ struct label_case {
 };
 
 TEST(FatImage, LabelReadBackAsWritten) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     const label_case cases[] = {
         {160, "-n CATALOG1", "CATALOG1"},
         {360, "-n SPECS", "SPECS"},
@@ -75,7 +75,7 @@ TEST(FatImage, LabelReadBackAsWritten) {
 }
 
 TEST(FatImage, LabelFromRootEntryElseBootSector) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 1440, "-n TVXDISK3"));
@@ -105,7 +105,7 @@ TEST(FatImage, LabelFromRootEntryElseBootSector) {
 
 // The drive's link may be pointed at another image between two calls.
 TEST(FatImage, ReadAfreshAtEveryCall) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     ASSERT_TRUE(make_fat_image(dir.at("one.img"), 1440, "-n TVXDISK1"));
     ASSERT_TRUE(make_fat_image(dir.at("two.img"), 1440, "-n TVXDISK2"));
@@ -130,7 +130,7 @@ TEST(FatImage, ReadAfreshAtEveryCall) {
 // Files of sizes that meet the cluster boundaries, on FAT12 and FAT16, read back byte
 // for byte.
 TEST(FatImage, FilesByteForByte) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     struct volume_case {
         int kilobytes;
         const char* options;
@@ -176,7 +176,7 @@ TEST(FatImage, FilesByteForByte) {
 
 // A file filling the disk uses its last cluster; the free space goes to 0.
 TEST(FatImage, FullDiskAndFreeSpace) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 160, "-n FULL"));
@@ -200,7 +200,7 @@ TEST(FatImage, FullDiskAndFreeSpace) {
 
 // A file written into the gap a deleted file left, and on past it.
 TEST(FatImage, FragmentedFile) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 1440, "-n FRAG"));
@@ -234,7 +234,7 @@ TEST(FatImage, FragmentedFile) {
 // Subdirectories as chains, one of them longer than a cluster; paths matched with case
 // ignored; "." and ".." kept out.
 TEST(FatImage, SubdirectoryTree) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 1440, "-n TREE"));
@@ -303,7 +303,7 @@ TEST(FatImage, SubdirectoryTree) {
 
 // Long names: the 8.3 alias is listed and opens the file; the long-name entries are not.
 TEST(FatImage, LongNamesListedByTheirAlias) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 1440, "-n LONG"));
@@ -331,7 +331,7 @@ TEST(FatImage, LongNamesListedByTheirAlias) {
 
 // Deleted entries are passed over; attributes, dates and times come as stored.
 TEST(FatImage, EntryFieldsAndDeletedEntries) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 720, "-n FIELDS"));
@@ -359,7 +359,7 @@ TEST(FatImage, EntryFieldsAndDeletedEntries) {
 // Entries whose names carry separators or control characters are left out; a stored
 // first byte 0x05 stands for 0xE5.
 TEST(FatImage, UnsafeNamesLeftOut) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    REQUIRE_FAT_TOOLS();
     scratch_dir dir;
     std::string image = dir.at("disk.img");
     ASSERT_TRUE(make_fat_image(image, 1440, "-n NAMES"));

@@ -2,15 +2,16 @@
 // tools (mkfs.fat, mcopy, mmd), and the few raw fields the damage tests patch.
 #pragma once
 
+#include "required_tool.h"
+
 #include <cstdint>
 #include <string>
 
-// True when mkfs.fat and the mtools are installed; the tests that need them skip
-// otherwise.
+// True when mkfs.fat and the mtools are installed; the tests that need them fail
+// otherwise (or skip, where TALVEX_ALLOW_SKIPS=1 allows it).
 bool fat_tools_available();
 
-#define SKIP_WITHOUT_FAT_TOOLS() \
-    if (!fat_tools_available()) GTEST_SKIP() << "mkfs.fat and mtools are not installed"
+#define REQUIRE_FAT_TOOLS() REQUIRE_TOOLS(fat_tools_available(), "mkfs.fat and the mtools are")
 
 // Runs a tool's command line (stdin from /dev/null, TZ=UTC, mtools' geometry check off);
 // records a test failure with its output when it fails.

@@ -1,0 +1,66 @@
+// catpad's command line.
+#include "command_line.h"
+
+#include "check.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const char* const catpad_help_text =
+    "Usage: catpad [FILE]\n"
+    "       catpad --check FILE...\n"
+    "       catpad --help | --version\n"
+    "\n"
+    "Edits a TALVEX catalog file full-screen (a terminal of 80 x 25 or more). FILE is\n"
+    "taken as if typed at the \"File Name:\" prompt; without it the prompt asks for the\n"
+    "name. PgDn and PgUp walk the data lines, the up and down arrows choose a field,\n"
+    "Esc replaces it. Past the last line the file is saved, the old one kept as .BAK.\n"
+    "Typing Quit at the prompt ends the program.\n"
+    "\n"
+    "Options:\n"
+    "  --check FILE...  check catalog files, changing none: one line per finding,\n"
+    "                   FILE:LINE: message; a clean file prints nothing. Exit status\n"
+    "                   0 when all are clean, 1 when anything was found, 2 when a\n"
+    "                   file could not be read\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n";
+
+static bool is_option(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
+
+static int usage_error(const std::string& what) {
+    std::fprintf(stderr, "catpad: %s\nUsage: catpad [FILE] | --check FILE... | --help | --version\n", what.c_str());
+    return catpad_usage_error;
+}
+
+bool catpad_command_line(int argc, char** argv, int& status) {
+    if (argc < 2) return false;
+    const char* first = argv[1];
+    if (std::strcmp(first, "--check") == 0) {
+        if (argc < 3)
+            status = usage_error("--check needs the names of the files to check");
+        else
+            status = check_files(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+        return true;
+    }
+    if (argc == 2 && std::strcmp(first, "--help") == 0) {
+        std::fputs(catpad_help_text, stdout);
+        status = 0;
+        return true;
+    }
+    if (argc == 2 && std::strcmp(first, "--version") == 0) {
+        std::printf("catpad %s\n", TALVEX_VERSION);
+        status = 0;
+        return true;
+    }
+    if (is_option(first)) {
+        status = usage_error(std::string("unknown option ") + first);
+        return true;
+    }
+    if (argc > 2) {
+        status = usage_error("one file name at most (--check takes several)");
+        return true;
+    }
+    return false;
+}

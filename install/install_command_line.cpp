@@ -1,0 +1,84 @@
+// The installer's --help and --version.
+#include "install_command_line.h"
+
+#include "install_tables.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// True when TALVEX_DRIVES (";"-separated "letter=path" entries) maps drive C:.
+static bool maps_c(const char* map) {
+    std::string entries = map ? map : "";
+    std::size_t start = 0;
+    while (start <= entries.size()) {
+        std::size_t end = entries.find(';', start);
+        if (end == std::string::npos) end = entries.size();
+        if (end - start >= 2 && (entries[start] == 'C' || entries[start] == 'c') && entries[start + 1] == '=')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+static int show_help() {
+    std::fputs("Usage: INSTALL {source drive} {destination drive}\n"
+               "Example: INSTALL A: C:\n"
+               "\n"
+               "Installs TALVEX from its six distribution disks through a menu. Without drive\n"
+               "arguments the source drive is asked for before the first option runs. Installed,\n"
+               "the program is talvex-install; in the build tree run build/bin/install by its\n"
+               "path, and never put build/bin on PATH, where it would hide install(1).\n"
+               "\n"
+               "Drives: TALVEX_DRIVES maps drive letters to directories or FAT disk images,\n"
+               "for example TALVEX_DRIVES='A=/media/floppy;C=/home/me/dos' (';' between\n"
+               "entries, letters in either case, paths relative to the current directory or\n"
+               "absolute). C: is the home directory unless mapped; any other letter that is\n"
+               "not mapped is no drive. A disk directory's volume label is the first line of\n"
+               "its file .volume-label; an image carries its own label. The disks' labels:\n ",
+               stdout);
+    for (const type_disk& d : disk) std::printf(" %s", d.disc_vol);
+    std::fputs("\n\nNow:\n", stdout);
+    const char* map = std::getenv("TALVEX_DRIVES");
+    if (map && *map)
+        std::printf("  TALVEX_DRIVES=%s\n", map);
+    else
+        std::fputs("  TALVEX_DRIVES is not set\n", stdout);
+    if (!maps_c(map)) {
+        const char* home = std::getenv("HOME");
+        std::printf("  C: is %s\n", home && *home ? home : "the home directory");
+    }
+    std::fputs("\nOptions:\n"
+               "  --help       show this text and exit\n"
+               "  --version    show the version and exit\n",
+               stdout);
+    return 0;
+}
+
+static int show_version() {
+    std::printf("talvex-install %s\n", TALVEX_VERSION);
+    return 0;
+}
+
+// The options, each answered alone on the command line.
+struct install_option {
+    const char* name;
+    int (*answer)();
+};
+static const install_option options[] = {
+    {"--help", show_help},
+    {"--version", show_version},
+};
+
+bool install_command_line(int argc, char** argv, int& status) {
+    if (argc != 2) return false;
+    for (const install_option& o : options) {
+        if (std::strcmp(argv[1], o.name) == 0) {
+            status = o.answer();
+            std::fflush(stdout);
+            return true;
+        }
+    }
+    return false;
+}

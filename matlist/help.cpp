@@ -1,0 +1,29 @@
+// The texts of matlist's --help and --version.
+#include "help.h"
+
+#include <string>
+
+const char* const matlist_help_text =
+    "Usage: matlist MODE\n"
+    "       matlist --help | --version\n"
+    "\n"
+    "Reads parts.txt in the current directory and writes the material list quant.in\n"
+    "and the mark file mark.in beside it (DOS text files).\n"
+    "\n"
+    "MODE (its first character):\n"
+    "  I            length items of equal length make one material line each\n"
+    "  T            the lengths of a length line are added up\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the files are written; 1 for no mode switch or a wrong one;\n"
+    "2 when parts.txt cannot be read or an output cannot be written.\n";
+
+const char* matlist_version_text() {
+    static const std::string text = std::string("matlist ") + TALVEX_VERSION + "\n";
+    return text.c_str();
+}
+
+const char* const matlist_modes_line = "matlist: the mode is I or T (matlist --help tells more)\n";
