@@ -163,6 +163,8 @@ void command() {
     else
         con_goto(field_col, row_of(1));
     int input = con_get_key();
+    // A message lasts until the next key; the help window puts the screen back as it was.
+    std::string note = std::move(walk_note);
     walk_note.clear();
     if (input == 0) {
         switch (con_get_key()) {
@@ -183,6 +185,7 @@ void command() {
             if (field < fields_shown()) move_field(1);
             break;
         case scan_f1:
+            walk_note = note;
             show_help();
             break;
         case scan_f1 + 2:
