@@ -31,6 +31,7 @@ constexpr int current_line_col = 5;
 // The current line may take rows 23 and 24; more would run into the prompt line.
 constexpr std::size_t current_line_room = (screen_width - current_line_col + 1) + screen_width;
 constexpr int parm_col = 3;
+constexpr int scan_f3 = scan_f1 + 2;
 constexpr int field_col = 25;
 constexpr int value_col = 40;
 // A word slot holds 39 characters: a longer word is shown cut to it.
@@ -188,7 +189,7 @@ void command() {
             walk_note = note;
             show_help();
             break;
-        case scan_f1 + 2:
+        case scan_f3:
             find_key(1);
             break;
         case scan_shift_f3:
@@ -268,9 +269,10 @@ void field_edit() {
         return;
     }
     std::string edited = line;
-    // An unquoted field may not be emptied: its word would leave the line, and every
-    // later value would stand under the wrong parameter name. A quoted one becomes "".
-    bool refused = temp.empty() && !field_is_quoted(field);
+    // An unquoted field may not be emptied (nor given blanks only): its word would leave
+    // the line, and every later value would stand under the wrong parameter name. A quoted
+    // one becomes "".
+    bool refused = temp.find_first_not_of(' ') == std::string::npos && !field_is_quoted(field);
     if (refused || !replace_field(edited, field, temp)) {
         beep();
         show_field_again();

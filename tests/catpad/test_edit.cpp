@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Enter alone would take an unquoted field's word out of the line and shift every
         // later value under the wrong name: refused with the bell.
         edit_case{"EnterAloneRefusedForUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}{Enter}", "(K 10 \"x\" 3.5 )", 1},
+        edit_case{"BlanksOnlyRefusedForUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}   {Enter}", "(K 10 \"x\" 3.5 )", 1},
+        edit_case{"BlanksInQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}  {Enter}", "(K 10 \"  \" 3.5 )"},
         edit_case{"EnterAloneRefusedForLastUnquoted", "(K 10 \"x\" 3.5 )", "{Down}{Down}{Esc}{Enter}",
                   "(K 10 \"x\" 3.5 )", 1},
         // Esc while a value is typed abandons it: the line stays.
