@@ -14,7 +14,7 @@ const key_help catpad_keys[] = {
     {"Esc", "type a new value for the field (Esc again cancels)"},
     {"F1", "this help"},
     {"F3", "find a text in the data lines, forwards"},
-    {"Shift-F3", "find the text again, backwards"},
+    {"Shift-F3", "find a text in the data lines, backwards"},
     {"Ctrl-G", "go to a data line by its number or first word"},
     {"Ctrl-Home", "first data line"},
     {"Ctrl-End", "last data line"},
@@ -39,8 +39,8 @@ std::string catpad_key_list() {
 }
 
 // The window: white on blue, with a double frame, over the middle of the screen.
-constexpr int help_left = 8;
-constexpr int help_right = 73;
+constexpr int help_left = 7;
+constexpr int help_right = 74;
 constexpr int help_top = 2;
 constexpr int help_color = 15;
 constexpr int help_background = 1;

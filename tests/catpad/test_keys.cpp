@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include "console.h"
+#include "help.h"
 
 #include <algorithm>
 #include <cstring>
@@ -386,6 +387,21 @@ TEST_F(BigCatalog, UndoRedoAndSave) {
     ASSERT_FALSE(run("{Esc}7{Enter}{CtrlEnd}{Esc}8{Enter}{CtrlU}{CtrlU}{CtrlEnd}{PgDn}"));
     EXPECT_EQ(read_file(dir.at("BIG.CAT")), bytes);
     EXPECT_FALSE(fs::exists(dir.at("BIG.BAK")));
+}
+
+}  // namespace
+
+namespace {
+
+// The key list for the program's help text: one key a line, every key of the window.
+TEST(KeyList, OneKeyALine) {
+    std::string list = catpad_key_list();
+    for (const key_help* k = catpad_keys; k->key; ++k) {
+        std::string key = k->key;
+        key.resize(12, ' ');
+        EXPECT_NE(list.find("  " + key + k->what + "\n"), std::string::npos) << k->key << "\n" << list;
+    }
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 14);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(TerminalKeys, HelpWindowAndBack) {
     tmux_screen help = tmux_capture(run);
     EXPECT_NE(tmux_screen_text(help).find("Shift-F3"), std::string::npos) << tmux_screen_text(help);
     EXPECT_EQ(help.at(10, 3).attr, 0x1F) << tmux_screen_text(help);
-    EXPECT_EQ(help.at(8, 2).ch, "\u2554");
+    EXPECT_EQ(help.at(7, 2).ch, "\u2554");
     tmux_send_keys(run, {"x"});
     tmux_screen after;
     std::string difference = "not captured";
