@@ -67,13 +67,31 @@ static std::string upper_text(const std::string& text, std::size_t length) {
     return out;
 }
 
+// Each byte in upper case (letters a to z only, as upper does).
+struct upper_table {
+    char of[256];
+    upper_table() {
+        for (int i = 0; i < 256; ++i) of[i] = upper(static_cast<char>(i));
+    }
+};
+static const upper_table upper_of;
+
+static char table_upper(char c) { return upper_of.of[static_cast<unsigned char>(c)]; }
+
 // True when the text (up to its line end) holds the upper-case needle, case ignored.
-static bool holds(const std::string& text, const std::string& needle, std::string& work) {
+// Compares in place: a search over every line of a large file copies nothing.
+static bool holds(const std::string& text, const std::string& needle) {
     std::size_t end = line_end(text);
-    if (end < needle.size()) return false;
-    work.assign(text, 0, end);
-    for (char& c : work) c = upper(c);
-    return work.find(needle) != std::string::npos;
+    std::size_t length = needle.size();
+    if (length == 0 || end < length) return false;
+    const char first = needle[0];
+    for (std::size_t i = 0; i + length <= end; ++i) {
+        if (table_upper(text[i]) != first) continue;
+        std::size_t j = 1;
+        while (j < length && table_upper(text[i + j]) == needle[j]) ++j;
+        if (j == length) return true;
+    }
+    return false;
 }
 
 // Visits the data lines after (direction 1) or before (-1) line n, round to line n
@@ -94,16 +112,16 @@ static int search_round(int n, int direction, Test test) {
 
 int find_data_line(const std::string& text, int n, int direction) {
     if (text.empty()) return -1;
-    std::string needle = upper_text(text, text.size()), work;
-    return search_round(n, direction, [&](const std::string& line) { return holds(line, needle, work); });
+    std::string needle = upper_text(text, text.size());
+    return search_round(n, direction, [&](const std::string& line) { return holds(line, needle); });
 }
 
 int first_field_holding(const std::string& line, const std::string& text) {
     if (text.empty()) return 0;
-    std::string needle = upper_text(text, text.size()), work;
+    std::string needle = upper_text(text, text.size());
     std::vector<line_word> words = split_line(line);
     for (std::size_t n = 1; n + 1 < words.size(); ++n)
-        if (holds(words[n].text, needle, work)) return static_cast<int>(n);
+        if (holds(words[n].text, needle)) return static_cast<int>(n);
     return 0;
 }
 
