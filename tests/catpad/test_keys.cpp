@@ -227,6 +227,17 @@ TEST_F(Keys, CtrlEndThenPgDnSaves) {
     EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
 }
 
+// Walked to GV20 of the example, the empty description shows nothing: no tail of the
+// longer values of the lines before.
+TEST_F(Keys, EmptyDescriptionOfTheLastLineShowsNothing) {
+    std::string keys;
+    for (int i = 0; i < 11; ++i) keys += "{PgDn}";
+    ASSERT_FALSE(run(keys));
+    EXPECT_EQ(current(), gv20) << con_dump();
+    EXPECT_EQ(row(15), row_with({{3, "PARM6: Description"}})) << con_dump();
+    EXPECT_EQ(row(16), row_with({{3, "PARM7: Stock code"}, {25, "A-1020"}})) << con_dump();
+}
+
 /* ---- Undo and redo ---- */
 
 TEST_F(Keys, UndoFollowsTheEditsBack) {
