@@ -140,6 +140,33 @@ TEST_F(TerminalKeys, FindGoToFirstAndLast) {
     EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
 }
 
+// A terminal type whose entry knows no Shift-F3, Ctrl-Home or Ctrl-End: the sequences
+// that terminals send for them are taught to the key reader.
+TEST_F(TerminalKeys, KeysTheEntryLacks) {
+    tmux_options options;
+    options.dir = dir.path.string();
+    options.term = "screen";
+    tmux_run run = tmux_start({bin_path("catpad")}, options);
+    ASSERT_TRUE(tmux_wait_for_text(run, "File Name:")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "gate150.cat");
+    tmux_send_keys(run, {"Enter"});
+    ASSERT_TRUE(tmux_wait_for_text(run, ":Change Field")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"C-End"});
+    ASSERT_TRUE(wait_for_line(run, "(GV20 ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"C-Home"});
+    ASSERT_TRUE(wait_for_line(run, "(GV2 ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"S-F3"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "Find: ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "valve 1");
+    tmux_send_keys(run, {"Enter"});
+    ASSERT_TRUE(wait_for_line(run, "(GV18 ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"F1"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "line 11 of 12 data lines")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"Escape", "C-q", "y", "y"});
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+}
+
 TEST_F(TerminalKeys, UndoRedoAndLeaveWithoutSaving) {
     write_file(dir.at("GATE150.BAK"), "an older backup\r\n");
     tmux_run run = open();
