@@ -137,6 +137,12 @@ bool inputfile() {
     std::string error;
     dos_reader reader;
     if (!dos_open_read(filename, reader, error)) return false;
+    // Closed on every way out, also when a break handler ends the program from inside a
+    // read (the tests' console ends it by an exception).
+    struct reader_closer {
+        dos_reader& r;
+        ~reader_closer() { dos_close_read(r); }
+    } closer{reader};
     std::string bytes;
     bool ok = true;
     for (;;) {
@@ -147,7 +153,6 @@ bool inputfile() {
         bytes.resize(used + (n > 0 ? static_cast<std::size_t>(n) : 0));
         if (n <= 0) break;
     }
-    dos_close_read(reader);
     if (!ok) return false;
     file_bytes = std::move(bytes);
     buffer = split_slots(file_bytes, true, &slot_start, end_line_cut);
