@@ -46,14 +46,34 @@ bool is_end_line(const std::string& line);
 std::string saved_bytes(const std::vector<std::string>& lines);
 
 // Loads `filename` into the table and sets buf_pos to 0. False when the file cannot be
-// read; the table is then empty and nothing may be saved.
+// read; the table is then empty and nothing may be saved. The file's bytes are kept as
+// they were read, so that a save writes back unchanged every line not edited and all that
+// follows the end line (a Ctrl-Z and what comes after it too). Linear in the file's
+// size; a break stops it.
 bool inputfile();
 
+// Replaces line n of the table (the walk's edits go through here). Pre: 0 <= n <= buf_index.
+void buffer_set_line(int n, const std::string& text);
+// True when some line of the table differs from the file as loaded.
+bool buffer_changed();
+// The bytes a save writes now: the file as loaded, with each edited line in place of its
+// old text (ended as the old line was).
+std::string buffer_file_bytes();
+
+// True when `filename` can be replaced and its folder written; false with the reason.
+bool buffer_writable(std::string& why);
+
 // Writes the table back to `filename`, keeping the old file as the ".BAK" backup, and
-// empties the table. The new file is written under a temporary name beside the old one
-// and takes its place only when it is complete, so a failed save leaves the file and its
-// backup as they were; false then.
-bool outputfile();
+// empties the table. When no line was changed nothing is written: the file and its
+// backup stay as they are. The new file is written under a temporary name beside the
+// old one and takes its place only when it is complete, so a failed save leaves the file
+// and its backup as they were; false then, with the system's reason, and the table kept
+// so that the save can be tried again.
+bool outputfile(std::string& error);
+// The same for another name (and that name's backup); the table is then that file's.
+bool outputfile_as(const std::string& name, std::string& error);
+// Empties the table without saving.
+void buffer_release();
 
 // Removes a half-written save (for the break handler). Safe at any time.
 void outputfile_abandon();

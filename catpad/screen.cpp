@@ -75,6 +75,16 @@ void take_as_first_input(const std::string& name) {
 
 /* ---- File prompt ---- */
 
+// True when the file can be opened for reading. One that cannot be written is still
+// taken: the walk says so and lets the user look at it.
+static bool can_read(const std::string& name) {
+    dos_reader reader;
+    std::string error;
+    if (!dos_open_read(name, reader, error)) return false;
+    dos_close_read(reader);
+    return true;
+}
+
 int getfile() {
     con_clear_window();
     regularvideo();
@@ -104,10 +114,9 @@ int getfile() {
         con_clear_eol();
         con_put_text(filename);
         if (filename.compare(0, 4, "QUIT") == 0) return -1;
-        std::string error;
         if (filename.empty() || !dos_exists(filename))
             error_message("File not found -- reenter or type 'Quit' to teminate");
-        else if (!dos_can_open_read_write(filename, error))
+        else if (!can_read(filename))
             error_message("Cannot open " + filename + " -- reenter or type 'Quit'");
         else
             break;

@@ -35,6 +35,25 @@ extern int field;
 // The value typed for a field.
 extern std::string temp;
 
+// The control keys of the walk beyond those of the screen prompt (help, find and the
+// others are extended keys: F1, F3, Shift-F3, Ctrl-Home, Ctrl-End).
+constexpr int key_ctrl_g = 7;   // go to a data line
+constexpr int key_ctrl_q = 17;  // leave the file without saving
+constexpr int key_ctrl_r = 18;  // redo
+constexpr int key_ctrl_u = 21;  // undo
+
+// A message for row 24, in red, that the walk shows until the next key (a find that
+// found nothing); empty when there is none.
+extern std::string walk_note;
+// A warning about the file, in red on row 24 for as long as the file is walked (a file
+// that cannot be saved); empty when there is none.
+extern std::string file_note;
+// Set when the user chose to leave the file without saving: the walk ends at once.
+extern bool leave_unsaved;
+
+// Makes line n the current line; the walk shows it anew at its next step.
+void go_to_line(int n);
+
 // The line with the field-th word's text replaced by value (a quoted field keeps its
 // quotes). False, and the line unchanged, when the result would be longer than
 // max_line_length before its line end. Pre: 1 <= field < split_line(line).size().

@@ -79,7 +79,6 @@ static void run_session(FuzzedDataProvider& in) {
     for (int i = 0; i < 64; ++i) keys.push_back(script_ext(scan_pgdn));
     keys.push_back('y');
 
-    std::vector<std::string> loaded = load_lines(dos_text_from_bytes(original));
     con_use_script(keys);
     try {
         catpad_main(0, nullptr);
@@ -91,6 +90,8 @@ static void run_session(FuzzedDataProvider& in) {
         CHECK(name == "F.CAT" || name == "F.BAK");
     }
     std::string now = read_all("F.CAT");
-    if (!edits) CHECK(now == original || now == saved_bytes(loaded));
-    if (fs::exists("F.BAK")) CHECK(read_all("F.BAK") == original || read_all("F.BAK") == saved_bytes(loaded) || edits);
+    // Without an edit nothing is written: the file is as it was and no backup is made.
+    if (!edits) CHECK(now == original && !fs::exists("F.BAK"));
+    // A backup only after an edit.
+    if (fs::exists("F.BAK")) CHECK(edits);
 }

@@ -41,6 +41,9 @@ constexpr int scan_down = 80;
 constexpr int scan_pgdn = 81;
 constexpr int scan_ins = 82;
 constexpr int scan_del = 83;
+constexpr int scan_shift_f3 = 86;
+constexpr int scan_ctrl_end = 117;
+constexpr int scan_ctrl_home = 119;
 
 // A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
 // key code, key_ext(scan) an extended key.
@@ -106,6 +109,9 @@ int con_get_key_echo();
 // kept. Backspace takes back the last character. At max_length characters every further
 // character is refused with the bell. Extended keys are ignored.
 std::string con_read_line(std::size_t max_length);
+// The same, but Esc abandons the input: false then, with line empty (what was typed
+// stays on the screen for the caller to clear).
+bool con_read_line_cancel(std::size_t max_length, std::string& line);
 
 /* ---- Text information and saved rectangles ---- */
 

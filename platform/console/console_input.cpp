@@ -55,15 +55,20 @@ static void erase_back() {
     m.attr[m.win_top + m.cur_y - 2][m.win_left + m.cur_x - 2] = static_cast<unsigned char>(m.attribute);
 }
 
-std::string con_read_line(std::size_t max_length) {
-    std::string line;
+// Reads a line as con_read_line does; with esc_cancels, Esc ends it and gives false.
+static bool read_line(std::size_t max_length, bool esc_cancels, std::string& line) {
+    line.clear();
     for (;;) {
         int key = con_get_key();
         if (key == 0) {
             con_get_key();  // an extended key: its scan code goes too
             continue;
         }
-        if (key == key_return || key == key_line_feed) return line;
+        if (key == key_return || key == key_line_feed) return true;
+        if (key == key_esc && esc_cancels) {
+            line.clear();
+            return false;
+        }
         if (key == key_backspace) {
             if (!line.empty()) {
                 line.pop_back();
@@ -81,3 +86,11 @@ std::string con_read_line(std::size_t max_length) {
         con_put_char(key);
     }
 }
+
+std::string con_read_line(std::size_t max_length) {
+    std::string line;
+    read_line(max_length, false, line);
+    return line;
+}
+
+bool con_read_line_cancel(std::size_t max_length, std::string& line) { return read_line(max_length, true, line); }

@@ -146,6 +146,7 @@ static void teach_extra_keys() {
     };
     for (const extra_key& k : keys)
         if (key_defined(k.sequence) == 0) define_key(k.sequence, k.code);
+    terminal_teach_sequence_keys();
 }
 
 [[noreturn]] static void refuse(const std::string& why) {
@@ -178,6 +179,13 @@ static void terminal_take_over() {
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
+    // Ctrl-S and Ctrl-Q reach the program as keys rather than stopping the output; the
+    // modes are taken as the program's, so that they come back after a suspend.
+    struct termios modes;
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
+    }
     wtimeout(stdscr, key_poll_ms);
     teach_extra_keys();
     terminal_init_colours();

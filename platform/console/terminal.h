@@ -11,6 +11,9 @@ extern const int terminal_colour_of_dos[16];
 // key_ext(scan) an extended key, -1 a key the console does not know (ignored).
 // is_key_code tells that value is one of ncurses' KEY_ codes, else it is a character.
 int terminal_key_of(bool is_key_code, std::uint32_t value);
+// Pre: ncurses is running. Teaches it the key sequences that terminal_key_of reads
+// beyond those of the terminal's entry (Shift-F3, Ctrl-Home, Ctrl-End).
+void terminal_teach_sequence_keys();
 
 /* ---- Shared by terminal.cpp and terminal_draw.cpp ---- */
 

@@ -6,7 +6,41 @@
 #include "cp437.h"
 #include "terminal.h"
 
+// Keys that terminals send as sequences their terminfo entries may lack or give under
+// other names (Shift-F3 as a "F15" or "F13", Ctrl-Home and Ctrl-End as extended names).
+struct sequence_key {
+    const char* sequence;
+    int scan;
+};
+constexpr sequence_key sequence_keys[] = {
+    {"\033[1;2R", scan_shift_f3}, {"\033O2R", scan_shift_f3},  {"\033[25~", scan_shift_f3},
+    {"\033[1;5H", scan_ctrl_home}, {"\033[7^", scan_ctrl_home}, {"\033[1;5F", scan_ctrl_end},
+    {"\033[8^", scan_ctrl_end},
+};
+constexpr std::size_t sequence_key_count = sizeof sequence_keys / sizeof sequence_keys[0];
+
+// The ncurses key code that each of sequence_keys reads as; 0 where it has none.
+static int sequence_key_code[sequence_key_count];
+
+// The first code given to a sequence that ncurses does not know: above every code it
+// gives itself.
+constexpr int first_taught_code = 0x7000;
+
+void terminal_teach_sequence_keys() {
+    for (std::size_t i = 0; i < sequence_key_count; ++i) {
+        int code = key_defined(sequence_keys[i].sequence);
+        if (code == 0) {
+            code = first_taught_code + static_cast<int>(i);
+            if (define_key(sequence_keys[i].sequence, code) != OK) code = 0;
+        }
+        sequence_key_code[i] = code > 0 ? code : 0;
+    }
+}
+
 static int extended_key_of(std::uint32_t key) {
+    for (std::size_t i = 0; i < sequence_key_count; ++i)
+        if (sequence_key_code[i] != 0 && key == static_cast<std::uint32_t>(sequence_key_code[i]))
+            return key_ext(sequence_keys[i].scan);
     switch (key) {
     case KEY_PPAGE: case KEY_A3: return key_ext(scan_pgup);
     case KEY_NPAGE: case KEY_C3: return key_ext(scan_pgdn);

@@ -17,21 +17,28 @@ static key_wait_hook script_hook;
 /* ---- Key scripts ---- */
 
 static const std::map<std::string, int>& key_names() {
-    static const std::map<std::string, int> names = {
-        {"Enter", key_return},         {"Esc", key_esc},
-        {"Tab", 9},                    {"Bksp", key_backspace},
-        {"CtrlJ", key_line_feed},      {"Up", script_ext(scan_up)},
-        {"Down", script_ext(scan_down)}, {"Left", script_ext(scan_left)},
-        {"Right", script_ext(scan_right)}, {"PgUp", script_ext(scan_pgup)},
-        {"PgDn", script_ext(scan_pgdn)}, {"Home", script_ext(scan_home)},
-        {"End", script_ext(scan_end)},   {"Ins", script_ext(scan_ins)},
-        {"Del", script_ext(scan_del)},   {"F1", script_ext(scan_f1)},
-        {"F2", script_ext(scan_f1 + 1)}, {"F3", script_ext(scan_f1 + 2)},
-        {"F4", script_ext(scan_f1 + 3)}, {"F5", script_ext(scan_f1 + 4)},
-        {"F6", script_ext(scan_f1 + 5)}, {"F7", script_ext(scan_f1 + 6)},
-        {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
-        {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
-    };
+    static const std::map<std::string, int> names = [] {
+        std::map<std::string, int> n = {
+            {"Enter", key_return},         {"Esc", key_esc},
+            {"Tab", 9},                    {"Bksp", key_backspace},
+            {"CtrlJ", key_line_feed},      {"Up", script_ext(scan_up)},
+            {"Down", script_ext(scan_down)}, {"Left", script_ext(scan_left)},
+            {"Right", script_ext(scan_right)}, {"PgUp", script_ext(scan_pgup)},
+            {"PgDn", script_ext(scan_pgdn)}, {"Home", script_ext(scan_home)},
+            {"End", script_ext(scan_end)},   {"Ins", script_ext(scan_ins)},
+            {"Del", script_ext(scan_del)},   {"F1", script_ext(scan_f1)},
+            {"F2", script_ext(scan_f1 + 1)}, {"F3", script_ext(scan_f1 + 2)},
+            {"F4", script_ext(scan_f1 + 3)}, {"F5", script_ext(scan_f1 + 4)},
+            {"F6", script_ext(scan_f1 + 5)}, {"F7", script_ext(scan_f1 + 6)},
+            {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
+            {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
+            {"ShiftF3", script_ext(scan_shift_f3)}, {"CtrlHome", script_ext(scan_ctrl_home)},
+            {"CtrlEnd", script_ext(scan_ctrl_end)},
+        };
+        // {CtrlA} to {CtrlZ}: the control codes 1 to 26.
+        for (char c = 'A'; c <= 'Z'; ++c) n[std::string("Ctrl") + c] = c - 'A' + 1;
+        return n;
+    }();
     return names;
 }
 

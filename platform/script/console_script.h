@@ -25,7 +25,8 @@ constexpr int script_ext(int scan) { return key_ext(scan); }
 
 // Builds a key script from text: plain characters stand for themselves; names in braces
 // stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}
-// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {Break}; {{ is a brace. A character written
+// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {ShiftF3} {CtrlHome} {CtrlEnd} {Break}, and
+// {CtrlA}..{CtrlZ} for the control codes 1 to 26; {{ is a brace. A character written
 // in UTF-8 ("é") stands for its code page 437 byte where it has one. An unknown name or an
 // unclosed brace throws std::invalid_argument.
 std::vector<int> con_keys(const std::string& text);

@@ -1,5 +1,7 @@
 // The load into line slots and the bytes of the save.
 #include "buffer.h"
+#include "dosfs.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -41,3 +43,64 @@ TEST(Save, EveryLineEndAsCrLf) {
 }
 
 }  // namespace
+
+/* ---- The file's bytes kept ---- */
+
+// Bytes of catalog-like text with every kind of trouble: carriage returns alone and in
+// pairs, Ctrl-Z, end marks, long lines, bytes above 127, no final line end.
+std::string mixed_bytes(unsigned seed, std::size_t size) {
+    static const char* const pieces[] = {"(K 1 \"a b\" 2 )", "\r\n", "\n", "\r", "NOTE x", "(END)", " rest )", "\x1a",
+                                         "PARM=p", "====", "\xff\x80", "(*S 3 )", "        "};
+    std::string out;
+    unsigned x = seed * 2654435761u + 1;
+    while (out.size() < size) {
+        x = x * 1103515245u + 12345u;
+        unsigned pick = (x >> 16) % (sizeof pieces / sizeof pieces[0] + 1);
+        if (pick == sizeof pieces / sizeof pieces[0])
+            out += std::string(200 + (x >> 8) % 400, 'w');
+        else
+            out += pieces[pick];
+    }
+    return out;
+}
+
+class Kept : public testing::TestWithParam<unsigned> {
+protected:
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+};
+
+// Loaded from disk, the slots are those of the text a DOS read gives; written back
+// without an edit, the bytes are the file's; with an edit, only that line's bytes change.
+TEST_P(Kept, BytesAroundTheSlots) {
+    std::string raw = mixed_bytes(GetParam(), 3000);
+    write_file(dir.at("F.CAT"), raw);
+    filename = "F.CAT";
+    ASSERT_TRUE(inputfile());
+    std::vector<std::string> expected = load_lines(dos_text_from_bytes(raw));
+    ASSERT_EQ(buffer, expected);
+    EXPECT_EQ(buffer_file_bytes(), raw);
+    EXPECT_FALSE(buffer_changed());
+    // Each slot in turn given another text and then its own again.
+    for (int n = 0; n <= buf_index; ++n) {
+        std::string old = buffer[n];
+        std::string text = "(EDITED)" + std::string(old.empty() || old.back() != '\n' ? "" : "\n");
+        buffer_set_line(n, text);
+        EXPECT_TRUE(buffer_changed()) << n;
+        std::string bytes = buffer_file_bytes();
+        // The bytes before and after the slot are the file's.
+        std::size_t at = bytes.find("(EDITED)");
+        ASSERT_NE(at, std::string::npos) << n;
+        EXPECT_EQ(bytes.substr(0, at), raw.substr(0, at)) << n;
+        std::size_t after = at + 8;
+        if (after < bytes.size() && bytes[after] == '\r') ++after;
+        if (after < bytes.size() && bytes[after] == '\n') ++after;
+        EXPECT_EQ(raw.substr(raw.size() - (bytes.size() - after)), bytes.substr(after)) << n;
+        buffer_set_line(n, old);
+        EXPECT_FALSE(buffer_changed()) << n;
+        EXPECT_EQ(buffer_file_bytes(), raw) << n;
+    }
+    buffer_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Kept, testing::Range(1u, 41u));

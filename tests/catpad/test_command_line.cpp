@@ -59,7 +59,7 @@ TEST_F(Named, AfterTheQuitQuestionTheNameIsOffered) {
     EXPECT_EQ(row(2), row_with({{23, "File Name: "}, {34, "EX.CAT"}})) << con_dump();
     EXPECT_EQ(row(25), row_with({{2, typed_prompt}})) << con_dump();
     EXPECT_EQ(con_cursor_col(), 34);
-    EXPECT_TRUE(fs::exists(dir.at("EX.BAK")));
+    EXPECT_FALSE(fs::exists(dir.at("EX.BAK")));  // a walk without an edit writes nothing
     ASSERT_TRUE(run_catpad_named("ex.cat", "{PgDn}{PgDn}n{Enter}{PgDn}{PgDn}y"));
     EXPECT_EQ(con_script_state().keys_used, con_script_state().keys_total);
     EXPECT_EQ(read_file(dir.at("EX.CAT")), crlf(example_catalog));
@@ -105,7 +105,7 @@ TEST_F(Named, ANameLongerThanTheInputIsTakenWhole) {
     ASSERT_FALSE(run_catpad_named(name, "{PgDn}{PgDn}n"));
     EXPECT_EQ(row(2), row_with({{23, "File Name: "}, {34, upper.substr(0, 47)}})) << con_dump();
     EXPECT_EQ(row(3), upper.substr(47)) << con_dump();
-    EXPECT_TRUE(fs::exists(dir.at(folder + "/EX.BAK")));
+    EXPECT_FALSE(fs::exists(dir.at(folder + "/EX.BAK")));  // a walk without an edit writes nothing
     ASSERT_TRUE(run_catpad_named(name, "{PgDn}{PgDn}n{Enter}{PgDn}{PgDn}y"));
     EXPECT_EQ(con_script_state().keys_used, con_script_state().keys_total);
 }

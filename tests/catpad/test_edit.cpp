@@ -1,6 +1,7 @@
 // Field edits: the line changed on the screen and in the file saved back, byte for byte.
 #include "session.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +33,11 @@ TEST_P(Edit, SavedLine) {
     EXPECT_EQ(con_bell_count(), c.bells) << con_dump();
     ASSERT_FALSE(run_catpad("e.cat{Enter}" + c.keys + "{PgDn}"));
     EXPECT_EQ(read_file(dir.at("E.CAT")), crlf(after));
-    EXPECT_EQ(read_file(dir.at("E.BAK")), crlf(before));
+    // A walk that changed nothing leaves no backup either.
+    if (c.saved == c.data)
+        EXPECT_FALSE(std::filesystem::exists(dir.at("E.BAK")));
+    else
+        EXPECT_EQ(read_file(dir.at("E.BAK")), crlf(before));
 }
 
 std::string long_tail(std::size_t n) { return std::string(n, 'z'); }
@@ -43,7 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"Unquoted", "(K 10 \"two words\" 3.5 )", "{Esc}99{Enter}", "(K 99 \"two words\" 3.5 )"},
         edit_case{"Quoted", "(K 10 \"two words\" 3.5 )", "{Down}{Esc}new text{Enter}", "(K 10 \"new text\" 3.5 )"},
         edit_case{"LastField", "(K 10 \"x\" 3.5 )", "{Down}{Down}{Esc}4{Enter}", "(K 10 \"x\" 4 )"},
-        edit_case{"EnterAloneEmptiesUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}{Enter}", "(K  \"x\" 3.5 )"},
+        // Enter alone would take an unquoted field's word out of the line and shift every
+        // later value under the wrong name: refused with the bell.
+        edit_case{"EnterAloneRefusedForUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}{Enter}", "(K 10 \"x\" 3.5 )", 1},
+        edit_case{"BlanksOnlyRefusedForUnquoted", "(K 10 \"x\" 3.5 )", "{Esc}   {Enter}", "(K 10 \"x\" 3.5 )", 1},
+        edit_case{"BlanksInQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}  {Enter}", "(K 10 \"  \" 3.5 )"},
+        edit_case{"EnterAloneRefusedForLastUnquoted", "(K 10 \"x\" 3.5 )", "{Down}{Down}{Esc}{Enter}",
+                  "(K 10 \"x\" 3.5 )", 1},
+        // Esc while a value is typed abandons it: the line stays.
+        edit_case{"EscCancelsTheValue", "(K 10 \"x\" 3.5 )", "{Esc}99{Esc}", "(K 10 \"x\" 3.5 )"},
+        edit_case{"EscCancelsThenEdit", "(K 10 \"x\" 3.5 )", "{Esc}99{Esc}{Down}{Esc}y{Enter}", "(K 10 \"y\" 3.5 )"},
+        edit_case{"EscCancelsAnEmptyValue", "(K 10 \"x\" 3.5 )", "{Down}{Esc}{Esc}", "(K 10 \"x\" 3.5 )"},
+        edit_case{"SameValueChangesNothing", "(K 10 \"x\" 3.5 )", "{Esc}10{Enter}", "(K 10 \"x\" 3.5 )"},
         edit_case{"EnterAloneEmptiesQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}{Enter}", "(K 10 \"\" 3.5 )"},
         edit_case{"StarFieldTakesTheStar", "(*KEY 1 2 )", "{Esc}NEW{Enter}", "(NEW 1 2 )"},
         edit_case{"StarFieldSecondField", "(*KEY 1 2 )", "{Down}{Esc}9{Enter}", "(*KEY 9 2 )"},
@@ -54,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"BlanksInUnquotedThenNextField", "(K 10 20 30 )", "{Esc}a b{Enter}{Down}{Esc}X{Enter}",
                   "(K a X 20 30 )"},
         edit_case{"StarFieldThenNextField", "(*KEY 1 2 )", "{Esc}NEW{Enter}{Esc}5{Enter}", "(NEW 5 2 )"},
-        edit_case{"EmptiedFieldThenSameRow", "(K 10 20 30 )", "{Esc}{Enter}{Esc}x{Enter}", "(K  x 30 )"},
+        edit_case{"RefusedEmptyThenSameRow", "(K 10 20 30 )", "{Esc}{Enter}{Esc}x{Enter}", "(K x 20 30 )", 1},
         // A field value never longer than 39 characters.
         edit_case{"ValueOfAtMost39", "(K 1 )", "{Esc}" + std::string(42, 'v') + "{Enter}",
                   "(K " + std::string(39, 'v') + " )", 3},
@@ -104,26 +120,27 @@ TEST_F(EditScreen, EditThatMovesWordsShowsFieldsAnew) {
     EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "b"}})) << con_dump();
     EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}, {25, "20"}})) << con_dump();
     EXPECT_EQ(row(13), row_with({{25, "30"}})) << con_dump();
-    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}{Enter}"));
-    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "20"}})) << con_dump();
-    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "30"}})) << con_dump();
-    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}})) << con_dump();
-    EXPECT_EQ(attr_at(25, 10), intense_attr);
 }
 
-// The field cursor follows the line's fields when an edit takes words away.
-TEST_F(EditScreen, CursorStaysOnTheLastFieldAfterAnEdit) {
-    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 )\n(END)\n"));
-    ASSERT_FALSE(run_catpad("e.cat{Enter}{Down}{Esc}{Enter}"));
-    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "10"}})) << con_dump();
-    EXPECT_EQ(attr_at(25, 10), intense_attr);
-    EXPECT_EQ(con_cursor_row(), 10);
+// A refused or abandoned value shows the old field again, highlighted, with nothing of
+// what was typed left on its row.
+TEST_F(EditScreen, RefusedAndAbandonedValuesShowTheOldField) {
+    for (std::string keys : {"{Down}{Esc}{Enter}", "{Down}{Esc}abcdef{Esc}"}) {
+        write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 )\n(END)\n"));
+        ASSERT_FALSE(run_catpad("e.cat{Enter}" + keys));
+        EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "10"}})) << keys << "\n" << con_dump();
+        EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "20"}})) << keys << "\n" << con_dump();
+        EXPECT_EQ(row(23), row_with({{5, "(K 10 20 )"}})) << con_dump();
+        EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
+        EXPECT_EQ(attr_at(25, 11), intense_attr);
+        EXPECT_EQ(con_cursor_row(), 11);
+    }
 }
 
 // Several lines edited in one walk, lines between them untouched.
 TEST_F(EditScreen, EditsOnSeveralLines) {
     std::string before = head + "(A 1 )\nNOTE n\n(B 2 )\n(C \"3\" )\n(END) remark\nafter end\n";
-    std::string after = head + "(A x )\nNOTE n\n(B 2 )\n(C \"y z\" )\n(END)\n";
+    std::string after = head + "(A x )\nNOTE n\n(B 2 )\n(C \"y z\" )\n(END) remark\nafter end\n";
     write_file(dir.at("E.CAT"), crlf(before));
     ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}x{Enter}{PgDn}{PgDn}{Esc}y z{Enter}{PgUp}{PgUp}{PgDn}{PgDn}{PgDn}"));
     EXPECT_EQ(read_file(dir.at("E.CAT")), crlf(after));

@@ -3,6 +3,7 @@
 #include "scratch.h"
 #include "tmux.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,8 +113,9 @@ TEST_F(Terminal, SecondFileAfterNo) {
     tmux_send_keys(run, {"Y"});
     ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+    // Walked twice without an edit: nothing written, no backup made.
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
-    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    EXPECT_FALSE(std::filesystem::exists(dir.at("GATE150.BAK")));
 }
 
 }  // namespace

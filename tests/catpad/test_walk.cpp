@@ -2,6 +2,7 @@
 #include "session.h"
 #include "words.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,8 +45,7 @@ TEST_P(Walk, StopsAt) {
         int r = 9 + c.field;
         EXPECT_EQ(con_row_text(r, 25, 24 + static_cast<int>(c.highlight.size())), c.highlight) << con_dump();
         for (int i = 0; i < static_cast<int>(c.highlight.size()); ++i) EXPECT_EQ(attr_at(25 + i, r), intense_attr);
-        // The other fields of the line are in the regular colours (rows below the line's
-        // last field keep what an earlier line left there).
+        // The other fields of the line are in the regular colours.
         int fields = static_cast<int>(split_line(c.line).size()) - 2;
         for (int other = 10; other <= 9 + fields; ++other) {
             if (other != r) {
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         walk_case{"FirstDataLine", "", "(A1 a1 a2 a3 )", 1, "a1"},
         walk_case{"PgUpAtFirstDataLineDoesNothing", "{PgUp}{PgUp}", "(A1 a1 a2 a3 )", 1, "a1"},
         walk_case{"PgDnPassesNoteAndSeparator", "{PgDn}", "(B1 b1 b2 )", 1, "b1"},
-        walk_case{"PgUpOverNoteComesBack", "{PgDn}{PgUp}", "(B1 b1 b2 )", 1, "b1"},
+        walk_case{"PgUpPassesNoteAndSeparator", "{PgDn}{PgUp}", "(A1 a1 a2 a3 )", 1, "a1"},
         walk_case{"PgUpToPreviousDataLine", "{PgDn}{PgDn}{PgUp}", "(B1 b1 b2 )", 1, "b1"},
         walk_case{"DownMovesField", "{Down}", "(A1 a1 a2 a3 )", 2, "a2"},
         walk_case{"DownStopsAtLastField", "{Down}{Down}{Down}{Down}", "(A1 a1 a2 a3 )", 3, "a3"},
@@ -85,13 +85,26 @@ protected:
     cwd_guard cwd{dir.path};
 };
 
-// Fields of a line with fewer fields than the one before leave the rows below as they were.
-TEST_F(WalkEnd, FewerFieldsLeaveRowsBelow) {
+// A line with fewer fields than the one before clears the rows of the fields it lacks.
+TEST_F(WalkEnd, FewerFieldsClearRowsBelow) {
     write_file(dir.at("W.CAT"), crlf(walk_file));
     ASSERT_FALSE(run_catpad("w.cat{Enter}{PgDn}"));
-    EXPECT_EQ(con_row_text(10, 25, 39), "b1             ");
-    EXPECT_EQ(con_row_text(11, 25, 39), "b2             ");
-    EXPECT_EQ(con_row_text(12, 25, 39), "a3             ");
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "b1"}})) << con_dump();
+    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "b2"}})) << con_dump();
+    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}})) << con_dump();
+    ASSERT_FALSE(run_catpad("w.cat{Enter}{PgDn}{PgDn}{PgDn}"));
+    for (int r = 10; r <= 12; ++r) EXPECT_EQ(con_row_text(r, 25, 80), std::string(56, ' ')) << con_dump();
+}
+
+// A field's whole row from its column is cleared before its text is written: nothing of
+// a longer value of the line before stays, also past the 15 columns of the field area.
+TEST_F(WalkEnd, ShorterValueLeavesNoTail) {
+    std::string text = "short\nlong\nunits\nCATALOG c\nPARM=a\n(A \"GATE VALVE 2 1/2\" )\n(B \"\" )\n(END)\n";
+    write_file(dir.at("W.CAT"), crlf(text));
+    ASSERT_FALSE(run_catpad("w.cat{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "GATE VALVE 2 1/2"}})) << con_dump();
+    ASSERT_FALSE(run_catpad("w.cat{Enter}{PgDn}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}})) << con_dump();
 }
 
 TEST_F(WalkEnd, PgDnAtLastDataLineSavesAndAsksToQuit) {
@@ -101,8 +114,9 @@ TEST_F(WalkEnd, PgDnAtLastDataLineSavesAndAsksToQuit) {
     EXPECT_EQ(attr_at(2, 25), intense_attr);
     EXPECT_EQ(con_cursor_col(), 17);
     EXPECT_EQ(con_cursor_row(), 25);
+    // Nothing was changed, so nothing was written.
     EXPECT_EQ(read_file(dir.at("W.CAT")), crlf(walk_file));
-    EXPECT_EQ(read_file(dir.at("W.BAK")), crlf(walk_file));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("W.BAK")));
 }
 
 TEST_F(WalkEnd, QuitAnswers) {
@@ -134,7 +148,8 @@ TEST_F(WalkEnd, BodyWithoutDataLinesIsWalkedWithoutStop) {
     ASSERT_FALSE(run_catpad("n.cat{Enter}"));
     EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
     EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}})) << con_dump();
-    EXPECT_EQ(read_file(dir.at("N.BAK")), crlf(text));
+    EXPECT_EQ(read_file(dir.at("N.CAT")), crlf(text));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("N.BAK")));
 }
 
 TEST_F(WalkEnd, ShortAndEmptyFiles) {

@@ -1,0 +1,23 @@
+// The field edits made to the file being edited, for undo and redo: a list of changes in
+// the order they were made, and a mark between those done and those undone.
+#pragma once
+
+#include <string>
+
+// One field edit: line line_no went from `before` to `after` when field field_no was
+// given a new value.
+struct field_change {
+    int line_no;
+    int field_no;
+    std::string before;
+    std::string after;
+};
+
+// Forgets every change (a new file).
+void history_clear();
+// Notes a change made now; the changes undone before it can no longer be redone.
+void history_record(const field_change& change);
+// The last change done, which is now undone; false when there is none.
+bool history_undo(field_change& change);
+// The last change undone, which is now done again; false when there is none.
+bool history_redo(field_change& change);

@@ -1,0 +1,137 @@
+// Finding data lines in the table.
+#include "search.h"
+
+#include "buffer.h"
+#include "dos_case.h"
+#include "walk.h"
+#include "words.h"
+
+static bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static char upper(char c) { return dos_upper(c); }
+
+bool is_data_text(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_white(text[i])) ++i;
+    if (i >= text.size() || text[i] != '(') return false;
+    bool end_mark = i + 3 < text.size() && upper(text[i + 1]) == 'E' && upper(text[i + 2]) == 'N' &&
+                    upper(text[i + 3]) == 'D';
+    return !end_mark;
+}
+
+// The first line that may be a data line: the first data line once the walk has reached
+// it; the searches run only at a data line, so it is set by then.
+static int first_line() { return first_data_line; }
+
+int data_line_count() {
+    int count = 0;
+    for (int n = first_line(); n < buf_index; ++n)
+        if (is_data_text(buffer[n])) ++count;
+    return count;
+}
+
+int data_line_number(int n) {
+    int number = 0;
+    for (int i = first_line(); i <= n && i < buf_index; ++i)
+        if (is_data_text(buffer[i])) ++number;
+    return number;
+}
+
+int nth_data_line(int number) {
+    if (number < 1) return -1;
+    for (int n = first_line(); n < buf_index; ++n)
+        if (is_data_text(buffer[n]) && --number == 0) return n;
+    return -1;
+}
+
+int previous_data_line(int n) {
+    for (int i = n - 1; i >= first_line(); --i)
+        if (is_data_text(buffer[i])) return i;
+    return -1;
+}
+
+int next_data_line(int n) {
+    for (int i = n + 1; i < buf_index; ++i)
+        if (is_data_text(buffer[i])) return i;
+    return -1;
+}
+
+int last_data_line() { return previous_data_line(buf_index); }
+
+static std::string upper_text(const std::string& text, std::size_t length) {
+    std::string out(text, 0, length);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+// Each byte in upper case (letters a to z only, as upper does).
+struct upper_table {
+    char of[256];
+    upper_table() {
+        for (int i = 0; i < 256; ++i) of[i] = upper(static_cast<char>(i));
+    }
+};
+static const upper_table upper_of;
+
+static char table_upper(char c) { return upper_of.of[static_cast<unsigned char>(c)]; }
+
+// True when the text (up to its line end) holds the upper-case needle, case ignored.
+// Compares in place: a search over every line of a large file copies nothing.
+static bool holds(const std::string& text, const std::string& needle) {
+    std::size_t end = line_end(text);
+    std::size_t length = needle.size();
+    if (length == 0 || end < length) return false;
+    const char first = needle[0];
+    for (std::size_t i = 0; i + length <= end; ++i) {
+        if (table_upper(text[i]) != first) continue;
+        std::size_t j = 1;
+        while (j < length && table_upper(text[i + j]) == needle[j]) ++j;
+        if (j == length) return true;
+    }
+    return false;
+}
+
+// Visits the data lines after (direction 1) or before (-1) line n, round to line n
+// itself, until test gives true; the line it stopped at, or -1.
+template <typename Test>
+static int search_round(int n, int direction, Test test) {
+    int low = first_line(), high = buf_index - 1;
+    if (high < low) return -1;
+    int i = n;
+    for (int steps = high - low + 1; steps > 0; --steps) {
+        i += direction;
+        if (i > high) i = low;
+        if (i < low) i = high;
+        if (is_data_text(buffer[i]) && test(buffer[i])) return i;
+    }
+    return -1;
+}
+
+int find_data_line(const std::string& text, int n, int direction) {
+    if (text.empty()) return -1;
+    std::string needle = upper_text(text, text.size());
+    return search_round(n, direction, [&](const std::string& line) { return holds(line, needle); });
+}
+
+int first_field_holding(const std::string& line, const std::string& text) {
+    if (text.empty()) return 0;
+    std::string needle = upper_text(text, text.size());
+    std::vector<line_word> words = split_line(line);
+    for (std::size_t n = 1; n + 1 < words.size(); ++n)
+        if (holds(words[n].text, needle)) return static_cast<int>(n);
+    return 0;
+}
+
+// A first word as go-to compares it: without its opening parenthesis, in upper case.
+static std::string key_of(const std::string& word) {
+    std::size_t from = !word.empty() && word[0] == '(' ? 1 : 0;
+    return upper_text(word.substr(from), word.size() - from);
+}
+
+int data_line_with_word(const std::string& word, int n) {
+    std::string key = key_of(word);
+    if (key.empty()) return -1;
+    return search_round(n, 1, [&](const std::string& line) { return key_of(first_word(line)) == key; });
+}
