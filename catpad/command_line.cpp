@@ -2,6 +2,7 @@
 #include "command_line.h"
 
 #include "check.h"
+#include "help.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,14 @@ const char* const catpad_help_text =
     "Edits a TALVEX catalog file full-screen (a terminal of 80 x 25 or more). FILE is\n"
     "taken as if typed at the \"File Name:\" prompt; without it the prompt asks for the\n"
     "name. PgDn and PgUp walk the data lines, the up and down arrows choose a field,\n"
-    "Esc replaces it. Past the last line the file is saved, the old one kept as .BAK.\n"
-    "Typing Quit at the prompt ends the program.\n"
+    "Esc replaces it. Past the last line the file is saved, the old one kept as .BAK\n"
+    "(a walk without an edit writes nothing). Typing Quit at the prompt ends the\n"
+    "program.\n"
+    "\n"
+    "Keys:\n";
+
+// What follows the key list in the help text.
+static const char* const catpad_options_text =
     "\n"
     "Options:\n"
     "  --check FILE...  check catalog files, changing none: one line per finding,\n"
@@ -46,6 +53,8 @@ bool catpad_command_line(int argc, char** argv, int& status) {
     }
     if (argc == 2 && std::strcmp(first, "--help") == 0) {
         std::fputs(catpad_help_text, stdout);
+        std::fputs(catpad_key_list().c_str(), stdout);
+        std::fputs(catpad_options_text, stdout);
         status = 0;
         return true;
     }

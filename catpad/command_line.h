@@ -7,7 +7,8 @@
 // exit status; false when the editor is to run.
 bool catpad_command_line(int argc, char** argv, int& status);
 
-// The usage text of --help, ending with a line end.
+// The start of the text of --help, up to the heading of the key list (the key list and
+// the options follow it).
 extern const char* const catpad_help_text;
 
 // The exit status of a usage error.

@@ -123,6 +123,9 @@ TEST(CatpadProgram, HelpShowsBothUses) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.rfind("Usage: catpad [FILE]\n       catpad --check FILE...\n", 0), 0u) << out;
     EXPECT_NE(out.find("FILE:LINE: message"), std::string::npos) << out;
+    // Every key of the editor is listed, as the help window lists it.
+    for (const char* key : {"PgDn", "F1", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U", "Ctrl-R", "Ctrl-Q"})
+        EXPECT_NE(out.find("\n  " + std::string(key) + " "), std::string::npos) << key << "\n" << out;
     EXPECT_EQ(out.back(), '\n');
 }
 
