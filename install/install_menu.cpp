@@ -3,11 +3,14 @@
 
 #include "console.h"
 #include "dos_case.h"
+#include "dos_drives.h"
 #include "install_copy.h"
 #include "install_procedure.h"
 #include "install_tables.h"
 #include "install_windows.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 /* ---- Menu layout, set by install_main from the option texts ---- */
@@ -117,6 +120,12 @@ void selection_screen() {
 /* ---- Entry ---- */
 
 int install_main(int argc, char** argv) {
+    // A faulty drive map is told before the terminal is taken, while it can be read.
+    std::string drives_error;
+    if (!dos_check_drives(drives_error)) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, drives_error.c_str());
+        platform_exit(2);
+    }
     reset_installer_state();
     reset_windows();
     reset_copy();
