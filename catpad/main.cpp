@@ -7,6 +7,15 @@
 #include <cstdio>
 #include <string>
 
+// F12 puts the next disk of a drive's set in the drive and names it in the terminal's
+// title; the editor never sees the key.
+static int disk_change_key(int key) {
+    if (key != key_ext(scan_f12)) return key;
+    std::string title;
+    if (dos_next_disk(title)) con_set_title(title);
+    return -1;
+}
+
 int main(int argc, char** argv) {
     // A faulty drive map is told before the terminal is taken, while it can be read.
     std::string drives_error;
@@ -15,5 +24,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     con_use_terminal();
+    con_set_key_filter(disk_change_key);
     return catpad_main(argc, argv);
 }

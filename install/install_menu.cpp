@@ -5,6 +5,7 @@
 #include "dos_case.h"
 #include "dos_drives.h"
 #include "install_copy.h"
+#include "install_disks.h"
 #include "install_procedure.h"
 #include "install_tables.h"
 #include "install_windows.h"
@@ -130,6 +131,7 @@ int install_main(int argc, char** argv) {
     reset_windows();
     reset_copy();
     con_set_break_handler(c_break);
+    con_set_key_filter(disk_change_key);
 
     if (argc == 2 || (argc == 3 && !(drive_argument(argv[1]) && drive_argument(argv[2])))) {
         usage();

@@ -41,6 +41,8 @@ constexpr int scan_down = 80;
 constexpr int scan_pgdn = 81;
 constexpr int scan_ins = 82;
 constexpr int scan_del = 83;
+constexpr int scan_f11 = 133;
+constexpr int scan_f12 = 134;
 
 // A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
 // key code, key_ext(scan) an extended key.
@@ -106,6 +108,19 @@ int con_get_key_echo();
 // kept. Backspace takes back the last character. At max_length characters every further
 // character is refused with the bell. Extended keys are ignored.
 std::string con_read_line(std::size_t max_length);
+
+// A key filter sees every key that a key wait takes, before the program does: it gives
+// back the key to hand over (0-255 or key_ext(scan)), or -1 to swallow it and wait for
+// the next. The console knows nothing of what a filter does with the keys it takes.
+using key_filter = int (*)(int key);
+// Sets the filter; null for none (the start: every key goes to the program).
+void con_set_key_filter(key_filter filter);
+
+/* ---- Terminal title ---- */
+
+// Names the terminal's window, where the terminal has a title and the screen is taken
+// over; does nothing otherwise.
+void con_set_title(const std::string& title);
 
 /* ---- Text information and saved rectangles ---- */
 
