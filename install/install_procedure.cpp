@@ -4,6 +4,7 @@
 #include "dos_case.h"
 #include "dosfs.h"
 #include "install_copy.h"
+#include "install_disks.h"
 #include "install_tables.h"
 #include "install_windows.h"
 
@@ -100,7 +101,8 @@ bool run_row(int i) {
                            source_drive);
 
     for (;;) {
-        if (!right_disk(row)) {
+        // A drive holding a set of disks is looked through before the user is asked.
+        if (!right_disk(row) && !insert_disk_from_set(source_drive, disk[row.disc - 1].disc_vol)) {
             if (error_dialog("Incorrect Disk Inserted", "Press R - Retry, C - Cancel") == 'C')
                 return false;
             continue;
