@@ -1,6 +1,7 @@
 // The install procedure: the rows of one option, each one directory copied.
 #include "install_procedure.h"
 
+#include "console.h"
 #include "dos_case.h"
 #include "dosfs.h"
 #include "install_copy.h"
@@ -133,9 +134,23 @@ guard_answer guard_destination(int overwrit, const std::string& dest_path) {
         error_dialog(dest_path + " already exits", "Press any key to continue...");
         return guard_answer::end_option;
     }
-    if (overwrit == 2 &&
-        error_dialog(dest_path + " already exists", "Press C - Cancel  O - Overwrite") == 'C')
-        return guard_answer::end_option;
+    if (overwrit == 2) {
+        // Only O overwrites and only C cancels: any other key gives the bell and the
+        // question stays, its echo blanked (the dialog centres the line of n characters
+        // from column 30 - n/2, so the echo stands right after it).
+        const std::string question = "Press C - Cancel  O - Overwrite";
+        const int echo_col = 30 - static_cast<int>(question.size()) / 2 + static_cast<int>(question.size());
+        error_window(1, dest_path + " already exists");
+        char key = error_window(2, question);
+        while (key != 'C' && key != 'O') {
+            con_bell();
+            con_goto(echo_col, 4);
+            con_put_char(' ');
+            key = error_window(2, question);
+        }
+        error_window(3, "");
+        if (key == 'C') return guard_answer::end_option;
+    }
     return guard_answer::go_on;
 }
 
