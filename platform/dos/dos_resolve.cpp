@@ -62,8 +62,8 @@ static std::vector<std::string> split_components(const std::string& path) {
     return parts;
 }
 
-// Components of a path inside an image, taken lexically: "." goes, ".." climbs (never
-// above the image's root).
+// Components of a path on a drive (a directory or an image), taken lexically: "." goes,
+// ".." climbs, never above the drive's root.
 static std::vector<std::string> image_components(const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const std::string& p : parts) {
@@ -94,6 +94,7 @@ bool dos_locate(const std::string& name, dos_location& where) {
     where = dos_location{};
     std::string rest = name;
     std::string base;  // host directory the components start from ("" = current directory)
+    std::vector<std::string> parts;
     int drive = dos_drive_of(name);
     if (drive != 0) {
         if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
@@ -107,13 +108,16 @@ bool dos_locate(const std::string& name, dos_location& where) {
             where.drive_root = where.parts.empty();
             return true;
         }
-        where.drive_root = image_components(split_components(rest)).empty();
-    } else if (!rest.empty() && dos_is_separator(rest[0])) {
-        base.assign(1, '/');
+        // As on DOS, ".." at a drive's root stays at the root: no name leaves its drive.
+        parts = image_components(split_components(rest));
+        where.drive_root = parts.empty();
+    } else {
+        if (!rest.empty() && dos_is_separator(rest[0])) base.assign(1, '/');
+        parts = split_components(rest);
     }
     std::string host = base;
     bool matching = true;  // stops at the first component that does not exist
-    for (const std::string& part : split_components(rest)) {
+    for (const std::string& part : parts) {
         std::string found = part;
         if (matching && part != "." && part != "..") matching = match_component(host, part, found);
         host = join(host, found);

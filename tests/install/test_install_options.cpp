@@ -85,6 +85,24 @@ TEST_F(InstallRun, DrivesAndDirectoryTypedAreUsedAndKeptForTheNextOption) {
     EXPECT_TRUE(host_tree(c_dir).empty());
 }
 
+// A typed directory that climbs above the drive's root stays on the drive, as on DOS:
+// \..\..\OUT is C:\OUT, and nothing is written beside the directory that C: maps to.
+TEST_F(InstallRun, ATypedDirectoryNeverClimbsOutOfTheDrive) {
+    insert("SPECS");
+    EXPECT_EQ(run({}, "B{Enter}{Enter}\\..\\..\\OUT{Enter}D{Enter}..\\..\\..\\300{Enter}.Q"), 0);
+    file_set expected;
+    for (const auto& [path, bytes] : expected_install('B')) expected["OUT" + path.substr(path.find('/'))] = bytes;
+    for (const auto& [path, bytes] : expected_install('D')) expected[path] = bytes;
+    EXPECT_EQ(host_tree(c_dir), expected);
+    // The scratch folder holds the drives and the disks only.
+    for (const auto& e : fs::directory_iterator(scratch.path))
+        EXPECT_TRUE(e.path().filename() == "c" || e.path().filename() == "d" || e.path().filename() == "disks" ||
+                    e.path().filename() == "floppy")
+            << e.path();
+    EXPECT_FALSE(fs::exists(scratch.path.parent_path() / "OUT"));
+    EXPECT_FALSE(fs::exists(scratch.path.parent_path() / "300"));
+}
+
 TEST_F(InstallRun, TheLongestTypedDirectoryIsUsedWholeAndShownWholeLater) {
     const std::string typed = "\\SPECIFICATIONS-OF-THE-PLANT-01";  // 31 characters
     ASSERT_EQ(typed.size(), 31u);
