@@ -8,6 +8,7 @@
 #include "install_disks.h"
 #include "install_procedure.h"
 #include "install_tables.h"
+#include "install_unattended.h"
 #include "install_windows.h"
 
 #include <cerrno>
@@ -61,6 +62,7 @@ bool menu_key(char key) { return (key >= 'A' && key <= 'F') || key == 'Q'; }
 
 int c_break() {
     abandon_copy();
+    if (unattended()) unattended_interrupted();
     clear_screen(15);
     return 0;
 }
@@ -130,8 +132,16 @@ int install_main(int argc, char** argv) {
     reset_installer_state();
     reset_windows();
     reset_copy();
+    reset_unattended();
     con_set_break_handler(c_break);
     con_set_key_filter(disk_change_key);
+
+    unattended_request request;
+    switch (read_unattended_arguments(argc, argv, request)) {
+    case unattended_arguments::wrong: platform_exit(1);
+    case unattended_arguments::given: run_unattended(request);
+    case unattended_arguments::none: break;
+    }
 
     if (argc == 2 || (argc == 3 && !(drive_argument(argv[1]) && drive_argument(argv[2])))) {
         usage();
