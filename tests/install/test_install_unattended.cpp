@@ -353,3 +353,32 @@ TEST_F(Unattended, AReadOnlyDestinationEndsTheRunAndWritesNothing) {
     EXPECT_TRUE(host_tree(c_dir).empty());
     EXPECT_TRUE(fs::is_empty(c_dir + "/CATALOG"));
 }
+
+// Ctrl-C (SIGINT) in the middle of a large copy: the temporary copy is removed, the file
+// that stood under the name stays whole, the summary is written and the status is 130.
+TEST_F(Unattended, AnInterruptedRunLeavesNothingHalfCopied) {
+    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
+    {
+        std::FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source, std::uintmax_t{2} << 30);  // sparse: quick to make and to read
+    }
+    fs::create_directories(c_dir + "/SPECS");
+    write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
+    // The run in the background; SIGINT once its temporary file is there.
+    const std::string script =
+        "env TALVEX_DRIVES=" + shell_quote(std::getenv("TALVEX_DRIVES")) + " " + shell_quote(bin_path("install")) +
+        " --options B --overwrite A: C: >out 2>err & pid=$!\n"
+        "for i in $(seq 1000); do ls -A " + shell_quote(c_dir + "/SPECS") + " | grep -q '^\\.' && break; sleep 0.01; done\n"
+        "kill -INT $pid; wait $pid; echo $? >status\n";
+    ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+    EXPECT_EQ(read_file(scratch.at("status")), "130\n") << read_file(scratch.at("err"));
+    EXPECT_EQ(read_file(scratch.at("err")), "install: interrupted\n");
+    const std::vector<std::string> lines = lines_of(read_file(scratch.at("out")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" copied, "), std::string::npos) << lines.back();
+    for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
+    EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+}
