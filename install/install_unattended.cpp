@@ -12,8 +12,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-const char* const unattended_usage = "install --options A,C,F [--dir PATH] [--overwrite] A: C:";
+const char* const unattended_usage = "--options A,C,F [--dir PATH] [--overwrite] A: C:";
 
 const char* const unattended_help =
     "Unattended install, without the menu and without a terminal:\n"
@@ -50,7 +51,7 @@ void say(const std::string& text) {
 
 unattended_arguments wrong(const std::string& fault) {
     say(fault);
-    std::fprintf(stderr, "Usage: %s\n", unattended_usage);
+    std::fprintf(stderr, "Usage: %s %s\n", program_invocation_short_name, unattended_usage);
     return unattended_arguments::wrong;
 }
 

@@ -36,7 +36,7 @@ enum class unattended_arguments { none, wrong, given };
 // error). given: request holds the run.
 unattended_arguments read_unattended_arguments(int argc, char** argv, unattended_request& request);
 
-// The usage of the unattended form, one line without a line end.
+// The usage of the unattended form after the program's name, one line without a line end.
 extern const char* const unattended_usage;
 // What the help text says of the unattended form: lines ending with a line end.
 extern const char* const unattended_help;

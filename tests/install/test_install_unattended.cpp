@@ -256,7 +256,7 @@ class WrongArguments : public Unattended, public ::testing::WithParamInterface<a
 TEST_P(WrongArguments, AreToldWithTheUsageAndExitStatus1) {
     const argument_case& c = GetParam();
     EXPECT_EQ(run_unattended_in_process(c.args), 1);
-    EXPECT_EQ(err, std::string("test_install: ") + c.fault + "\nUsage: " + unattended_usage + "\n");
+    EXPECT_EQ(err, std::string("test_install: ") + c.fault + "\nUsage: test_install " + unattended_usage + "\n");
     EXPECT_EQ(out, "");
     EXPECT_TRUE(host_tree(c_dir).empty());
 }
