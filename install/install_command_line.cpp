@@ -2,7 +2,9 @@
 #include "install_command_line.h"
 
 #include "install_tables.h"
+#include "install_unattended.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +25,9 @@ static bool maps_c(const char* map) {
 }
 
 static int show_help() {
-    std::fputs("Usage: INSTALL {source drive} {destination drive}\n"
-               "Example: INSTALL A: C:\n"
+    std::fputs("Usage: INSTALL {source drive} {destination drive}\n", stdout);
+    std::printf("       %s %s\n", program_invocation_short_name, unattended_usage);
+    std::fputs("Example: INSTALL A: C:\n"
                "\n"
                "Installs TALVEX from its six distribution disks through a menu. Without drive\n"
                "arguments the source drive is asked for before the first option runs. Installed,\n"
@@ -35,8 +38,12 @@ static int show_help() {
                "for example TALVEX_DRIVES='A=/media/floppy;C=/home/me/dos' (';' between\n"
                "entries, letters in either case, paths relative to the current directory or\n"
                "absolute). C: is the home directory unless mapped; any other letter that is\n"
-               "not mapped is no drive. A disk directory's volume label is the first line of\n"
-               "its file .volume-label; an image carries its own label. The disks' labels:\n ",
+               "not mapped is no drive. A letter may hold a set of disks: several paths\n"
+               "separated by ',' or a folder of disks with a trailing '/*' (its disk folders\n"
+               "and .img files in name order); the first is in the drive at the start, F12\n"
+               "puts in the next, and a disk request is answered from the set. A disk\n"
+               "directory's volume label is the first line of its file .volume-label; an\n"
+               "image carries its own label. The disks' labels:\n ",
                stdout);
     for (const type_disk& d : disk) std::printf(" %s", d.disc_vol);
     std::fputs("\n\nNow:\n", stdout);
@@ -49,6 +56,8 @@ static int show_help() {
         const char* home = std::getenv("HOME");
         std::printf("  C: is %s\n", home && *home ? home : "the home directory");
     }
+    std::fputs("\n", stdout);
+    std::fputs(unattended_help, stdout);
     std::fputs("\nOptions:\n"
                "  --help       show this text and exit\n"
                "  --version    show the version and exit\n",

@@ -3,11 +3,16 @@
 
 #include "console.h"
 #include "dos_case.h"
+#include "dos_drives.h"
 #include "install_copy.h"
+#include "install_disks.h"
 #include "install_procedure.h"
 #include "install_tables.h"
+#include "install_unattended.h"
 #include "install_windows.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 /* ---- Menu layout, set by install_main from the option texts ---- */
@@ -57,6 +62,7 @@ bool menu_key(char key) { return (key >= 'A' && key <= 'F') || key == 'Q'; }
 
 int c_break() {
     abandon_copy();
+    if (unattended()) unattended_interrupted();
     clear_screen(15);
     return 0;
 }
@@ -117,10 +123,25 @@ void selection_screen() {
 /* ---- Entry ---- */
 
 int install_main(int argc, char** argv) {
+    // A faulty drive map is told before the terminal is taken, while it can be read.
+    std::string drives_error;
+    if (!dos_check_drives(drives_error)) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, drives_error.c_str());
+        platform_exit(2);
+    }
     reset_installer_state();
     reset_windows();
     reset_copy();
+    reset_unattended();
     con_set_break_handler(c_break);
+    con_set_key_filter(disk_change_key);
+
+    unattended_request request;
+    switch (read_unattended_arguments(argc, argv, request)) {
+    case unattended_arguments::wrong: platform_exit(1);
+    case unattended_arguments::given: run_unattended(request);
+    case unattended_arguments::none: break;
+    }
 
     if (argc == 2 || (argc == 3 && !(drive_argument(argv[1]) && drive_argument(argv[2])))) {
         usage();

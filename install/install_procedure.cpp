@@ -1,10 +1,13 @@
 // The install procedure: the rows of one option, each one directory copied.
 #include "install_procedure.h"
 
+#include "console.h"
 #include "dos_case.h"
 #include "dosfs.h"
 #include "install_copy.h"
+#include "install_disks.h"
 #include "install_tables.h"
+#include "install_unattended.h"
 #include "install_windows.h"
 
 
@@ -54,7 +57,8 @@ bool holds_files(const std::string& directory) {
 std::string settle_destination(int i) {
     const proc& row = procedure[i];
     if (i != 0 && same_start(procedure[i - 1].dest_path, row.dest_path)) return save_path;
-    const std::string path = row.force == 0 ? get_dest(i) : std::string(row.dest_path);
+    std::string path = row.dest_path;
+    if (row.force == 0) path = unattended() ? unattended_destination(i) : get_dest(i);
     save_path = dest_drive + path;
     return save_path;
 }
@@ -68,24 +72,32 @@ bool new_disk(int i) {
 
 enum class row_end { done, retry, cancel };
 
+// The progress window, shown only when someone is there to see it.
+void progress(int function, const std::string& in_file, const std::string& out_file, std::int16_t drive) {
+    if (!unattended()) status_window(function, in_file, out_file, drive);
+}
+
 // Copies every ordinary file of the source directory. Pre: found holds the first file.
 row_end copy_row(const std::string& source_path, const std::string& dest_path,
                  dos_find_block& found) {
     std::string source_file = source_path + found.name;
-    status_window(1, source_file, dest_path, dest_no);
+    progress(1, source_file, dest_path, dest_no);
     dos_mkdir(dest_path);  // may exist already; a real failure shows at the first copy
     for (;;) {
+        const std::string dest_file = dest_path + "\\" + found.name;
+        unattended_step(source_file + " -> " + dest_file);
         const char answer = copy_file(source_file, dest_path, found.name);
+        if (answer == ' ' && unattended()) unattended_copied(source_file, dest_file, found.size);
         if (answer == 'C' || answer == 'R') {
-            status_window(3, "", "", 0);
+            progress(3, "", "", 0);
             return answer == 'C' ? row_end::cancel : row_end::retry;
         }
         const bool more = dos_find_next(found) == 0;
         if (more) source_file = source_path + found.name;
-        status_window(2, source_file, dest_path, dest_no);
+        progress(2, source_file, dest_path, dest_no);
         if (!more) break;
     }
-    status_window(3, "", "", 0);
+    progress(3, "", "", 0);
     return row_end::done;
 }
 
@@ -95,12 +107,16 @@ bool run_row(int i) {
     const std::string source_path = source_drive + row.source_path + "\\";
     const std::string dest_path = settle_destination(i);
 
-    if (new_disk(i))
+    // Unattended, the disk request is answered from the drive's set by the disk check.
+    if (new_disk(i) && !unattended())
         instruction_window(std::string("Place ") + disk[row.disc - 1].disc_lab + " in Drive " +
                            source_drive);
 
     for (;;) {
-        if (!right_disk(row)) {
+        // A drive holding a set of disks is looked through before the user is asked.
+        const type_disk& wanted = disk[row.disc - 1];
+        if (!right_disk(row) && !insert_disk_from_set(source_drive, wanted.disc_vol)) {
+            if (unattended()) unattended_missing_disk(source_drive, wanted.disc_vol, wanted.disc_lab);
             if (error_dialog("Incorrect Disk Inserted", "Press R - Retry, C - Cancel") == 'C')
                 return false;
             continue;
@@ -110,6 +126,7 @@ bool run_row(int i) {
             return false;
 
         dos_find_block found;
+        unattended_step(source_path);
         if (dos_find_first(source_path + "*.*", 0, found) != 0) {
             if (error_dialog("Invalid Source Path Name", "Press R - Retry, C - Cancel") == 'C')
                 return false;
@@ -126,14 +143,29 @@ bool run_row(int i) {
 }  // namespace
 
 guard_answer guard_destination(int overwrit, const std::string& dest_path) {
+    if (unattended()) return unattended_guard(overwrit, dest_path);
     if (overwrit == 0) {
         // " already exits" is the system's own text for a refused destination.
         error_dialog(dest_path + " already exits", "Press any key to continue...");
         return guard_answer::end_option;
     }
-    if (overwrit == 2 &&
-        error_dialog(dest_path + " already exists", "Press C - Cancel  O - Overwrite") == 'C')
-        return guard_answer::end_option;
+    if (overwrit == 2) {
+        // Only O overwrites and only C cancels: any other key gives the bell and the
+        // question stays, its echo blanked (the dialog centres the line of n characters
+        // from column 30 - n/2, so the echo stands right after it).
+        const std::string question = "Press C - Cancel  O - Overwrite";
+        const int echo_col = 30 - static_cast<int>(question.size()) / 2 + static_cast<int>(question.size());
+        error_window(1, dest_path + " already exists");
+        char key = error_window(2, question);
+        while (key != 'C' && key != 'O') {
+            con_bell();
+            con_goto(echo_col, 4);
+            con_put_char(' ');
+            key = error_window(2, question);
+        }
+        error_window(3, "");
+        if (key == 'C') return guard_answer::end_option;
+    }
     return guard_answer::go_on;
 }
 
@@ -141,7 +173,7 @@ guard_answer guard_destination(int overwrit, const std::string& dest_path) {
 
 void selection(int current_option) {
     const int option_number = current_option - 'A' + 1;
-    dest_drive = get_drive(2);
+    dest_drive = unattended() ? unattended_dest_drive() : get_drive(2);
     for (int i = 0; procedure[i].opt != 0; ++i) {
         if (procedure[i].opt != option_number) continue;
         if (!run_row(i)) return;

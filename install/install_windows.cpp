@@ -4,6 +4,7 @@
 #include "console.h"
 #include "dos_case.h"
 #include "install_tables.h"
+#include "install_unattended.h"
 
 #include <vector>
 
@@ -132,6 +133,7 @@ char error_window(int function, const std::string& message) {
 }
 
 char error_dialog(const std::string& first, const std::string& second) {
+    if (unattended()) unattended_dialog(first, second);  // nobody to answer: the run ends
     error_window(1, first);
     char key = error_window(2, second);
     error_window(3, "");

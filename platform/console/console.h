@@ -44,6 +44,8 @@ constexpr int scan_del = 83;
 constexpr int scan_shift_f3 = 86;
 constexpr int scan_ctrl_end = 117;
 constexpr int scan_ctrl_home = 119;
+constexpr int scan_f11 = 133;
+constexpr int scan_f12 = 134;
 
 // A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
 // key code, key_ext(scan) an extended key.
@@ -112,6 +114,19 @@ std::string con_read_line(std::size_t max_length);
 // The same, but Esc abandons the input: false then, with line empty (what was typed
 // stays on the screen for the caller to clear).
 bool con_read_line_cancel(std::size_t max_length, std::string& line);
+
+// A key filter sees every key that a key wait takes, before the program does: it gives
+// back the key to hand over (0-255 or key_ext(scan)), or -1 to swallow it and wait for
+// the next. The console knows nothing of what a filter does with the keys it takes.
+using key_filter = int (*)(int key);
+// Sets the filter; null for none (the start: every key goes to the program).
+void con_set_key_filter(key_filter filter);
+
+/* ---- Terminal title ---- */
+
+// Names the terminal's window, where the terminal has a title and the screen is taken
+// over; does nothing otherwise.
+void con_set_title(const std::string& title);
 
 /* ---- Text information and saved rectangles ---- */
 

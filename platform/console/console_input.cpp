@@ -7,10 +7,28 @@
 // read yet; -1 when there is none. Set and cleared by con_get_key.
 static int pending_scan = -1;
 
-void con_reset_input() { pending_scan = -1; }
+// The program's key filter; null when every key goes to the program.
+static key_filter current_filter = nullptr;
+
+void con_reset_input() {
+    pending_scan = -1;
+    current_filter = nullptr;
+}
+
+void con_set_key_filter(key_filter filter) { current_filter = filter; }
+
+void con_set_title(const std::string& title) {
+    if (con_backend && con_backend->set_title) con_backend->set_title(title);
+}
 
 int con_wait_key() {
-    if (con_backend) return con_backend->wait_key();
+    if (con_backend) {
+        for (;;) {
+            const int key = con_backend->wait_key();
+            const int passed = current_filter ? current_filter(key) : key;
+            if (passed >= 0) return passed;
+        }
+    }
     // No back end chosen: there is nobody to type.
     std::fputs("console: a key was awaited before a screen was chosen\n", stderr);
     platform_exit(1);

@@ -5,6 +5,7 @@
 #include "console.h"
 
 #include <cstddef>
+#include <string>
 
 /* ---- The screen model ---- */
 
@@ -49,6 +50,8 @@ struct console_backend {
     // Ends the program with the exit code; the terminal gives itself back and returns,
     // and the process then exits; the script throws to end an in-process run.
     void (*end)(int code);
+    // Sets the terminal window's title (may be null: no title).
+    void (*set_title)(const std::string& title);
 };
 
 // The back end in use; null before a program chooses one: the model only, and a key wait
@@ -68,7 +71,7 @@ void con_enter(bool take_over);
 // extended key. Breaks that come during the wait run the handler before it returns.
 int con_wait_key();
 
-// Forgets an extended key's scan code that was not read yet.
+// Forgets an extended key's scan code that was not read yet, and the key filter.
 void con_reset_input();
 // No break handler, no break pending.
 void con_reset_breaks();

@@ -258,6 +258,38 @@ static void terminal_plain_write(unsigned char c) {
     std::fflush(stdout);
 }
 
+/* ---- Title ---- */
+
+// Terminals whose window title is set by the xterm sequence, where their terminfo entry
+// gives no status line capabilities for it.
+static bool xterm_title_term() {
+    const char* term = std::getenv("TERM");
+    if (!term) return false;
+    for (const char* kind : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "alacritty", "foot", "kitty"})
+        if (std::strncmp(term, kind, std::strlen(kind)) == 0) return true;
+    return false;
+}
+
+static void terminal_set_title(const std::string& title) {
+    if (!terminal_taken_over()) return;
+    // Only printable ASCII: the title is sent inside a control sequence.
+    std::string text;
+    for (char c : title) text += c >= ' ' && c <= '~' ? c : '?';
+    const char* to_status = tigetstr("tsl");
+    const char* from_status = tigetstr("fsl");
+    const bool has_status = to_status && to_status != reinterpret_cast<char*>(-1) && from_status &&
+                            from_status != reinterpret_cast<char*>(-1);
+    std::string out;
+    if (has_status)
+        out = std::string(tiparm(to_status, 0)) + text + from_status;
+    else if (xterm_title_term())
+        out = "\033]2;" + text + "\007";
+    else
+        return;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
 /* ---- Keys ---- */
 
 static int terminal_wait_key() {
@@ -280,7 +312,7 @@ static void terminal_end(int) { terminal_shutdown(); }
 
 const console_backend terminal_backend = {
     terminal_wait_key, terminal_take_over, terminal_writes_plain, terminal_plain_write,
-    terminal_bell,     terminal_busy,      terminal_end,
+    terminal_bell,     terminal_busy,      terminal_end,        terminal_set_title,
 };
 
 void con_use_terminal() {

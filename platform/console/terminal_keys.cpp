@@ -61,6 +61,8 @@ static int extended_key_of(std::uint32_t key) {
     }
     if (key >= static_cast<std::uint32_t>(KEY_F(1)) && key <= static_cast<std::uint32_t>(KEY_F(10)))
         return key_ext(scan_f1 + static_cast<int>(key - KEY_F(1)));
+    if (key == static_cast<std::uint32_t>(KEY_F(11))) return key_ext(scan_f11);
+    if (key == static_cast<std::uint32_t>(KEY_F(12))) return key_ext(scan_f12);
     return -1;
 }
 

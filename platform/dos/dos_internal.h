@@ -38,8 +38,8 @@ bool dos_locate(const std::string& name, dos_location& where, std::string& error
 // The same for a name that is to be written: an image drive, being read-only, fails too.
 bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error);
 
-// The host path or image file that drive letter `letter` ('A' to 'Z') stands for, read
-// from TALVEX_DRIVES now; false when the drive does not exist.
+// The host path or image file of the disk that drive letter `letter` ('A' to 'Z') holds
+// now, read from TALVEX_DRIVES now (dos_drives.cpp); false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);
 
 // Resolves a DOS name to a host path; false when its drive does not exist or is an image.

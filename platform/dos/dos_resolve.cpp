@@ -1,65 +1,13 @@
-// Resolution of DOS names to host paths: drive letters through TALVEX_DRIVES, both
-// separators, and letter case matched the way DOS was blind to it.
+// Resolution of DOS names to host paths: drive letters through the drive map
+// (dos_drives.cpp), both separators, and letter case matched the way DOS was blind to it.
 #include "dos_internal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cstdlib>
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-/* ---- Drive map ---- */
-
-static std::string trim_blanks(const std::string& text) {
-    std::size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    std::size_t e = text.find_last_not_of(" \t");
-    return text.substr(b, e - b + 1);
-}
-
-// The user's home directory: $HOME, else the password database's entry.
-static std::string home_directory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    return "";
-}
-
-// Pre: letter is 'A' to 'Z'. The map is read afresh at every call (never cached), so a
-// change of the variable or of a link it names is seen at the next access. Entries are
-// "L=path" separated by ';'; a malformed entry is passed over; a later entry for the
-// same letter wins; an empty path maps nothing.
-bool dos_drive_root(char letter, std::string& root) {
-    bool found = false;
-    if (const char* map = std::getenv("TALVEX_DRIVES")) {
-        std::string text = map;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find(';', start);
-            if (end == std::string::npos) end = text.size();
-            std::string entry = text.substr(start, end - start);
-            start = end + 1;
-            std::size_t eq = entry.find('=');
-            if (eq == std::string::npos) continue;
-            std::string key = trim_blanks(entry.substr(0, eq));
-            if (key.size() != 1 || dos_upper(key[0]) != letter) continue;
-            std::string path = trim_blanks(entry.substr(eq + 1));
-            found = !path.empty();
-            root = path;
-        }
-    }
-    if (!found && letter == 'C') {
-        root = home_directory();
-        found = !root.empty();
-    }
-    if (!found) return false;
-    // "dir/" and "dir" are the same root; "/" stays "/".
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    return true;
-}
 
 /* ---- Letter case ---- */
 
@@ -114,8 +62,8 @@ static std::vector<std::string> split_components(const std::string& path) {
     return parts;
 }
 
-// Components of a path inside an image, taken lexically: "." goes, ".." climbs (never
-// above the image's root).
+// Components of a path on a drive (a directory or an image), taken lexically: "." goes,
+// ".." climbs, never above the drive's root.
 static std::vector<std::string> image_components(const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const std::string& p : parts) {
@@ -146,6 +94,7 @@ bool dos_locate(const std::string& name, dos_location& where) {
     where = dos_location{};
     std::string rest = name;
     std::string base;  // host directory the components start from ("" = current directory)
+    std::vector<std::string> parts;
     int drive = dos_drive_of(name);
     if (drive != 0) {
         if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
@@ -159,13 +108,16 @@ bool dos_locate(const std::string& name, dos_location& where) {
             where.drive_root = where.parts.empty();
             return true;
         }
-        where.drive_root = image_components(split_components(rest)).empty();
-    } else if (!rest.empty() && dos_is_separator(rest[0])) {
-        base.assign(1, '/');
+        // As on DOS, ".." at a drive's root stays at the root: no name leaves its drive.
+        parts = image_components(split_components(rest));
+        where.drive_root = parts.empty();
+    } else {
+        if (!rest.empty() && dos_is_separator(rest[0])) base.assign(1, '/');
+        parts = split_components(rest);
     }
     std::string host = base;
     bool matching = true;  // stops at the first component that does not exist
-    for (const std::string& part : split_components(rest)) {
+    for (const std::string& part : parts) {
         std::string found = part;
         if (matching && part != "." && part != "..") matching = match_component(host, part, found);
         host = join(host, found);

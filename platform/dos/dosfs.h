@@ -6,7 +6,7 @@
 // (where several do, the exact upper-case one, else the first in name order). A name
 // created anew keeps the case it was given.
 //
-// Drives: TALVEX_DRIVES maps letters to host directories or image files, as in
+// Drives: TALVEX_DRIVES maps letters to host directories or image files (dos_drives.h), as in
 // "A=/media/floppy;C=/home/me/dos" (letters in either case, paths may be relative to the
 // current directory). Unmapped C: is the user's home directory; any other unmapped
 // letter is a drive that does not exist. A name without a drive letter is relative to

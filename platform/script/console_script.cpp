@@ -33,7 +33,8 @@ static const std::map<std::string, int>& key_names() {
             {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
             {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
             {"ShiftF3", script_ext(scan_shift_f3)}, {"CtrlHome", script_ext(scan_ctrl_home)},
-            {"CtrlEnd", script_ext(scan_ctrl_end)},
+            {"CtrlEnd", script_ext(scan_ctrl_end)}, {"F11", script_ext(scan_f11)},
+            {"F12", script_ext(scan_f12)},
         };
         // {CtrlA} to {CtrlZ}: the control codes 1 to 26.
         for (char c = 'A'; c <= 'Z'; ++c) n[std::string("Ctrl") + c] = c - 'A' + 1;
@@ -99,9 +100,14 @@ static int script_wait_key();
 
 [[noreturn]] static void script_end(int code) { throw program_ended{code}; }
 
+// The title the program gave the window last; empty at the start of a session.
+static std::string script_title;
+static void script_set_title(const std::string& title) { script_title = title; }
+std::string con_title() { return script_title; }
+
 // Keys from the list; the screen is the model alone, and bells are only counted.
 static const console_backend script_backend = {
-    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end,
+    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end, script_set_title,
 };
 
 void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
@@ -112,6 +118,7 @@ void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
     script_keys = keys;
     script_used = 0;
     script_hook = std::move(hook);
+    script_title.clear();
 }
 
 script_state con_script_state() { return {script_used, script_keys.size()}; }

@@ -25,7 +25,7 @@ constexpr int script_ext(int scan) { return key_ext(scan); }
 
 // Builds a key script from text: plain characters stand for themselves; names in braces
 // stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}
-// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F10} {ShiftF3} {CtrlHome} {CtrlEnd} {Break}, and
+// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F12} {ShiftF3} {CtrlHome} {CtrlEnd} {Break}, and
 // {CtrlA}..{CtrlZ} for the control codes 1 to 26; {{ is a brace. A character written
 // in UTF-8 ("é") stands for its code page 437 byte where it has one. An unknown name or an
 // unclosed brace throws std::invalid_argument.
@@ -41,8 +41,8 @@ struct script_state {
 using key_wait_hook = std::function<void(std::size_t keys_used)>;
 
 // Starts a scripted session: the screen model is reset (blank, normal attribute, whole
-// window, cursor at (1, 1), no break handler, bell count 0) and keys are taken from the
-// script.
+// window, cursor at (1, 1), no break handler, no key filter, bell count 0, no title) and
+// keys are taken from the script.
 void con_use_script(const std::vector<int>& keys, key_wait_hook hook = {});
 script_state con_script_state();
 
@@ -68,6 +68,8 @@ std::string con_row_text(int row, int from_col, int to_col);
 int con_cursor_col();
 int con_cursor_row();
 int con_bell_count();
+// The window title the program set last (con_set_title); empty when it set none.
+std::string con_title();
 // The whole screen as text with row numbers, and the attributes of each row, for
 // failure messages.
 std::string con_dump();

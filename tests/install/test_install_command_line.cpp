@@ -20,10 +20,12 @@ TEST(InstallCommandLine, HelpShowsTheUsageTextAndTheDriveMapping) {
                           &out, &err),
               0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(out.rfind("Usage: INSTALL {source drive} {destination drive}\nExample: INSTALL A: C:\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Usage: INSTALL {source drive} {destination drive}\n       install --options A,C,F [--dir PATH] "
+                        "[--overwrite] A: C:\nExample: INSTALL A: C:\n",
+                        0), 0u) << out;
     for (const std::string& shown : {std::string("TALVEX_DRIVES=") + drives, std::string(".volume-label"),
                                      std::string("TVXDISK1 TVXDISK2 TVXDISK3 SPECS CATALOG1 CATALOG2"),
-                                     std::string("--version")})
+                                     std::string("F12"), std::string("--version")})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
     EXPECT_EQ(out.find("\n  C: is "), std::string::npos) << "C: is mapped\n" << out;
     EXPECT_EQ(out.find('\r'), std::string::npos);

@@ -85,6 +85,24 @@ TEST_F(InstallRun, DrivesAndDirectoryTypedAreUsedAndKeptForTheNextOption) {
     EXPECT_TRUE(host_tree(c_dir).empty());
 }
 
+// A typed directory that climbs above the drive's root stays on the drive, as on DOS:
+// \..\..\OUT is C:\OUT, and nothing is written beside the directory that C: maps to.
+TEST_F(InstallRun, ATypedDirectoryNeverClimbsOutOfTheDrive) {
+    insert("SPECS");
+    EXPECT_EQ(run({}, "B{Enter}{Enter}\\..\\..\\OUT{Enter}D{Enter}..\\..\\..\\300{Enter}.Q"), 0);
+    file_set expected;
+    for (const auto& [path, bytes] : expected_install('B')) expected["OUT" + path.substr(path.find('/'))] = bytes;
+    for (const auto& [path, bytes] : expected_install('D')) expected[path] = bytes;
+    EXPECT_EQ(host_tree(c_dir), expected);
+    // The scratch folder holds the drives and the disks only.
+    for (const auto& e : fs::directory_iterator(scratch.path))
+        EXPECT_TRUE(e.path().filename() == "c" || e.path().filename() == "d" || e.path().filename() == "disks" ||
+                    e.path().filename() == "floppy")
+            << e.path();
+    EXPECT_FALSE(fs::exists(scratch.path.parent_path() / "OUT"));
+    EXPECT_FALSE(fs::exists(scratch.path.parent_path() / "300"));
+}
+
 TEST_F(InstallRun, TheLongestTypedDirectoryIsUsedWholeAndShownWholeLater) {
     const std::string typed = "\\SPECIFICATIONS-OF-THE-PLANT-01";  // 31 characters
     ASSERT_EQ(typed.size(), 31u);
@@ -203,14 +221,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {talvex_exists, "menu"}, '0'},
         guard_case{"OverwriteReplacesSameNamesAndKeepsOthers", {"TALVEX/OLD.TXT", "TALVEX/LISP1.DAT"},
                    "O...", joined({talvex_exists}, joined(disks_two_to_four, {"menu"})), 'A'},
-        guard_case{"AnyOtherKeyOverwrites", {"TALVEX/LISP2.DAT"}, "z...",
+        guard_case{"LowerCaseOOverwrites", {"TALVEX/LISP2.DAT"}, "o...",
                    joined({talvex_exists}, joined(disks_two_to_four, {"menu"})), 'A'},
+        // Any other key rings the bell and the question stays: nothing is overwritten
+        // by a slip of a key.
+        guard_case{"OtherKeysLeaveTheQuestion", {"TALVEX/LISP2.DAT"}, "z{Enter} {Esc}1{F1}c",
+                   {talvex_exists, talvex_exists, talvex_exists, talvex_exists, talvex_exists, talvex_exists,
+                    talvex_exists, "menu"},
+                   '0'},
+        guard_case{"OtherKeysThenOverwrite", {"TALVEX/LISP2.DAT"}, "y{Enter}O...",
+                   joined({talvex_exists, talvex_exists, talvex_exists}, joined(disks_two_to_four, {"menu"})),
+                   'A'},
         guard_case{"SecondDestinationAskedToo", {"NIMBRA/NIMBRA.CFG"}, "...c",
                    joined(disks_two_to_four, {nimbra_exists, "menu"}), 'T'},
         // Only subdirectories, or hidden names, count as an empty directory.
         guard_case{"SubdirectoriesAndHiddenFilesDoNotCount", {"TALVEX/SUB/X.TXT", "TALVEX/.hidden"},
                    "...", joined(disks_two_to_four, {"menu"}), 'A'}),
     [](const auto& info) { return info.param.name; });
+
+// A refused key at the overwrite question: the bell, the dialog still there with the
+// key's echo blanked, and the files untouched until O.
+TEST_F(InstallRun, ARefusedKeyAtTheOverwriteQuestionRingsAndIsBlanked) {
+    fs::create_directories(c_dir + "/SPECS");
+    write_file(c_dir + "/SPECS/OLD.SPC", "old");
+    const file_set before = host_tree(c_dir);
+    insert("SPECS");
+    int bells_seen = -1;
+    std::string echo_cell, question;
+    on_prompt = [&](const std::string& prompt) {
+        if (prompt.find("already exists") == std::string::npos || seen.size() != 7) return;
+        bells_seen = con_bell_count();
+        echo_cell = con_row_text(18, 55, 55);
+        question = con_row_text(18, 24, 54);
+        EXPECT_EQ(host_tree(c_dir), before);
+    };
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}x{Enter}OQ"), 0);
+    EXPECT_EQ(bells_seen, 2);
+    EXPECT_EQ(echo_cell, " ");
+    EXPECT_EQ(question, "Press C - Cancel  O - Overwrite");
+    file_set expected = before;
+    for (const auto& [path, bytes] : expected_install('B')) expected[path] = bytes;
+    EXPECT_EQ(host_tree(c_dir), expected);
+}
 
 /* ---- The source check ---- */
 

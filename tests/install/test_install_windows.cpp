@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       guard_row_case{2, "C", guard_answer::end_option, exists},
                       guard_row_case{2, "c", guard_answer::end_option, exists},
                       guard_row_case{2, "O", guard_answer::go_on, exists},
-                      guard_row_case{2, "x", guard_answer::go_on, exists},
+                      guard_row_case{2, "o", guard_answer::go_on, exists},
                       guard_row_case{1, "", guard_answer::go_on, ""},
                       guard_row_case{3, "", guard_answer::go_on, ""}),
     [](const auto& info) {

@@ -134,3 +134,41 @@ TEST_F(dos_test, DriveIsLookedUpAtEveryAccess) {
     map_drives("A=disk1");
     EXPECT_EQ(found_names("A:\\*.*", 0), "ONE.TXT");
 }
+
+// As on DOS, ".." at a drive's root stays there: no name leaves the directory its drive
+// letter maps to, however many it climbs, and whichever call resolves it.
+TEST_F(dos_test, DotDotNeverLeavesADrive) {
+    make_dir("home/TALVEX");
+    make_dir("floppy/LISP");
+    make_file("secret.txt", "outside every drive");
+    map_drives("A=floppy");
+    struct row {
+        const char* name;
+        std::string host;
+    };
+    const row rows[] = {
+        {"C:\\..\\..\\etc", at("home") + "/etc"},
+        {"C:..\\..\\etc", at("home") + "/etc"},
+        {"C:/../../etc", at("home") + "/etc"},
+        {"C:\\TALVEX\\..\\..\\..\\TALVEX\\X", at("home") + "/TALVEX/X"},
+        {"C:\\TALVEX\\.\\..", at("home")},
+        {"C:\\..", at("home")},
+        {"A:\\LISP\\..\\..\\secret.txt", "floppy/secret.txt"},
+        {"A:\\..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd", "floppy/etc/passwd"},
+    };
+    for (const row& r : rows) EXPECT_EQ(host_of(r.name), r.host) << r.name;
+    EXPECT_FALSE(dos_exists("A:\\..\\secret.txt"));
+    EXPECT_TRUE(dos_mkdir("C:\\..\\..\\OUT"));
+    EXPECT_TRUE(host_exists("home/OUT"));
+    EXPECT_FALSE(host_exists("OUT"));
+    dos_replace out;
+    std::string error;
+    ASSERT_TRUE(dos_replace_begin("C:\\..\\NEW.TXT", out, error)) << error;
+    ASSERT_TRUE(dos_replace_write_text(out, "x"));
+    ASSERT_TRUE(dos_replace_commit(out, error)) << error;
+    EXPECT_TRUE(host_exists("home/NEW.TXT"));
+    EXPECT_FALSE(host_exists("NEW.TXT"));
+    EXPECT_EQ(read_file(at("secret.txt")), "outside every drive");
+    EXPECT_FALSE(dos_delete("A:\\..\\secret.txt"));
+    EXPECT_TRUE(host_exists("secret.txt"));
+}

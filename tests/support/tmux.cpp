@@ -321,6 +321,16 @@ bool tmux_wait_for_text(const tmux_run& run, const std::string& text, int timeou
     });
 }
 
+std::string tmux_title(const tmux_run& run) {
+    std::string title = tmux(run, "display-message -p '#{pane_title}'");
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
+}
+
+bool tmux_wait_for_title(const tmux_run& run, const std::string& title, int timeout_ms) {
+    return wait_until(timeout_ms, [&] { return tmux_title(run) == title; });
+}
+
 int tmux_exit_status(const tmux_run& run) {
     std::string status = read_if_there(run.work + "/status");
     return status.empty() ? -1 : std::atoi(status.c_str());

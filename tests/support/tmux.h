@@ -101,6 +101,10 @@ std::string tmux_screen_text(const tmux_screen& screen);
 
 // Waits until the screen shows the text somewhere (within one row); false on timeout.
 bool tmux_wait_for_text(const tmux_run& run, const std::string& text, int timeout_ms = 5000);
+// The pane's title, as the program set it with the terminal's title sequence.
+std::string tmux_title(const tmux_run& run);
+// Waits until the pane's title is the text given; false on timeout.
+bool tmux_wait_for_title(const tmux_run& run, const std::string& title, int timeout_ms = 5000);
 // Waits until the program has ended; false on timeout.
 bool tmux_wait_for_end(const tmux_run& run, int timeout_ms = 5000);
 // Job control: the program runs as under an interactive shell, so Ctrl-Z (C-z) stops it
