@@ -111,7 +111,11 @@ static void terminal_start() {
     install(SIGINT, on_break, true);
     install(SIGWINCH, on_resize, true);
     install(SIGCONT, on_resume, true);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
+    // A hang-up ignored from the start (nohup) stays ignored; a lost terminal still ends
+    // the program when it next reads a key.
+    struct sigaction hangup;
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) install(SIGHUP, on_fatal, false);
+    for (int sig : {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
 }
 
 /* ---- Taking the terminal over and giving it back ---- */

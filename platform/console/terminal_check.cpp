@@ -22,7 +22,7 @@ std::string terminal_unfit() {
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return "cannot use the terminal type " + name;
     std::string missing;
     if (!has_string("cup")) missing = "cursor addressing (cup)";
-    if (!has_string("clear")) missing += std::string(missing.empty() ? "" : " and ") + "clearing (clear)";
+    if (!has_string("clear")) missing += std::string(missing.empty() ? "" : " and no ") + "clearing (clear)";
     del_curterm(cur_term);
     if (missing.empty()) return "";
     return "cannot use the terminal type " + name + ": it has no " + missing;

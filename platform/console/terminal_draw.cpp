@@ -33,9 +33,10 @@ static bool colours_refused() {
 }
 
 void terminal_init_colours() {
-    have_colours = has_colors() && COLORS >= 8 && !colours_refused();
-    if (have_colours) {
-        start_color();
+    have_colours = false;
+    have_bright = false;
+    if (has_colors() && !colours_refused() && start_color() == OK && COLORS >= 8) {
+        have_colours = true;
         have_bright = COLORS >= 16;
     }
     for (auto& row : pair_of)
