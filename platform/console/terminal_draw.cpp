@@ -64,7 +64,7 @@ static short colour_pair(int foreground, int background) {
 //     being edited, the prompt line)
 //   red foreground (a message)                     bold and underline
 //   blink                                          blink
-attr_t terminal_mono_attributes(unsigned char dos) {
+static attr_t mono_attributes(unsigned char dos) {
     int foreground = dos & 0x0F;
     int background = (dos >> 4) & 0x07;
     constexpr int dos_blue = 1, dos_green = 2, dos_red = 4;
@@ -82,7 +82,7 @@ attr_t terminal_mono_attributes(unsigned char dos) {
 static void cell_style(unsigned char dos, attr_t& attrs, short& pair) {
     pair = 0;
     if (!have_colours) {
-        attrs = terminal_mono_attributes(dos);
+        attrs = mono_attributes(dos);
         return;
     }
     int foreground = terminal_colour_of_dos[dos & 0x0F];

@@ -78,8 +78,9 @@ protected:
     // answer it).
     void walk_to_the_end(const tmux_run& run) {
         for (int i = 0; i < 20 && !screen_shows(tmux_capture(run), "Quit (Y/N):<N>"); ++i) {
+            const std::string before = tmux_screen_text(tmux_capture(run));
             tmux_send_keys(run, {"NPage"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            capture_until(run, [&](const tmux_screen& s) { return tmux_screen_text(s) != before; });
         }
         ASSERT_TRUE(tmux_wait_for_text(run, "Quit (Y/N):<N>")) << tmux_screen_text(tmux_capture(run));
     }
