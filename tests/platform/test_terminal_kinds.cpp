@@ -367,8 +367,10 @@ TEST(TerminalSizes, ShrinkShowsTheMessageAndGrowRedrawsExactly) {
         tmux_screen s = capture_until(run, [&](const tmux_screen& screen) {
             if (screen.columns != step.columns || screen.rows != step.rows) return false;
             if (!step.whole) return screen_shows(screen, now);
+            // The cursor comes last, after every cell.
             return screen.at(74, 12).ch == "╝" && screen_shows(screen, "ready") &&
-                   !screen_shows(screen, "needs a terminal");
+                   !screen_shows(screen, "needs a terminal") && screen.cursor_col == before.cursor_col &&
+                   screen.cursor_row == before.cursor_row;
         });
         if (!step.whole) {
             if (step.columns >= 66)
