@@ -155,7 +155,10 @@ TEST_F(TerminalKinds, Vt100InAPlainLocaleWalksEditsAndSavesTheBytes) {
     EXPECT_FALSE(screen_shows(tmux_capture(run), "[6~")) << tmux_screen_text(tmux_capture(run));
     tmux_send_keys(run, {"Escape"});
     ASSERT_TRUE(tmux_wait_for_text(run, "Type in a new value")) << tmux_screen_text(tmux_capture(run));
-    tmux_send_text(run, "7.25");
+    // Keys this terminal's terminfo does not name type nothing into the value.
+    tmux_send_text(run, "7.");
+    tmux_send_keys(run, {"NPage", "Up", "Right", "F5"});
+    tmux_send_text(run, "25");
     tmux_send_keys(run, {"Enter"});
     ASSERT_TRUE(tmux_wait_for_text(run, "(GV2H 2.5 150 7.25 ")) << tmux_screen_text(tmux_capture(run));
     walk_to_the_end(run);

@@ -187,6 +187,27 @@ TEST_F(TerminalKinds, ClosedWindowDuringACopyEndsWith129AndLeavesNoTemporary) {
     expect_no_half_file();
 }
 
+// A VT100 in the C locale: the frames of the line-drawing set, and the arrows and PgDn
+// (which its terminfo does not name) start no option.
+TEST_F(TerminalKinds, Vt100MenuIgnoresKeysItDoesNotName) {
+    tmux_options o = options();
+    o.term = "vt100";
+    o.env.push_back({"LANG", "C"});
+    tmux_run run = tmux_start({bin_path("install")}, o);
+    ASSERT_TRUE(tmux_wait_for_text(run, "Type one of the letters listed:")) << tmux_screen_text(tmux_capture(run));
+    const tmux_screen menu = tmux_capture(run);
+    EXPECT_EQ(menu.at(8, 2).ch, "┌") << tmux_screen_text(menu);  // double lines drawn single
+    EXPECT_EQ(menu.at(9, 2).ch, "─");
+    tmux_send_keys(run, {"Up", "Down", "NPage", "Home", "F1", "F12"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux_screen after = tmux_capture(run);
+    EXPECT_EQ(differences(after, menu), "") << tmux_screen_text(after);
+    tmux_send_text(run, "Q");
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+    EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+}
+
 // Without colours the menu, its frame and the red question stay apart.
 TEST_F(TerminalKinds, WithoutColoursTheRedDialogStandsApartFromTheMenu) {
     fs::create_directories(c_dir + "/SPECS");
