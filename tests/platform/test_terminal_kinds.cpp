@@ -349,6 +349,21 @@ TEST(TerminalSizes, StartedTooSmallShowsTheMessageAndHoldsKeysUntilItGrows) {
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
 
+// A key that ends the program is held back too: nothing happens blind.
+TEST(TerminalSizes, AKeyTypedWhileTooSmallActsOnlyOnceTheScreenShows) {
+    scratch_dir dir;
+    tmux_run run = tmux_start({probe(), "keys"}, dir.path.string());
+    ASSERT_TRUE(tmux_wait_for_text(run, "keys:"));
+    tmux_resize(run, 80, 24);
+    ASSERT_TRUE(tmux_wait_for_text(run, "(now 80 x 24)")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(tmux_exit_status(run), -1) << "the key was acted on while the screen could not show";
+    tmux_resize(run, 80, 25);
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+}
+
 TEST(TerminalSizes, ShrinkShowsTheMessageAndGrowRedrawsExactly) {
     scratch_dir dir;
     tmux_run run = tmux_start({probe(), "screen"}, dir.path.string());
