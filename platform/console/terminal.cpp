@@ -219,13 +219,12 @@ static void take_new_size() {
 
 void terminal_draw() {
     if (!terminal_taken_over()) return;
-    bool again = resized || resumed;
-    if (resized) {
+    // After a resize, or a resume (the size may have changed while the program was
+    // stopped), the terminal's contents are unknown: everything is sent again.
+    if (resized || resumed) {
         resized = 0;
-        take_new_size();
-    }
-    if (again) {
         resumed = 0;
+        take_new_size();
         clearok(curscr, TRUE);
         erase();
         terminal_forget_drawn();

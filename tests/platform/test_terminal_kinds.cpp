@@ -364,6 +364,25 @@ TEST(TerminalSizes, AKeyTypedWhileTooSmallActsOnlyOnceTheScreenShows) {
     EXPECT_EQ(tmux_exit_status(run), 0);
 }
 
+// Resized while stopped (Ctrl-Z): the program looks at the size again when it goes on.
+TEST(TerminalSizes, ResizedWhileStoppedShowsTheMessageOnResume) {
+    scratch_dir dir;
+    tmux_run run = tmux_start({probe(), "pid"}, dir.path.string());
+    ASSERT_TRUE(tmux_wait_for_text(run, "pid written"));
+    tmux_send_keys(run, {"C-z"});
+    ASSERT_TRUE(tmux_wait_for_stop(run)) << tmux_screen_text(tmux_capture(run));
+    tmux_resize(run, 70, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux_resume(run);
+    ASSERT_TRUE(tmux_wait_for_text(run, "(now 70 x 20)")) << tmux_screen_text(tmux_capture(run));
+    tmux_resize(run, 80, 25);
+    ASSERT_TRUE(tmux_wait_for_text(run, "pid written")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "q");
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+    EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+}
+
 TEST(TerminalSizes, ShrinkShowsTheMessageAndGrowRedrawsExactly) {
     scratch_dir dir;
     tmux_run run = tmux_start({probe(), "screen"}, dir.path.string());
@@ -421,7 +440,7 @@ TEST(TerminalSizes, NarrowTerminalBreaksTheMessageBetweenWords) {
     o.columns = 30;
     o.rows = 10;
     tmux_run run = tmux_start({probe(), "pid"}, o);
-    tmux_screen s = capture_until(run, [](const tmux_screen& screen) { return screen_shows(screen, "x 10)"); });
+    tmux_screen s = capture_until(run, [](const tmux_screen& screen) { return screen_shows(screen, "10)"); });
     std::string words;
     for (int row = 1; row <= s.rows; ++row) {
         std::string text = s.row_text(row);
