@@ -41,11 +41,37 @@ constexpr int scan_down = 80;
 constexpr int scan_pgdn = 81;
 constexpr int scan_ins = 82;
 constexpr int scan_del = 83;
-constexpr int scan_shift_f3 = 86;
+// The keys of the enhanced keyboard, with Shift, Ctrl and Alt.
+constexpr int scan_shift_f1 = 84;  // Shift-F1 to Shift-F10 are 84 to 93
+constexpr int scan_shift_f3 = scan_shift_f1 + 2;
+constexpr int scan_ctrl_f1 = 94;   // Ctrl-F1 to Ctrl-F10 are 94 to 103
+constexpr int scan_alt_f1 = 104;   // Alt-F1 to Alt-F10 are 104 to 113
+constexpr int scan_ctrl_left = 115;
+constexpr int scan_ctrl_right = 116;
 constexpr int scan_ctrl_end = 117;
+constexpr int scan_ctrl_pgdn = 118;
 constexpr int scan_ctrl_home = 119;
+constexpr int scan_ctrl_pgup = 132;
 constexpr int scan_f11 = 133;
 constexpr int scan_f12 = 134;
+constexpr int scan_shift_f11 = 135;  // and Shift-F12 136
+constexpr int scan_ctrl_f11 = 137;   // and Ctrl-F12 138
+constexpr int scan_alt_f11 = 139;    // and Alt-F12 140
+constexpr int scan_ctrl_up = 141;
+constexpr int scan_ctrl_down = 145;
+constexpr int scan_ctrl_ins = 146;
+constexpr int scan_ctrl_del = 147;
+constexpr int scan_alt_home = 151;
+constexpr int scan_alt_up = 152;
+constexpr int scan_alt_pgup = 153;
+constexpr int scan_alt_left = 155;
+constexpr int scan_alt_right = 157;
+constexpr int scan_alt_end = 159;
+constexpr int scan_alt_down = 160;
+constexpr int scan_alt_pgdn = 161;
+constexpr int scan_alt_ins = 162;
+constexpr int scan_alt_del = 163;
+constexpr int scan_back_tab = 15;  // Shift-Tab
 
 // A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
 // key code, key_ext(scan) an extended key.
@@ -122,12 +148,6 @@ using key_filter = int (*)(int key);
 // Sets the filter; null for none (the start: every key goes to the program).
 void con_set_key_filter(key_filter filter);
 
-/* ---- Terminal title ---- */
-
-// Names the terminal's window, where the terminal has a title and the screen is taken
-// over; does nothing otherwise.
-void con_set_title(const std::string& title);
-
 /* ---- Text information and saved rectangles ---- */
 
 text_info con_text_info();
@@ -136,6 +156,14 @@ text_info con_text_info();
 // attribute), row by row; buffer is resized to fit. con_restore_rect copies them back.
 void con_save_rect(int left, int top, int right, int bottom, std::vector<unsigned char>& buffer);
 void con_restore_rect(int left, int top, int right, int bottom, const std::vector<unsigned char>& buffer);
+
+/* ---- The terminal's title ---- */
+
+// Names the window: the terminal's title (its status line where terminfo gives one, else
+// the title of the xterm family, tmux and screen) shows the text, in the characters the
+// locale can show. Where the terminal has no title this does nothing; the screen is never
+// touched.
+void con_set_title(const std::string& title);
 
 /* ---- Back end and program end ---- */
 

@@ -1,6 +1,7 @@
 // Breaks, the choice of back end, and the end of the program.
 #include "console_internal.h"
 #include "dos_break.h"
+#include "dos_temporaries.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,10 @@ void con_check_break() {
     if (con_backend && con_backend->busy) con_backend->busy();
     if (!break_pending || in_handler) return;
     break_pending = 0;
-    if (!current_handler) platform_exit(break_exit_status);
+    if (!current_handler) {
+        dos_discard_temporaries();  // no handler to finish what is being written
+        platform_exit(break_exit_status);
+    }
     in_handler = true;
     int result;
     try {

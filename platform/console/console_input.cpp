@@ -17,10 +17,6 @@ void con_reset_input() {
 
 void con_set_key_filter(key_filter filter) { current_filter = filter; }
 
-void con_set_title(const std::string& title) {
-    if (con_backend && con_backend->set_title) con_backend->set_title(title);
-}
-
 int con_wait_key() {
     if (con_backend) {
         for (;;) {

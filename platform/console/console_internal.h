@@ -50,7 +50,7 @@ struct console_backend {
     // Ends the program with the exit code; the terminal gives itself back and returns,
     // and the process then exits; the script throws to end an in-process run.
     void (*end)(int code);
-    // Sets the terminal window's title (may be null: no title).
+    // Shows the title given with con_set_title (may be null: the back end has none).
     void (*set_title)(const std::string& title);
 };
 
@@ -77,6 +77,11 @@ void con_reset_input();
 void con_reset_breaks();
 // Makes a break pending (the terminal's SIGINT handler calls it: signal-safe).
 void con_raise_break();
+
+// The title last given with con_set_title ("" when none was).
+const std::string& con_current_title();
+// Forgets the title (a new scripted session starts without one).
+void con_reset_title();
 
 /* ---- The terminal back end (terminal.cpp) ---- */
 

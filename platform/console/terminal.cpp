@@ -1,10 +1,11 @@
 // The terminal back end: taking the terminal over and giving it back on every way out,
-// signals, and the key wait.
+// signals, the terminal's size, and the end of the program when the terminal goes.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include "console_internal.h"
 #include "cp437.h"
+#include "dos_temporaries.h"
 #include "terminal.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -49,15 +51,22 @@ static int plain_last = -1;
 // program works without waiting for keys.
 static long long last_draw_ms = 0;
 
-// How long a key wait waits for a key before it looks at breaks and resizes again, and
-// the interval of the redraws while a program works without waiting for keys.
-constexpr int key_poll_ms = 50;
+// The interval of the redraws (and of the look at the terminal) while a program works
+// without waiting for keys.
 constexpr long long busy_redraw_ms = 100;
 
-// The delay after Esc within which further bytes make a key sequence.
-constexpr int escape_delay_ms = 25;
+// The terminal's size as last read, and whether the 80 x 25 screen fits in it.
+static int terminal_columns = 0;
+static int terminal_rows = 0;
+static bool screen_fits = true;
+// The cursor's visibility before the message of a small terminal hid it (-1: not hidden).
+static int hidden_cursor = -1;
 
-static long long now_ms() {
+// The exit status of a program whose terminal went away (128 + SIGHUP, as a shell
+// reports a program the hang-up ended).
+constexpr int lost_terminal_status = 128 + SIGHUP;
+
+long long terminal_now_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -71,9 +80,10 @@ static void on_break(int) { con_raise_break(); }
 static void on_resize(int) { resized = 1; }
 static void on_resume(int) { resumed = 1; }
 
-// Gives the terminal back with system calls only, then dies of the signal as it would
-// have without this handler.
+// Removes the temporary files being written and gives the terminal back, with system
+// calls only, then dies of the signal as it would have without this handler.
 static void on_fatal(int sig) {
+    dos_discard_temporaries();
     if (taken && !given_back) {
         if (leave_length) {
             ssize_t ignored = write(STDOUT_FILENO, leave_bytes, leave_length);
@@ -106,7 +116,11 @@ static void terminal_start() {
     install(SIGINT, on_break, true);
     install(SIGWINCH, on_resize, true);
     install(SIGCONT, on_resume, true);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
+    // A hang-up ignored from the start (nohup) stays ignored; a lost terminal still ends
+    // the program when it next reads a key.
+    struct sigaction hangup;
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) install(SIGHUP, on_fatal, false);
+    for (int sig : {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
 }
 
 /* ---- Taking the terminal over and giving it back ---- */
@@ -132,23 +146,6 @@ static void append_capability(const char* name) {
     leave_length += length;
 }
 
-// Key sequences that terminals send for Home and End beyond those of their terminfo
-// entries (terminal multiplexers, rxvt, the VT220 keypad): taught to ncurses where the
-// entry does not give them.
-static void teach_extra_keys() {
-    struct extra_key {
-        const char* sequence;
-        int code;
-    };
-    static const extra_key keys[] = {
-        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
-        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
-    };
-    for (const extra_key& k : keys)
-        if (key_defined(k.sequence) == 0) define_key(k.sequence, k.code);
-    terminal_teach_sequence_keys();
-}
-
 [[noreturn]] static void refuse(const std::string& why) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
@@ -159,21 +156,19 @@ static void terminal_take_over() {
     if (taken || given_back) return;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         refuse("needs a terminal of at least 80 columns and 25 rows (standard input or output is not a terminal)");
-    int columns, rows;
-    terminal_size(columns, rows);
-    if (columns < screen_width || rows < screen_height)
-        refuse("needs a terminal of at least 80 columns and 25 rows (this one has " + std::to_string(columns) +
-               " columns and " + std::to_string(rows) + " rows)");
+    std::string unfit = terminal_unfit();
+    if (!unfit.empty()) refuse(unfit);
     std::fflush(stdout);
     modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-    if (!std::getenv("ESCDELAY")) set_escdelay(escape_delay_ms);
     if (!newterm(nullptr, stdout, stdin)) {
         const char* term = std::getenv("TERM");
         refuse(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"");
     }
     taken = 1;
     // Keys one at a time without echo, but with the signals of the keyboard left on, so
-    // that Ctrl-C reaches the break handler as SIGINT.
+    // that Ctrl-C reaches the break handler as SIGINT. The keys are read byte by byte by
+    // the key wait (terminal_input.cpp), never by ncurses; the keypad is put in the mode
+    // that the terminfo key strings are written for.
     cbreak();
     noecho();
     nonl();
@@ -186,17 +181,21 @@ static void terminal_take_over() {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
         if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
     }
-    wtimeout(stdscr, key_poll_ms);
-    teach_extra_keys();
+    typeahead(-1);
+    terminal_start_input();
     terminal_init_colours();
     terminal_forget_drawn();
     append_capability("sgr0");
     append_capability("cnorm");
     append_capability("rmkx");
     append_capability("rmcup");
+    terminal_columns = COLS;
+    terminal_rows = LINES;
+    resized = 1;  // the first draw looks at the size
+    terminal_show_title();
 }
 
-static bool terminal_taken_over() { return taken && !given_back; }
+bool terminal_taken_over() { return taken && !given_back; }
 
 static void terminal_shutdown() {
     if (!taken && plain_last != -1 && plain_last != key_line_feed) {
@@ -206,33 +205,67 @@ static void terminal_shutdown() {
     }
     if (!taken || given_back) return;
     given_back = 1;
+    if (hidden_cursor >= 0) curs_set(hidden_cursor);
+    terminal_hide_title();
     endwin();
     std::fflush(stdout);
 }
 
 /* ---- Drawing ---- */
 
-static void terminal_draw() {
-    if (!terminal_taken_over()) return;
-    if (resized) {
-        resized = 0;
-        int columns, rows;
-        terminal_size(columns, rows);
-        if (columns > 0 && rows > 0) resize_term(rows, columns);
-        clearok(curscr, TRUE);
-        terminal_forget_drawn();
+bool terminal_screen_whole() { return screen_fits; }
+
+// Reads the terminal's size again after a resize: a terminal too small for the screen
+// shows the message alone; one large enough shows the screen at its top left.
+static void take_new_size() {
+    int columns, rows;
+    terminal_size(columns, rows);
+    if (columns > 0 && rows > 0) {
+        resize_term(rows, columns);
+        terminal_columns = columns;
+        terminal_rows = rows;
     }
-    if (resumed) {
-        resumed = 0;
-        clearok(curscr, TRUE);
-        terminal_forget_drawn();
+    bool fits = terminal_columns >= screen_width && terminal_rows >= screen_height;
+    if (!fits && hidden_cursor < 0) hidden_cursor = curs_set(0);
+    if (fits && hidden_cursor >= 0) {
+        curs_set(hidden_cursor);
+        hidden_cursor = -1;
     }
-    terminal_send_screen();
-    last_draw_ms = now_ms();
+    screen_fits = fits;
 }
 
+void terminal_draw() {
+    if (!terminal_taken_over()) return;
+    // After a resize, or a resume (the size may have changed while the program was
+    // stopped), the terminal's contents are unknown: everything is sent again.
+    if (resized || resumed) {
+        resized = 0;
+        resumed = 0;
+        take_new_size();
+        clearok(curscr, TRUE);
+        erase();
+        terminal_forget_drawn();
+        if (!screen_fits) {
+            terminal_show_too_small(terminal_columns, terminal_rows);
+            refresh();
+        }
+    }
+    if (screen_fits) terminal_send_screen();
+    last_draw_ms = terminal_now_ms();
+}
+
+// Called at every break check while a program works: a redraw now and then, and a look
+// at whether the terminal is still there.
 static void terminal_busy() {
-    if (terminal_taken_over() && now_ms() - last_draw_ms >= busy_redraw_ms) terminal_draw();
+    if (!terminal_taken_over() || terminal_now_ms() - last_draw_ms < busy_redraw_ms) return;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) terminal_lost();
+    terminal_draw();
+}
+
+[[noreturn]] void terminal_lost() {
+    dos_discard_temporaries();
+    platform_exit(lost_terminal_status);
 }
 
 static void terminal_bell() {
@@ -258,52 +291,6 @@ static void terminal_plain_write(unsigned char c) {
     std::fflush(stdout);
 }
 
-/* ---- Title ---- */
-
-// Terminals whose window title is set by the xterm sequence, where their terminfo entry
-// gives no status line capabilities for it.
-static bool xterm_title_term() {
-    const char* term = std::getenv("TERM");
-    if (!term) return false;
-    for (const char* kind : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "alacritty", "foot", "kitty"})
-        if (std::strncmp(term, kind, std::strlen(kind)) == 0) return true;
-    return false;
-}
-
-static void terminal_set_title(const std::string& title) {
-    if (!terminal_taken_over()) return;
-    // Only printable ASCII: the title is sent inside a control sequence.
-    std::string text;
-    for (char c : title) text += c >= ' ' && c <= '~' ? c : '?';
-    const char* to_status = tigetstr("tsl");
-    const char* from_status = tigetstr("fsl");
-    const bool has_status = to_status && to_status != reinterpret_cast<char*>(-1) && from_status &&
-                            from_status != reinterpret_cast<char*>(-1);
-    std::string out;
-    if (has_status)
-        out = std::string(tiparm(to_status, 0)) + text + from_status;
-    else if (xterm_title_term())
-        out = "\033]2;" + text + "\007";
-    else
-        return;
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-}
-
-/* ---- Keys ---- */
-
-static int terminal_wait_key() {
-    for (;;) {
-        con_check_break();  // the handler may have drawn: the draw below shows it
-        terminal_draw();
-        wint_t value;
-        int got = wget_wch(stdscr, &value);
-        if (got == ERR) continue;  // the poll interval ended, or a signal came
-        int key = terminal_key_of(got == KEY_CODE_YES, static_cast<std::uint32_t>(value));
-        if (key >= 0) return key;
-    }
-}
-
 /* ---- The back end ---- */
 
 static bool terminal_writes_plain() { return !terminal_taken_over(); }
@@ -312,7 +299,7 @@ static void terminal_end(int) { terminal_shutdown(); }
 
 const console_backend terminal_backend = {
     terminal_wait_key, terminal_take_over, terminal_writes_plain, terminal_plain_write,
-    terminal_bell,     terminal_busy,      terminal_end,        terminal_set_title,
+    terminal_bell,     terminal_busy,      terminal_end,          terminal_set_title,
 };
 
 void con_use_terminal() {

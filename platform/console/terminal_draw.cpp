@@ -6,7 +6,10 @@
 #include "cp437.h"
 #include "terminal.h"
 
+#include <cstdlib>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 const int terminal_colour_of_dos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
@@ -15,7 +18,7 @@ static unsigned char drawn_ch[screen_height][screen_width];
 static unsigned char drawn_attr[screen_height][screen_width];
 static bool drawn_valid = false;
 
-// Colour set-up, taken when ncurses starts: whether there are colours, whether the
+// Colour set-up, taken when ncurses starts: whether colours are used, whether the
 // bright ones exist (else bold stands for them), and the colour pair given to each
 // terminal foreground and background (0 = none given yet), handed out as needed.
 static bool have_colours = false;
@@ -23,10 +26,17 @@ static bool have_bright = false;
 static short pair_of[16][8];
 static short next_pair = 1;
 
+// NO_COLOR set to anything but an empty text asks for no colours.
+static bool colours_refused() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color && *no_color;
+}
+
 void terminal_init_colours() {
-    have_colours = has_colors();
-    if (have_colours) {
-        start_color();
+    have_colours = false;
+    have_bright = false;
+    if (has_colors() && !colours_refused() && start_color() == OK && COLORS >= 8) {
+        have_colours = true;
         have_bright = COLORS >= 16;
     }
     for (auto& row : pair_of)
@@ -44,21 +54,45 @@ static short colour_pair(int foreground, int background) {
     return pair;  // 0, the terminal's default colours, once all pairs are given out
 }
 
+// Without colours, each DOS attribute is shown with bold, reverse and underline, so
+// that what colour sets apart stays apart:
+//   background black or blue (the screen's own)    as it is
+//   any other background (a dialog, a notice)      reverse
+//   red background (an error dialog)               reverse and bold
+//   bright foreground (8-15)                       bold
+//   green foreground on black or blue (the field    reverse
+//     being edited, the prompt line)
+//   red foreground (a message)                     bold and underline
+//   blink                                          blink
+static attr_t mono_attributes(unsigned char dos) {
+    int foreground = dos & 0x0F;
+    int background = (dos >> 4) & 0x07;
+    constexpr int dos_blue = 1, dos_green = 2, dos_red = 4;
+    bool own_background = background == 0 || background == dos_blue;
+    attr_t attrs = (dos & 0x80) ? A_BLINK : A_NORMAL;
+    if (!own_background) attrs |= A_REVERSE;
+    if (background == dos_red) attrs |= A_BOLD;
+    if (foreground >= 8) attrs |= A_BOLD;
+    if ((foreground & 7) == dos_green && own_background) attrs |= A_REVERSE;
+    if ((foreground & 7) == dos_red) attrs |= A_BOLD | A_UNDERLINE;
+    return attrs;
+}
+
 // The ncurses attributes and colour pair of a DOS attribute byte.
 static void cell_style(unsigned char dos, attr_t& attrs, short& pair) {
+    pair = 0;
+    if (!have_colours) {
+        attrs = mono_attributes(dos);
+        return;
+    }
     int foreground = terminal_colour_of_dos[dos & 0x0F];
     int background = terminal_colour_of_dos[(dos >> 4) & 0x07];
     attrs = (dos & 0x80) ? A_BLINK : A_NORMAL;
-    pair = 0;
     if (foreground >= 8 && !have_bright) {
         attrs |= A_BOLD;
         foreground -= 8;
     }
-    if (have_colours) {
-        pair = colour_pair(foreground, background);
-    } else if (background != 0) {
-        attrs |= A_REVERSE;
-    }
+    pair = colour_pair(foreground, background);
 }
 
 // The line-drawing character standing in for a code page 437 byte where the locale is
@@ -115,4 +149,34 @@ void terminal_send_screen() {
     drawn_valid = true;
     move(con_model.win_top + con_model.cur_y - 2, con_model.win_left + con_model.cur_x - 2);
     refresh();
+}
+
+// The message stands on the middle rows, in lines no longer than the terminal is wide
+// (broken between words), each line centred.
+void terminal_show_too_small(int columns, int rows) {
+    std::string message = "This program needs a terminal of " + std::to_string(screen_width) + " x " +
+                          std::to_string(screen_height) + " or more (now " + std::to_string(columns) + " x " +
+                          std::to_string(rows) + ")";
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        std::size_t end = message.find(' ', at);
+        if (end == std::string::npos) end = message.size();
+        std::string word = message.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    int top = (rows - static_cast<int>(lines.size())) / 2;
+    if (top < 0) top = 0;
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
+        std::string shown = lines[i].substr(0, static_cast<std::size_t>(columns > 0 ? columns : 0));
+        int left = (columns - static_cast<int>(shown.size())) / 2;
+        mvaddstr(top + static_cast<int>(i), left < 0 ? 0 : left, shown.c_str());
+    }
 }

@@ -6,41 +6,9 @@
 #include "cp437.h"
 #include "terminal.h"
 
-// Keys that terminals send as sequences their terminfo entries may lack or give under
-// other names (Shift-F3 as a "F15" or "F13", Ctrl-Home and Ctrl-End as extended names).
-struct sequence_key {
-    const char* sequence;
-    int scan;
-};
-constexpr sequence_key sequence_keys[] = {
-    {"\033[1;2R", scan_shift_f3}, {"\033O2R", scan_shift_f3},  {"\033[25~", scan_shift_f3},
-    {"\033[1;5H", scan_ctrl_home}, {"\033[7^", scan_ctrl_home}, {"\033[1;5F", scan_ctrl_end},
-    {"\033[8^", scan_ctrl_end},
-};
-constexpr std::size_t sequence_key_count = sizeof sequence_keys / sizeof sequence_keys[0];
-
-// The ncurses key code that each of sequence_keys reads as; 0 where it has none.
-static int sequence_key_code[sequence_key_count];
-
-// The first code given to a sequence that ncurses does not know: above every code it
-// gives itself.
-constexpr int first_taught_code = 0x7000;
-
-void terminal_teach_sequence_keys() {
-    for (std::size_t i = 0; i < sequence_key_count; ++i) {
-        int code = key_defined(sequence_keys[i].sequence);
-        if (code == 0) {
-            code = first_taught_code + static_cast<int>(i);
-            if (define_key(sequence_keys[i].sequence, code) != OK) code = 0;
-        }
-        sequence_key_code[i] = code > 0 ? code : 0;
-    }
-}
+#include <cstdlib>
 
 static int extended_key_of(std::uint32_t key) {
-    for (std::size_t i = 0; i < sequence_key_count; ++i)
-        if (sequence_key_code[i] != 0 && key == static_cast<std::uint32_t>(sequence_key_code[i]))
-            return key_ext(sequence_keys[i].scan);
     switch (key) {
     case KEY_PPAGE: case KEY_A3: return key_ext(scan_pgup);
     case KEY_NPAGE: case KEY_C3: return key_ext(scan_pgdn);
@@ -63,7 +31,37 @@ static int extended_key_of(std::uint32_t key) {
         return key_ext(scan_f1 + static_cast<int>(key - KEY_F(1)));
     if (key == static_cast<std::uint32_t>(KEY_F(11))) return key_ext(scan_f11);
     if (key == static_cast<std::uint32_t>(KEY_F(12))) return key_ext(scan_f12);
+    switch (key) {
+    case KEY_BTAB: return key_ext(scan_back_tab);
+    // Shift leaves these keys as they are, as on the DOS keyboard.
+    case KEY_SLEFT: return key_ext(scan_left);
+    case KEY_SRIGHT: return key_ext(scan_right);
+    case KEY_SR: return key_ext(scan_up);
+    case KEY_SF: return key_ext(scan_down);
+    case KEY_SHOME: return key_ext(scan_home);
+    case KEY_SEND: return key_ext(scan_end);
+    case KEY_SPREVIOUS: return key_ext(scan_pgup);
+    case KEY_SNEXT: return key_ext(scan_pgdn);
+    case KEY_SIC: return key_ext(scan_ins);
+    case KEY_SDC: return key_ext(scan_del);
+    default: break;
+    }
     return -1;
+}
+
+std::vector<named_key_sequence> terminal_named_keys() {
+    std::vector<named_key_sequence> named;
+    for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+        int key = extended_key_of(static_cast<std::uint32_t>(code));
+        if (key < 0) continue;
+        for (int count = 0;; ++count) {
+            char* bytes = keybound(code, count);
+            if (!bytes) break;
+            named.push_back({bytes, key});
+            std::free(bytes);
+        }
+    }
+    return named;
 }
 
 int terminal_key_of(bool is_key_code, std::uint32_t value) {

@@ -16,30 +16,44 @@ static key_wait_hook script_hook;
 
 /* ---- Key scripts ---- */
 
+// The function keys with Shift, Ctrl and Alt: {ShiftF1}..{ShiftF10}, {CtrlF1}.., {AltF1}..
+static void add_modified_function_keys(std::map<std::string, int>& names) {
+    for (int n = 1; n <= 10; ++n) {
+        names["ShiftF" + std::to_string(n)] = script_ext(scan_shift_f1 + n - 1);
+        names["CtrlF" + std::to_string(n)] = script_ext(scan_ctrl_f1 + n - 1);
+        names["AltF" + std::to_string(n)] = script_ext(scan_alt_f1 + n - 1);
+    }
+}
+
+static std::map<std::string, int> make_key_names() {
+    std::map<std::string, int> names = {
+        {"Enter", key_return},         {"Esc", key_esc},
+        {"Tab", 9},                    {"Bksp", key_backspace},
+        {"CtrlJ", key_line_feed},      {"Up", script_ext(scan_up)},
+        {"Down", script_ext(scan_down)}, {"Left", script_ext(scan_left)},
+        {"Right", script_ext(scan_right)}, {"PgUp", script_ext(scan_pgup)},
+        {"PgDn", script_ext(scan_pgdn)}, {"Home", script_ext(scan_home)},
+        {"End", script_ext(scan_end)},   {"Ins", script_ext(scan_ins)},
+        {"Del", script_ext(scan_del)},   {"F1", script_ext(scan_f1)},
+        {"F2", script_ext(scan_f1 + 1)}, {"F3", script_ext(scan_f1 + 2)},
+        {"F4", script_ext(scan_f1 + 3)}, {"F5", script_ext(scan_f1 + 4)},
+        {"F6", script_ext(scan_f1 + 5)}, {"F7", script_ext(scan_f1 + 6)},
+        {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
+        {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
+        {"F11", script_ext(scan_f11)},   {"F12", script_ext(scan_f12)},
+        {"ShiftF3", script_ext(scan_shift_f3)}, {"CtrlHome", script_ext(scan_ctrl_home)}, {"CtrlEnd", script_ext(scan_ctrl_end)},
+        {"CtrlLeft", script_ext(scan_ctrl_left)}, {"CtrlRight", script_ext(scan_ctrl_right)},
+        {"CtrlPgUp", script_ext(scan_ctrl_pgup)}, {"CtrlPgDn", script_ext(scan_ctrl_pgdn)},
+        {"ShiftTab", script_ext(scan_back_tab)},
+    };
+    add_modified_function_keys(names);
+    // {CtrlA} to {CtrlZ}: the control codes 1 to 26.
+    for (char c = 'A'; c <= 'Z'; ++c) names[std::string("Ctrl") + c] = c - 'A' + 1;
+    return names;
+}
+
 static const std::map<std::string, int>& key_names() {
-    static const std::map<std::string, int> names = [] {
-        std::map<std::string, int> n = {
-            {"Enter", key_return},         {"Esc", key_esc},
-            {"Tab", 9},                    {"Bksp", key_backspace},
-            {"CtrlJ", key_line_feed},      {"Up", script_ext(scan_up)},
-            {"Down", script_ext(scan_down)}, {"Left", script_ext(scan_left)},
-            {"Right", script_ext(scan_right)}, {"PgUp", script_ext(scan_pgup)},
-            {"PgDn", script_ext(scan_pgdn)}, {"Home", script_ext(scan_home)},
-            {"End", script_ext(scan_end)},   {"Ins", script_ext(scan_ins)},
-            {"Del", script_ext(scan_del)},   {"F1", script_ext(scan_f1)},
-            {"F2", script_ext(scan_f1 + 1)}, {"F3", script_ext(scan_f1 + 2)},
-            {"F4", script_ext(scan_f1 + 3)}, {"F5", script_ext(scan_f1 + 4)},
-            {"F6", script_ext(scan_f1 + 5)}, {"F7", script_ext(scan_f1 + 6)},
-            {"F8", script_ext(scan_f1 + 7)}, {"F9", script_ext(scan_f1 + 8)},
-            {"F10", script_ext(scan_f1 + 9)}, {"Break", script_break},
-            {"ShiftF3", script_ext(scan_shift_f3)}, {"CtrlHome", script_ext(scan_ctrl_home)},
-            {"CtrlEnd", script_ext(scan_ctrl_end)}, {"F11", script_ext(scan_f11)},
-            {"F12", script_ext(scan_f12)},
-        };
-        // {CtrlA} to {CtrlZ}: the control codes 1 to 26.
-        for (char c = 'A'; c <= 'Z'; ++c) n[std::string("Ctrl") + c] = c - 'A' + 1;
-        return n;
-    }();
+    static const std::map<std::string, int> names = make_key_names();
     return names;
 }
 
@@ -100,14 +114,9 @@ static int script_wait_key();
 
 [[noreturn]] static void script_end(int code) { throw program_ended{code}; }
 
-// The title the program gave the window last; empty at the start of a session.
-static std::string script_title;
-static void script_set_title(const std::string& title) { script_title = title; }
-std::string con_title() { return script_title; }
-
 // Keys from the list; the screen is the model alone, and bells are only counted.
 static const console_backend script_backend = {
-    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end, script_set_title,
+    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end, nullptr,
 };
 
 void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
@@ -115,10 +124,10 @@ void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
     con_reset_model();
     con_reset_input();
     con_reset_breaks();
+    con_reset_title();
     script_keys = keys;
     script_used = 0;
     script_hook = std::move(hook);
-    script_title.clear();
 }
 
 script_state con_script_state() { return {script_used, script_keys.size()}; }
@@ -164,6 +173,7 @@ std::string con_row_text(int row) { return con_row_text(row, 1, screen_width); }
 int con_cursor_col() { return con_model.win_left + con_model.cur_x - 1; }
 int con_cursor_row() { return con_model.win_top + con_model.cur_y - 1; }
 int con_bell_count() { return con_model.bell_count; }
+std::string con_title() { return con_current_title(); }
 
 // Rows as their glyphs between bars; below a row whose attributes are not all the normal
 // one, its runs of equal attribute as "from-to:attribute" in hexadecimal.

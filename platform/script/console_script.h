@@ -25,8 +25,9 @@ constexpr int script_ext(int scan) { return key_ext(scan); }
 
 // Builds a key script from text: plain characters stand for themselves; names in braces
 // stand for keys: {Enter} {Esc} {Tab} {Bksp} {CtrlJ} {Up} {Down} {Left} {Right} {PgUp}
-// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F12} {ShiftF3} {CtrlHome} {CtrlEnd} {Break}, and
-// {CtrlA}..{CtrlZ} for the control codes 1 to 26; {{ is a brace. A character written
+// {PgDn} {Home} {End} {Ins} {Del} {F1}..{F12} {ShiftF1}..{ShiftF10} {CtrlF1}..{CtrlF10}
+// {AltF1}..{AltF10} {CtrlHome} {CtrlEnd} {CtrlLeft} {CtrlRight} {CtrlPgUp} {CtrlPgDn}
+// {ShiftTab} {Break}, and {CtrlA}..{CtrlZ} for the control codes 1 to 26; {{ is a brace. A character written
 // in UTF-8 ("é") stands for its code page 437 byte where it has one. An unknown name or an
 // unclosed brace throws std::invalid_argument.
 std::vector<int> con_keys(const std::string& text);
@@ -68,7 +69,7 @@ std::string con_row_text(int row, int from_col, int to_col);
 int con_cursor_col();
 int con_cursor_row();
 int con_bell_count();
-// The window title the program set last (con_set_title); empty when it set none.
+// The title last given with con_set_title ("" when none was).
 std::string con_title();
 // The whole screen as text with row numbers, and the attributes of each row, for
 // failure messages.

@@ -238,41 +238,23 @@ TEST(TerminalConsole, PlainWritesDoNotTakeTheScreenOver) {
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
 
-TEST(TerminalConsole, TooSmallTerminalIsRefusedBeforeDrawing) {
-    scratch_dir dir;
-    tmux_options options;
-    options.columns = 70;
-    options.rows = 20;
-    tmux_run run = start_probe("screen", dir, options);
-    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
-    EXPECT_EQ(tmux_exit_status(run), 1);
-    tmux_screen s = tmux_capture(run);
-    std::string all;
-    for (int row = 1; row <= s.rows; ++row) all += s.row_text(row);
-    EXPECT_NE(all.find("console_probe: needs a terminal of at least 80 columns and 25 rows (this one has 70 "
-                       "columns and 20 rows)"),
-              std::string::npos)
-        << tmux_screen_text(s);
-    EXPECT_FALSE(screen_shows(s, "ready"));
-    EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
-}
-
 TEST(TerminalConsole, ResizeRedrawsTheScreen) {
-    // Shrinking the terminal cuts the screen; growing it back must bring all of it back,
-    // which only a redraw by the program can do.
+    // Shrinking the terminal below 80 x 25 puts the message in the screen's place; growing
+    // it back must bring all of the screen back, which only a redraw by the program can do.
     scratch_dir dir;
     tmux_run run = start_probe("screen", dir);
     ASSERT_TRUE(tmux_wait_for_text(run, "ready"));
     tmux_resize(run, 60, 20);
     tmux_screen s;
-    // The cut moves the rows up (the cursor was on the last one); the redraw puts the frame
-    // back at row 5. Wait for it, or tmux may fold the two resizes into none.
+    // Too small: the message alone stands there. Wait for it, or tmux may fold the two
+    // resizes into none.
     for (int attempt = 0; attempt < 100; ++attempt) {
         s = tmux_capture(run);
-        if (s.rows == 20 && s.at(10, 5).ch == "┌") break;
+        if (s.rows == 20 && screen_shows(s, "needs a terminal of 80 x 25")) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    EXPECT_EQ(s.at(10, 5).ch, "┌") << "no redraw at 60 x 20\n" << tmux_screen_text(s);
+    EXPECT_TRUE(screen_shows(s, "needs a terminal of 80 x 25")) << "no message at 60 x 20\n" << tmux_screen_text(s);
+    EXPECT_NE(s.at(10, 5).ch, "┌") << tmux_screen_text(s);
     tmux_resize(run, 80, 25);
     for (int attempt = 0; attempt < 100; ++attempt) {  // bounded: the redraw comes soon
         s = tmux_capture(run);

@@ -51,7 +51,7 @@ std::string unique_socket() {
 // The colours and modes in force while the captured text is read; -1 is the default.
 struct sgr_state {
     int fg = -1, bg = -1;
-    bool bold = false, blink = false, reverse = false;
+    bool bold = false, blink = false, reverse = false, underline = false;
 };
 
 void apply_sgr(sgr_state& s, const std::string& params) {
@@ -67,6 +67,8 @@ void apply_sgr(sgr_state& s, const std::string& params) {
         else if (v == 22) s.bold = false;
         else if (v == 5 || v == 6) s.blink = true;
         else if (v == 25) s.blink = false;
+        else if (v == 4) s.underline = true;
+        else if (v == 24) s.underline = false;
         else if (v == 7) s.reverse = true;
         else if (v == 27) s.reverse = false;
         else if (v >= 30 && v <= 37) s.fg = v - 30;
@@ -88,6 +90,8 @@ void apply_sgr(sgr_state& s, const std::string& params) {
 // DOS colours count blue, green, cyan, red; terminals red, green, yellow, blue: the same
 // swap of bits 0 and 2 turns either into the other.
 int swap_red_blue(int colour) { return (colour & 0x0A) | ((colour & 1) << 2) | ((colour & 4) >> 2); }
+
+tmux_cell cell_of(const std::string& ch, const sgr_state& s);
 
 int dos_attribute(const sgr_state& s) {
     int fg = s.fg < 0 ? 7 : s.fg;
@@ -115,6 +119,17 @@ std::string line_drawing_glyph(char c) {
     case '0': return "█";
     default: return std::string(1, c);
     }
+}
+
+tmux_cell cell_of(const std::string& ch, const sgr_state& s) {
+    tmux_cell cell;
+    cell.ch = ch;
+    cell.attr = dos_attribute(s);
+    cell.bold = s.bold;
+    cell.underline = s.underline;
+    cell.reverse = s.reverse;
+    cell.blink = s.blink;
+    return cell;
 }
 
 std::size_t utf8_length(unsigned char lead) {
@@ -222,6 +237,23 @@ void tmux_send_keys(const tmux_run& run, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) tmux(run, "send-keys -t run " + shell_quote(key));
 }
 
+int tmux_program_pid(const tmux_run& run) {
+    int wrapper = std::atoi(tmux(run, "display-message -p -t run '#{pane_pid}'").c_str());
+    if (wrapper <= 0) return -1;
+    std::string children =
+        read_if_there("/proc/" + std::to_string(wrapper) + "/task/" + std::to_string(wrapper) + "/children");
+    int pid = std::atoi(children.c_str());
+    return pid > 0 ? pid : -1;
+}
+
+std::string tmux_pane_title(const tmux_run& run) {
+    std::string title = tmux(run, "display-message -p -t run '#{pane_title}'");
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+}
+
+void tmux_close_terminal(const tmux_run& run) { tmux(run, "kill-session -t run"); }
+
 void tmux_resize(const tmux_run& run, int columns, int rows) {
     tmux(run, "resize-window -t run -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
@@ -273,7 +305,7 @@ tmux_screen tmux_capture(const tmux_run& run) {
             continue;
         }
         if (line_drawing && c >= 0x20 && c < 0x7F) {
-            line.push_back({line_drawing_glyph(static_cast<char>(c)), dos_attribute(state)});
+            line.push_back(cell_of(line_drawing_glyph(static_cast<char>(c)), state));
             ++i;
             continue;
         }
@@ -284,7 +316,7 @@ tmux_screen tmux_capture(const tmux_run& run) {
             continue;
         }
         std::size_t length = std::min(utf8_length(c), text.size() - i);
-        line.push_back({text.substr(i, length), dos_attribute(state)});
+        line.push_back(cell_of(text.substr(i, length), state));
         i += length;
     }
     if (!line.empty()) screen.cells.push_back(line);

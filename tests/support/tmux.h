@@ -54,6 +54,8 @@ struct tmux_options {
 struct tmux_cell {
     std::string ch = " ";
     int attr = -1;
+    // The modes as the terminal was told them (for terminals without colours).
+    bool bold = false, underline = false, reverse = false, blink = false;
 };
 
 struct tmux_screen {
@@ -117,6 +119,14 @@ int tmux_exit_status(const tmux_run& run);
 // The terminal modes ("stty -g") before the program and after it ("" until it ended).
 std::string tmux_modes_before(const tmux_run& run);
 std::string tmux_modes_after(const tmux_run& run);
+
+// The process id of the program (the wrapper's child), or -1 when there is none.
+int tmux_program_pid(const tmux_run& run);
+// The pane's title as the program set it (tmux's pane_title).
+std::string tmux_pane_title(const tmux_run& run);
+// Ends the session as closing the window would: the terminal goes away under the
+// program (and the wrapper, so tmux_exit_status no longer tells anything).
+void tmux_close_terminal(const tmux_run& run);
 
 // Resizes the window (to see a program redraw).
 void tmux_resize(const tmux_run& run, int columns, int rows);

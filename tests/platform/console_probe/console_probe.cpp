@@ -11,13 +11,22 @@
 //   usage         writes a usage text of two lines only, and ends with status 3
 //   abort         takes the screen over, and aborts when a key is typed
 //   pid           takes the screen over, writes its process id to "pid", waits for keys
+//   cases         runs every screen model case in turn on a fresh screen: writes the
+//                 case's number to the file "case", waits for a key, and goes on; ends
+//                 with status 0 after the last
+//   title TEXT    sets the terminal's title to TEXT, then waits for q
+//   temporary     makes the file "partial.tmp" and notes it as a temporary being written
+//                 (as a copy in progress does), writes its process id to "pid", waits for q
+//   typed         a line of typed text shown on row 3 (con_read_line), until q alone
 #include "console.h"
 #include "console_cases.h"
+#include "dos_temporaries.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,6 +138,40 @@ void wait_for_q(const char* title) {
     }
 }
 
+void note(const char* file, const std::string& text) {
+    FILE* f = std::fopen((std::string(file) + ".new").c_str(), "w");
+    if (!f) return;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    std::rename((std::string(file) + ".new").c_str(), file);
+}
+
+void run_every_case() {
+    const std::vector<screen_case>& cases = console_screen_cases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        con_text_mode();
+        cases[i].act();
+        note("case", std::to_string(i) + "\n");
+        con_get_key();
+    }
+    platform_exit(0);
+}
+
+// Lines read with con_read_line: each shown on row 3 as "line: TEXT|", until "q".
+void read_typed_lines() {
+    con_text_mode();
+    con_put_text("typed:");
+    for (;;) {
+        con_goto(1, 2);
+        con_clear_eol();
+        std::string line = con_read_line(60);
+        if (line == "q") platform_exit(0);
+        con_goto(1, 3);
+        con_clear_eol();
+        con_put_text("line: " + line + "|");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +186,12 @@ int main(int argc, char** argv) {
             }
     }
     if (what == "screen") show_screen();
+    if (what == "cases") run_every_case();
+    if (what == "typed") read_typed_lines();
+    if (what == "title" && argc > 2) {
+        con_set_title(argv[2]);
+        wait_for_q("title set");
+    }
     if (what == "keys") show_keys();
     if (what == "break-zero") {
         con_set_break_handler(note_break_and_end);
@@ -173,6 +222,15 @@ int main(int argc, char** argv) {
         con_put_text("about to abort");
         con_get_key();
         std::abort();
+    }
+    if (what == "temporary") {
+        char here[4096];
+        if (!getcwd(here, sizeof here)) platform_exit(2);
+        std::string path = std::string(here) + "/partial.tmp";
+        note("partial.tmp", "half a file");
+        dos_note_temporary(path.c_str());
+        note("pid", std::to_string(getpid()) + "\n");
+        wait_for_q("temporary written");
     }
     if (what == "pid") {
         FILE* f = std::fopen("pid", "w");
