@@ -162,7 +162,13 @@ TEST_F(TerminalKeys, KeysTheEntryLacks) {
     ASSERT_TRUE(wait_for_line(run, "(GV18 ")) << tmux_screen_text(tmux_capture(run));
     tmux_send_keys(run, {"F1"});
     ASSERT_TRUE(tmux_wait_for_text(run, "line 11 of 12 data lines")) << tmux_screen_text(tmux_capture(run));
-    tmux_send_keys(run, {"Escape", "C-q", "y", "y"});
+    // Esc closes the window; the next key goes as a key of its own (an Esc followed at
+    // once by another key is the Alt form of that key, which the reader drops).
+    tmux_send_keys(run, {"Escape"});
+    ASSERT_TRUE(wait_for_line(run, "(GV18 ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"C-q"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "without saving")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"y", "y"});
     ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
