@@ -6,6 +6,8 @@
 #include "words.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -242,16 +244,29 @@ std::vector<check_finding> check_catalog(const std::string& text) {
 
 /* ---- The command ---- */
 
+// Writes the findings held and empties them; false once a write to `out` has failed
+// (errno then says why).
+static bool write_report(std::string& report, std::FILE* out) {
+    bool written = std::fwrite(report.data(), 1, report.size(), out) == report.size();
+    report.clear();
+    return written && std::fflush(out) == 0 && !std::ferror(out);
+}
+
 int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
-    bool found = false, unreadable = false;
+    bool found = false, unreadable = false, lost = false;
+    int lost_errno = 0;
     std::string report;
+    auto put_out = [&] {
+        if (!write_report(report, out) && !lost) {
+            lost = true;
+            lost_errno = errno;
+        }
+    };
     for (const std::string& name : names) {
         std::string text, error;
         if (!dos_read_text_file(name, text, error)) {
             // What was found before goes out first, so the two streams read in order.
-            std::fwrite(report.data(), 1, report.size(), out);
-            report.clear();
-            std::fflush(out);
+            put_out();
             std::fprintf(err, "catpad: %s: %s\n", name.c_str(), error.c_str());
             std::fflush(err);
             unreadable = true;
@@ -266,12 +281,14 @@ int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE
             report += '\n';
             found = true;
         }
-        if (report.size() >= (1u << 16)) {
-            std::fwrite(report.data(), 1, report.size(), out);
-            report.clear();
-        }
+        if (report.size() >= (1u << 16)) put_out();
     }
-    std::fwrite(report.data(), 1, report.size(), out);
-    std::fflush(out);
+    put_out();
+    // Findings that did not reach their reader are no result: said, and a failure.
+    if (lost) {
+        std::fprintf(err, "catpad: cannot write the findings: %s\n", std::strerror(lost_errno));
+        std::fflush(err);
+        return check_unreadable;
+    }
     return unreadable ? check_unreadable : found ? check_found : check_clean;
 }

@@ -27,6 +27,6 @@ constexpr int check_unreadable = 2;
 
 // Checks the files in order: every finding goes to `out` as "NAME:LINE: message", a
 // file that cannot be read to `err` (and the others are still checked). Returns
-// check_unreadable when a file could not be read, else check_found when anything was
-// found, else check_clean.
+// check_unreadable when a file could not be read or the findings could not be written
+// (said on `err`), else check_found when anything was found, else check_clean.
 int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE* err);

@@ -30,7 +30,7 @@ static const char* const catpad_options_text =
     "  --check FILE...  check catalog files, changing none: one line per finding,\n"
     "                   FILE:LINE: message; a clean file prints nothing. Exit status\n"
     "                   0 when all are clean, 1 when anything was found, 2 when a\n"
-    "                   file could not be read\n"
+    "                   file could not be read or the findings not written\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n";
 

@@ -248,6 +248,28 @@ TEST_F(CheckProgram, ABinaryFileAndADirectoryAmongTheFiles) {
     EXPECT_TRUE(r.out.ends_with("KEY.CAT:13: key \"(G2\" stands on line 11 too\n")) << r.out;
 }
 
+// Findings that cannot be written (a full disk under the report) are no result: said on
+// the standard error stream, exit status 2, also when the files are checked to the end.
+TEST_F(CheckProgram, AReportThatCannotBeWrittenIsAFailure) {
+    put("KEY.CAT", with_line(13, "(G2 4 9.00 \"GATE 4\" )\n"));
+    put("CLEAN.CAT", base_catalog);
+    for (const char* args : {" KEY.CAT", " KEY.CAT CLEAN.CAT", " KEY.CAT MISSING.CAT"}) {
+        program_run r;
+        r.status = run_command("env -u TERM " + shell_quote(bin_path("catpad")) + " --check" + args +
+                                   " </dev/null >/dev/full",
+                               dir.path.string(), nullptr, &r.err);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("catpad: cannot write the findings: No space left on device\n"), std::string::npos)
+            << args << ": " << r.err;
+    }
+    // A clean library writes nothing, so nothing can fail.
+    program_run r;
+    r.status = run_command("env -u TERM " + shell_quote(bin_path("catpad")) + " --check CLEAN.CAT </dev/null >/dev/full",
+                           dir.path.string(), nullptr, &r.err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
 // Nothing is written: the files keep their bytes and no backup or other file appears.
 TEST_F(CheckProgram, ChangesNoFile) {
     put("A.CAT", with_line(14, "(END) remark\n"));
