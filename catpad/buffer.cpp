@@ -95,7 +95,7 @@ bool outputfile() {
     std::string backup = dos_merge(parts);
 
     std::string error;
-    bool ok = dos_replace_begin(filename, save_in_progress, error);
+    bool ok = dos_replace_begin(filename, save_in_progress, error, dos_link::follow);
     for (buf_pos = 0; ok && buf_pos <= buf_index; ++buf_pos)
         ok = dos_replace_write_text(save_in_progress, buffer[buf_pos]);
     if (ok) {
