@@ -5,6 +5,7 @@
 
 #include "console_internal.h"
 #include "cp437.h"
+#include "dos_temporaries.h"
 #include "terminal.h"
 
 #include <cerrno>
@@ -66,9 +67,10 @@ static void on_break(int) { con_raise_break(); }
 static void on_resize(int) { resized = 1; }
 static void on_resume(int) { resumed = 1; }
 
-// Gives the terminal back with system calls only, then dies of the signal as it would
-// have without this handler.
+// Removes the temporary file of a copy or save under way and gives the terminal back,
+// with system calls only, then dies of the signal as it would have without this handler.
 static void on_fatal(int sig) {
+    dos_discard_temporaries();
     if (taken && !given_back) {
         if (leave_length) {
             ssize_t ignored = write(STDOUT_FILENO, leave_bytes, leave_length);
