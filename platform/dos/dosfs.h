@@ -93,6 +93,11 @@ struct dos_find_block {
 int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
 int dos_find_next(dos_find_block& block);
 
+// True when the directory holds an entry that a file copied into it could replace: an
+// ordinary file (as a search with mask 0 finds) or a symbolic link under a name such a
+// search would show, whatever the link points at.
+bool dos_holds_files(const std::string& directory);
+
 // The volume label of a drive ("A:"), read at every call; false when it has none. A
 // directory drive's label is the first line, blanks trimmed, of the file ".volume-label"
 // at its root; an image's is its own label.
