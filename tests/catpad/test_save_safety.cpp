@@ -68,6 +68,17 @@ TEST(SaveSafety, TheCatalogKeepsItsOwnerAndMode) {
     EXPECT_EQ(read_file(dir.at("USER.CAT")), crlf(edited_example()));
 }
 
+// A save killed outright (or a power cut) leaves its temporary; the next save into the
+// folder removes it.
+TEST(SaveSafety, ASaveRemovesTheTemporaryOfAKilledOne) {
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+    write_file(dir.at("T.CAT"), crlf(example_catalog));
+    write_file(dir.at(".talvex-k1LLed"), "half a catalog");
+    ASSERT_FALSE(run_catpad("t.cat{Enter}{Esc}77{Enter}" + to_end));
+    EXPECT_EQ(names_in(dir.path.string()), (std::vector<std::string>{"T.BAK", "T.CAT"}));
+}
+
 class SaveSignals : public testing::TestWithParam<int> {};
 
 // The save is held while its new file is forced to disk (strace delays the call), and

@@ -1,5 +1,6 @@
 // Links standing in a destination folder: the overwrite question counts them, and the
-// copy replaces each by the file it installs, never writing where the link points.
+// copy replaces each by the file it installs, never writing where the link points. And
+// what a killed install left in a destination folder.
 #include "install_fixture.h"
 
 #include <filesystem>
@@ -51,6 +52,17 @@ TEST_F(install_fixture, ALinkInTheDestinationStaysWhenTheOptionIsCancelled) {
     EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}CQ"), 0);
     EXPECT_TRUE(fs::is_symlink(c_dir + "/SPECS/SPECS1.DAT"));
     EXPECT_EQ(read_file(outside.at("precious")), "kept");
+}
+
+// An install killed outright leaves the temporary of its copy; the next install into
+// that folder removes it.
+TEST_F(install_fixture, AnInstallRemovesTheTemporaryOfAKilledOne) {
+    fs::create_directories(c_dir + "/SPECS");
+    write_file(c_dir + "/SPECS/.talvex-k1LLed", "40 MB of a half copy");
+    insert("SPECS");
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}Q"), 0);
+    EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+    EXPECT_FALSE(fs::exists(c_dir + "/SPECS/.talvex-k1LLed"));
 }
 
 }  // namespace
