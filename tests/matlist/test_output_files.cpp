@@ -148,3 +148,23 @@ TEST(OutputFiles, SignalsAndKillsLeaveNoTemporaries) {
         EXPECT_EQ(names_in(dir.path.string()), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
     }
 }
+
+// A second run in the same folder while the first is forcing its lists to disk: the
+// second leaves the first's temporaries alone (they are locked), and both end well.
+TEST(OutputFiles, AConcurrentRunKeepsTheOthersTemporaries) {
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), job_of(300));
+    slowed_run first = start_slowed(shell_quote(bin_path("matlist")) + " I", dir.path.string(), "fsync", 1500);
+    ASSERT_GT(first.program, 0);
+    ASSERT_TRUE(wait_until(two_temporaries, dir.path.string(), 20000));
+    std::set<std::string> held;
+    for (const std::string& name : names_in(dir.path.string()))
+        if (name.rfind(".talvex-", 0) == 0) held.insert(name);
+    ASSERT_EQ(run_command(matlist_command(" I"), dir.path.string()), 0);
+    for (const std::string& name : held) EXPECT_TRUE(fs::exists(dir.at(name))) << name;
+    EXPECT_EQ(finish_slowed(first), 0);
+    list_output expected = lists_in_memory(job_of(300), 'I');
+    EXPECT_TRUE(read_file(dir.at("quant.in")) == expected.quant);
+    EXPECT_TRUE(read_file(dir.at("mark.in")) == expected.mark);
+    EXPECT_EQ(names_in(dir.path.string()), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
+}
