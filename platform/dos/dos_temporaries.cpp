@@ -99,13 +99,17 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
     sweep_once(dir);
     fd = lock_fd = -1;
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
-        std::string tmpl = in_dir(dir, std::string(temp_prefix) + "XXXXXX");
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        int made = mkostemp(buf.data(), O_CLOEXEC);
-        if (made < 0) return false;
-        path = buf.data();
+        // Noted before it is made, so that a signal that comes at any moment after finds it.
+        path = random_name(dir);
         dos_note_temporary(path.c_str());
+        int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            int saved = errno;
+            dos_forget_temporary(path.c_str());
+            if (saved == EEXIST) continue;
+            errno = saved;
+            return false;
+        }
         if (flock(made, LOCK_EX | LOCK_NB) == 0 && still_named(path, made)) {
             lock_fd = fcntl(made, F_DUPFD_CLOEXEC, 0);
             if (lock_fd < 0) {
