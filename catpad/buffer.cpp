@@ -242,7 +242,7 @@ bool buffer_writable(std::string& why) {
     if (dos_exists(filename) && !dos_can_open_read_write(filename, why)) return false;
     // The save writes a new file beside the old one: try to make one there.
     dos_replace probe;
-    bool ok = dos_replace_begin(filename, probe, why);
+    bool ok = dos_replace_begin(filename, probe, why, dos_link::follow);
     dos_replace_abandon(probe);
     return ok;
 }
@@ -254,7 +254,7 @@ constexpr std::size_t save_piece = 1 << 20;
 static bool save_to(const std::string& name, std::string& error) {
     if (dos_exists(name) && !dos_can_open_read_write(name, error)) return false;
     std::string bytes = buffer_file_bytes();
-    bool ok = dos_replace_begin(name, save_in_progress, error);
+    bool ok = dos_replace_begin(name, save_in_progress, error, dos_link::follow);
     for (std::size_t at = 0; ok && at < bytes.size(); at += save_piece) {
         ok = dos_replace_write(save_in_progress, bytes.data() + at, std::min(save_piece, bytes.size() - at));
         if (!ok) error = save_in_progress.error;

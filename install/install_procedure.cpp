@@ -47,10 +47,8 @@ bool right_disk(const proc& row) {
     return label_matches(found.name, disk[row.disc - 1].disc_vol);
 }
 
-bool holds_files(const std::string& directory) {
-    dos_find_block found;
-    return dos_find_first(directory + "\\*.*", 0, found) == 0;
-}
+// Links count: a copy replaces a link standing under a file's name.
+bool holds_files(const std::string& directory) { return dos_holds_files(directory); }
 
 // The row's destination: the previous row's when this one continues it, else asked
 // for or fixed by the row, and then remembered in save_path.

@@ -1,10 +1,10 @@
-// Writing quant.in and mark.in so that neither is ever left half written.
+// Writing quant.in and mark.in so that neither is ever left half written, and the two
+// replaced together.
 #include "list_files.h"
 
+#include "dos_temporaries.h"
 #include "dosfs.h"
 #include "list_writer.h"
-
-#include <cstdio>
 
 static const char* const quant_name = "quant.in";
 static const char* const mark_name = "mark.in";
@@ -14,14 +14,17 @@ static std::string failure(const char* name, const std::string& reason) {
 }
 
 bool write_list_files(std::string& error) {
-    // A directory in a file's place would only refuse the last rename, after the
-    // other file had been replaced; refuse it before anything is written.
+    // A break or a signal while the files are written removes their temporaries.
+    dos_discard_temporaries_on_signals();
+    // A directory in a file's place would only refuse a rename; refuse it before
+    // anything is written.
     for (const char* name : {quant_name, mark_name})
         if (dos_is_directory(name)) {
             error = failure(name, "is a directory");
             return false;
         }
 
+    // A link standing where a list goes is replaced by the list, never written through.
     dos_replace quant_file, mark_file;
     std::string reason;
     if (!dos_replace_begin(quant_name, quant_file, reason)) {
@@ -38,10 +41,6 @@ bool write_list_files(std::string& error) {
     mark.file = &mark_file;
     write_lists(quant, mark);
     bool quant_ok = flush_sink(quant), mark_ok = flush_sink(mark);
-    // Both temporaries flushed before either is renamed, so that a full disk stops
-    // both and neither old file is replaced.
-    if (quant_ok && std::fflush(quant_file.file) != 0) quant_ok = false;
-    if (mark_ok && std::fflush(mark_file.file) != 0) mark_ok = false;
     if (!quant_ok || !mark_ok) {
         const char* name = quant_ok ? mark_name : quant_name;
         dos_replace& bad = quant_ok ? mark_file : quant_file;
@@ -50,13 +49,10 @@ bool write_list_files(std::string& error) {
         dos_replace_abandon(mark_file);
         return false;
     }
-    if (!dos_replace_commit(quant_file, reason)) {
-        dos_replace_abandon(mark_file);
-        error = failure(quant_name, reason);
-        return false;
-    }
-    if (!dos_replace_commit(mark_file, reason)) {
-        error = failure(mark_name, reason);
+    // Both forced to disk and both names checked before either is renamed.
+    int failed = 0;
+    if (!dos_replace_commit_pair(quant_file, mark_file, reason, failed)) {
+        error = failure(failed == 0 ? quant_name : mark_name, reason);
         return false;
     }
     return true;

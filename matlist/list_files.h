@@ -4,7 +4,8 @@
 #include <string>
 
 // Writes both files of the current directory through write_lists. Each is written
-// under a temporary name beside it and renamed into place only when both are whole;
-// on failure both temporaries are removed, the old files stay as they were, and
-// error holds one line for the standard error stream.
+// under a temporary name beside it and renamed into place only when both are whole and
+// on the disk, and both names can be replaced; on failure both temporaries are removed,
+// the old files stay as they were, and error holds one line for the standard error
+// stream. A link standing under either name is replaced by the file.
 bool write_list_files(std::string& error);

@@ -1,24 +1,28 @@
 // Faults injected by the tests into the file services.
 #include "dos_internal.h"
 
-// The one armed fault: its kind, and how many more calls (or bytes) succeed before it.
-// Set by dos_inject_fault, counted down by dos_fault_strikes.
-static dos_fault armed_kind = dos_fault::none;
-static long armed_after = 0;
+// The armed faults, one per kind: whether it is armed, and how many more calls (or
+// bytes) succeed before it. Set by dos_inject_fault, counted down by dos_fault_strikes.
+constexpr int fault_kinds = static_cast<int>(dos_fault::sync) + 1;
+static bool armed[fault_kinds] = {};
+static long armed_after[fault_kinds] = {};
 
 void dos_inject_fault(dos_fault kind, long after) {
-    armed_kind = kind;
-    armed_after = after;
+    armed[static_cast<int>(kind)] = kind != dos_fault::none;
+    armed_after[static_cast<int>(kind)] = after;
 }
 
-void dos_clear_faults() { armed_kind = dos_fault::none; }
+void dos_clear_faults() {
+    for (bool& a : armed) a = false;
+}
 
 bool dos_fault_strikes(dos_fault kind, std::size_t amount) {
-    if (kind != armed_kind || kind == dos_fault::none) return false;
-    if (armed_after >= static_cast<long>(amount)) {
-        armed_after -= static_cast<long>(amount);
+    const int k = static_cast<int>(kind);
+    if (!armed[k]) return false;
+    if (armed_after[k] >= static_cast<long>(amount)) {
+        armed_after[k] -= static_cast<long>(amount);
         return false;
     }
-    armed_after = 0;
+    armed_after[k] = 0;
     return true;
 }

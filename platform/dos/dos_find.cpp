@@ -191,3 +191,25 @@ int dos_find_next(dos_find_block& block) {
     fill_block(block);
     return 0;
 }
+
+bool dos_holds_files(const std::string& directory) {
+    dos_find_block block;
+    if (dos_find_first(directory + "\\*.*", 0, block) == 0) return true;
+    dos_location where;
+    if (!dos_locate(directory, where) || where.on_image) return false;
+    DIR* d = opendir(where.host.c_str());
+    if (!d) return false;
+    int dfd = dirfd(d);
+    bool found = false;
+    while (const dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (!dos_safe_entry_name(name) || name[0] == '.') continue;
+        struct stat st {};
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +18,9 @@
 constexpr std::size_t write_buffer_size = 1 << 15;
 // Text is turned into CR LF lines through a staging piece of this size.
 constexpr std::size_t text_piece = 1 << 16;
-// Temporary names begin with a dot, so that no search for ordinary files sees them.
-static const char* const temp_template = ".talvex-XXXXXX";
+// An old file is copied to its backup through a buffer of this size where it cannot be
+// linked.
+constexpr std::size_t copy_piece = 1 << 16;
 
 static bool replace_fail(dos_replace& out, int err) {
     if (!out.failed) {
@@ -27,43 +30,54 @@ static bool replace_fail(dos_replace& out, int err) {
     return false;
 }
 
-// A unique temporary name in host directory dir (created empty); fd is its descriptor.
-static bool make_temp(const std::string& dir, std::string& path, int& fd) {
-    std::string tmpl = (dir == "/" ? "/" : dir + "/") + temp_template;
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    fd = mkstemp(buf.data());
-    if (fd < 0) return false;
-    path = buf.data();
-    dos_note_temporary(path.c_str());
-    return true;
-}
-
-// The temporary file at path is gone or has its final name.
-static void forget_temp(std::string& path) {
+// The temporary file at path is gone or has its final name: its lock is let go.
+static void forget_temp(std::string& path, int& lock_fd) {
     dos_forget_temporary(path.c_str());
     path.clear();
+    if (lock_fd >= 0) close(lock_fd);
+    lock_fd = -1;
+}
+
+// A new file takes the owner, group and permissions of the file it replaces; each is
+// set as far as the process may (only root gives a file to another owner, and a group
+// is given only where the process belongs to it). The owner goes first, since a change
+// of owner clears the set-user-ID and set-group-ID bits.
+static void keep_owner_and_mode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
+            int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            (void)ignored;
+        }
+    }
+    fchmod(fd, old.st_mode & 07777);
 }
 
 /* ---- Writing ---- */
 
-bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error) {
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
     out = dos_replace{};
     dos_location where;
     if (!dos_locate_writable(name, where, error)) return false;
     out.final_path = where.host;
-    // A link to a file keeps being a link: the file it names is the one replaced.
-    struct stat st {};
-    bool exists = stat(out.final_path.c_str(), &st) == 0;
     struct stat lst {};
-    if (exists && lstat(out.final_path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && S_ISREG(st.st_mode)) {
-        if (char* real = realpath(out.final_path.c_str(), nullptr)) {
-            out.final_path = real;
-            std::free(real);
+    bool exists = lstat(out.final_path.c_str(), &lst) == 0;
+    struct stat st = lst;
+    if (exists && S_ISLNK(lst.st_mode)) {
+        // Followed, a link to a file gives the file it names, and the link stays; else the
+        // link is what the new file replaces, whatever it points at.
+        struct stat target {};
+        if (at_link == dos_link::follow && stat(out.final_path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            if (char* real = realpath(out.final_path.c_str(), nullptr)) {
+                out.final_path = real;
+                out.through_link = true;
+                std::free(real);
+                st = target;
+            }
         }
     }
-    // Only a file is replaced: a directory (or anything else) under the name stays.
-    if (exists && !S_ISREG(st.st_mode)) {
+    // Only a file or a link is replaced: a directory (or anything else) under the name stays.
+    if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         error = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return false;
     }
@@ -72,14 +86,14 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         return false;
     }
     int fd = -1;
-    if (!make_temp(dos_host_parent(out.final_path), out.temp_path, fd)) {
+    if (!dos_make_temporary(dos_host_parent(out.final_path), out.temp_path, fd, out.lock_fd)) {
         error = std::strerror(errno);
         return false;
     }
-    // The replaced file's permissions carry over; a new file gets those of any created
-    // file, not mkstemp's 0600.
-    if (exists) {
-        fchmod(fd, st.st_mode & 07777);
+    // The replaced file's owner and permissions carry over; a new file (and one that
+    // replaces a link) gets those of any created file, not mkstemp's 0600.
+    if (exists && S_ISREG(st.st_mode)) {
+        keep_owner_and_mode(fd, st);
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -90,7 +104,7 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         error = std::strerror(errno);
         close(fd);
         unlink(out.temp_path.c_str());
-        forget_temp(out.temp_path);
+        forget_temp(out.temp_path, out.lock_fd);
         return false;
     }
     // The stream's buffer is our own: given none, the C library keeps its small default.
@@ -126,24 +140,34 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
     return dos_replace_write(out, piece.data(), piece.size());
 }
 
-/* ---- Committing ---- */
+/* ---- Steps of a commit ---- */
 
-// Flushes and closes the temporary file; false (with the reason, and the temporary file
-// removed) when any write failed. When a file stands under the final name, the new
-// contents are forced onto the disk first, so that not even a power cut between the
-// rename and the disk's own flush can leave an empty or partial file in place of the
-// good one. A file that replaces nothing needs no such wait: without it, copying many
-// small new files (an install) is not held up by one disk flush per file.
-static bool replace_finish(dos_replace& out, std::string& error) {
+// A forcing to disk that the fault hook may make fail.
+static bool checked_sync(int fd) {
+    if (dos_fault_strikes(dos_fault::sync)) {
+        errno = EIO;
+        return false;
+    }
+    return fsync(fd) == 0;
+}
+
+// Flushes and closes the temporary file (its lock stays held); false (with the reason,
+// and the temporary file removed) when any write failed. When a file stands under the
+// final name, or when `force` asks for it, the new contents are forced onto the disk
+// first, so that not even a power cut between the rename and the disk's own flush can
+// leave an empty or partial file in place of the good one. A file that replaces nothing
+// needs no such wait: without it, copying many small new files (an install) is not held
+// up by one disk flush per file.
+static bool replace_finish(dos_replace& out, std::string& error, bool force) {
     if (!out.file) {
         error = out.failed ? out.error : "file not open";
         dos_replace_abandon(out);
         return false;
     }
     struct stat st {};
-    bool replaces = lstat(out.final_path.c_str(), &st) == 0;
+    bool replaces = force || lstat(out.final_path.c_str(), &st) == 0;
     errno = 0;
-    bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || fsync(fileno(out.file)) == 0);
+    bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || checked_sync(fileno(out.file)));
     int saved = errno;
     if (std::fclose(out.file) != 0 && ok) {
         ok = false;
@@ -175,34 +199,176 @@ static bool commit_fail(dos_replace& out, std::string& error, int err) {
     return false;
 }
 
+// Forces a folder's entries (the renames just made in it) onto the disk.
+static void sync_dir(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// 0 when the entry at path (if any) can be renamed over; else the reason the rename
+// would give. Checked before anything is renamed where two renames belong together: an
+// immutable or append-only file, an append-only folder, a folder with the sticky bit
+// where neither the file nor the folder is the process's, and a directory.
+static int replace_refused(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return 0;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    std::string dir = dos_host_parent(path);
+    struct stat dst {};
+    if (stat(dir.c_str(), &dst) != 0) return 0;
+    if ((dst.st_mode & S_ISVTX) && geteuid() != 0 && st.st_uid != geteuid() && dst.st_uid != geteuid()) return EPERM;
+    auto flags_refuse = [](const std::string& at, int mask) {
+        int fd = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool refuse = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & mask) != 0;
+        close(fd);
+        return refuse;
+    };
+    if (S_ISREG(st.st_mode) && flags_refuse(path, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
+    if (flags_refuse(dir, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
+    return 0;
+}
+
 // Pre: the temporary file is complete and closed. Renames it to the final name.
 static bool rename_into_place(dos_replace& out, std::string& error) {
     // A directory put under the name since begin is not replaced (rename would refuse
     // anyway; the check gives the plain reason).
     struct stat st {};
-    if (stat(out.final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return commit_fail(out, error, EISDIR);
+    if (lstat(out.final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return commit_fail(out, error, EISDIR);
     if (!checked_rename(out.temp_path, out.final_path)) return commit_fail(out, error, errno);
-    forget_temp(out.temp_path);
+    forget_temp(out.temp_path, out.lock_fd);
     return true;
 }
 
-bool dos_replace_commit(dos_replace& out, std::string& error) {
-    return replace_finish(out, error) && rename_into_place(out, error);
+/* ---- Second names of old files ---- */
+
+// A second name, of the temporary form, for an old file that is to be kept: a hard
+// link, or a copy where the file system has no links.
+struct second_name {
+    std::string path;  // empty: none
+    int lock_fd = -1;
+};
+
+// The name has been renamed over its place: only the lock and the note go.
+static void second_name_taken(second_name& name) { forget_temp(name.path, name.lock_fd); }
+
+// The name is not wanted any more: it goes, the file it names stays under its first name.
+static void second_name_drop(second_name& name) {
+    if (name.path.empty()) return;
+    unlink(name.path.c_str());
+    forget_temp(name.path, name.lock_fd);
 }
 
-// The old file goes to the backup name and the new one into place. An existing backup
-// is first moved aside under a temporary name, so that when a later step fails the old
-// file and its backup are put back as they were; only after the new file is in place is
-// the old backup deleted.
+static bool link_second_name(const std::string& from, const std::string& dir, second_name& name) {
+    if (dos_fault_strikes(dos_fault::link)) {
+        errno = EPERM;
+        return false;
+    }
+    return dos_link_temporary(from, dir, name.path, name.lock_fd);
+}
+
+// Copies the file at from to a new temporary in dir, with its owner and permissions,
+// forced to disk.
+static bool copy_second_name(const std::string& from, const std::string& dir, second_name& name) {
+    int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    int fd = -1;
+    if (fstat(in, &st) != 0 || !dos_make_temporary(dir, name.path, fd, name.lock_fd)) {
+        int saved = errno;
+        close(in);
+        errno = saved;
+        return false;
+    }
+    keep_owner_and_mode(fd, st);
+    std::vector<char> piece(copy_piece);
+    bool ok = true;
+    int saved = 0;
+    for (;;) {
+        ssize_t got = read(in, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            saved = errno;
+            break;
+        }
+        std::size_t done = 0;
+        if (dos_fault_strikes(dos_fault::write, static_cast<std::size_t>(got))) {
+            ok = false;
+            saved = ENOSPC;
+            break;
+        }
+        while (ok && done < static_cast<std::size_t>(got)) {
+            ssize_t put = write(fd, piece.data() + done, static_cast<std::size_t>(got) - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                ok = false;
+                saved = put < 0 ? errno : EIO;
+            } else {
+                done += static_cast<std::size_t>(put);
+            }
+        }
+        if (!ok) break;
+    }
+    if (ok && !checked_sync(fd)) {
+        ok = false;
+        saved = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    close(in);
+    if (!ok) {
+        second_name_drop(name);
+        errno = saved ? saved : EIO;
+    }
+    return ok;
+}
+
+/* ---- Committing ---- */
+
+bool dos_replace_commit(dos_replace& out, std::string& error) {
+    return replace_finish(out, error, false) && rename_into_place(out, error);
+}
+
+// The backup's host path: backup_name, or beside the file a followed link names, under
+// that file's own name with the backup's extension.
+static bool backup_path(const dos_replace& out, const std::string& backup_name, std::string& backup,
+                        std::string& error) {
+    dos_location where;
+    std::string name = backup_name;
+    if (out.through_link) {
+        std::string dir = dos_host_parent(out.final_path);
+        dos_name_parts own = dos_split(out.final_path.substr(out.final_path.rfind('/') + 1));
+        own.ext = dos_split(backup_name).ext;
+        // A folder name that holds a backslash is taken as it stands, not split at it.
+        if (dir.find('\\') != std::string::npos) {
+            backup = dir + "/" + dos_merge(own);
+            return true;
+        }
+        name = (dir == "/" ? "/" : dir + "/") + dos_merge(own);
+    }
+    if (!dos_locate_writable(name, where, error)) return false;
+    backup = where.host;
+    return true;
+}
+
+// The steps, each of which leaves a whole file under both names: the new file forced to
+// disk; a second name kept of the old backup, to put it back should the last step fail;
+// a second name (link or copy) of the old file renamed over the backup; the new file
+// renamed over the old one. Only the kept second name of the old backup is let go at
+// the end.
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     std::string backup;
-    dos_location where;
-    if (!dos_locate_writable(backup_name, where, error)) {
+    if (!backup_path(out, backup_name, backup, error)) {
         dos_replace_abandon(out);
         return false;
     }
-    backup = where.host;
-    if (!replace_finish(out, error)) return false;
+    if (!replace_finish(out, error, true)) return false;
 
     struct stat fin {}, bak {};
     bool had_file = lstat(out.final_path.c_str(), &fin) == 0;
@@ -213,35 +379,102 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     bool same = backup == out.final_path || (had_file && had_backup && fin.st_dev == bak.st_dev && fin.st_ino == bak.st_ino);
     if (!had_file || same) return rename_into_place(out, error);
     if (had_backup && S_ISDIR(bak.st_mode)) return commit_fail(out, error, EISDIR);
+    for (const std::string* path : {&out.final_path, &backup})
+        if (int refused = replace_refused(*path)) return commit_fail(out, error, refused);
 
-    std::string old_backup;  // where the previous backup waits until the new file is in
-    if (had_backup) {
-        int fd = -1;
-        if (!make_temp(dos_host_parent(backup), old_backup, fd)) return commit_fail(out, error, errno);
-        close(fd);
-        // It is to hold the old backup: no temporary for a signal's way out to remove.
-        dos_forget_temporary(old_backup.c_str());
-        if (!checked_rename(backup, old_backup)) {
-            int saved = errno;
-            unlink(old_backup.c_str());
-            return commit_fail(out, error, saved);
-        }
-    }
-    if (!checked_rename(out.final_path, backup)) {
+    const std::string backup_dir = dos_host_parent(backup);
+    second_name kept;  // the old backup, until the new file is in place
+    if (had_backup && !link_second_name(backup, backup_dir, kept)) kept = second_name{};
+    second_name old_file;
+    if (S_ISREG(fin.st_mode) && !link_second_name(out.final_path, backup_dir, old_file) &&
+        !copy_second_name(out.final_path, backup_dir, old_file)) {
         int saved = errno;
-        if (had_backup) std::rename(old_backup.c_str(), backup.c_str());
+        second_name_drop(kept);
         return commit_fail(out, error, saved);
     }
+    if (old_file.path.empty() && !link_second_name(out.final_path, backup_dir, old_file)) {
+        // Not a file (a link that the new file replaces): the link itself is the backup.
+        int saved = errno;
+        second_name_drop(kept);
+        return commit_fail(out, error, saved);
+    }
+    if (!checked_rename(old_file.path, backup)) {
+        int saved = errno;
+        second_name_drop(old_file);
+        second_name_drop(kept);
+        return commit_fail(out, error, saved);
+    }
+    second_name_taken(old_file);
     if (!checked_rename(out.temp_path, out.final_path)) {
         int saved = errno;
-        std::rename(backup.c_str(), out.final_path.c_str());
-        if (had_backup) std::rename(old_backup.c_str(), backup.c_str());
+        if (!kept.path.empty() && std::rename(kept.path.c_str(), backup.c_str()) == 0) second_name_taken(kept);
+        second_name_drop(kept);
         return commit_fail(out, error, saved);
     }
-    forget_temp(out.temp_path);
-    if (had_backup) {
-        unlink(old_backup.c_str());
+    forget_temp(out.temp_path, out.lock_fd);
+    second_name_drop(kept);
+    sync_dir(backup_dir);
+    if (dos_host_parent(out.final_path) != backup_dir) sync_dir(dos_host_parent(out.final_path));
+    return true;
+}
+
+// The steps: both files forced to disk; both final names checked; a second name kept of
+// the first old file; the first renamed into place, then the second; when the second
+// rename fails, the first old file is put back (or the first new one removed where none
+// stood before).
+bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
+    dos_replace* files[] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        if (!replace_finish(*files[i], error, true)) {
+            failed = i;
+            dos_replace_abandon(first);
+            dos_replace_abandon(second);
+            return false;
+        }
     }
+    for (int i = 0; i < 2; ++i) {
+        if (int refused = replace_refused(files[i]->final_path)) {
+            failed = i;
+            error = std::strerror(refused);
+            dos_replace_abandon(first);
+            dos_replace_abandon(second);
+            return false;
+        }
+    }
+    struct stat old {};
+    bool had_first = lstat(first.final_path.c_str(), &old) == 0;
+    second_name kept;
+    if (had_first && !link_second_name(first.final_path, dos_host_parent(first.final_path), kept)) kept = second_name{};
+    struct stat made {};
+    fstat(first.lock_fd, &made);
+    if (!checked_rename(first.temp_path, first.final_path)) {
+        failed = 0;
+        error = std::strerror(errno ? errno : EIO);
+        second_name_drop(kept);
+        dos_replace_abandon(first);
+        dos_replace_abandon(second);
+        return false;
+    }
+    forget_temp(first.temp_path, first.lock_fd);
+    if (!checked_rename(second.temp_path, second.final_path)) {
+        failed = 1;
+        error = std::strerror(errno ? errno : EIO);
+        if (!kept.path.empty()) {
+            if (std::rename(kept.path.c_str(), first.final_path.c_str()) == 0) second_name_taken(kept);
+        } else if (!had_first) {
+            struct stat now {};
+            if (lstat(first.final_path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+                unlink(first.final_path.c_str());
+        }
+        second_name_drop(kept);
+        dos_replace_abandon(second);
+        return false;
+    }
+    forget_temp(second.temp_path, second.lock_fd);
+    second_name_drop(kept);
+    sync_dir(dos_host_parent(first.final_path));
+    if (dos_host_parent(second.final_path) != dos_host_parent(first.final_path))
+        sync_dir(dos_host_parent(second.final_path));
     return true;
 }
 
@@ -254,6 +487,10 @@ void dos_replace_abandon(dos_replace& out) {
     out.stream_buffer = nullptr;
     if (!out.temp_path.empty()) {
         unlink(out.temp_path.c_str());
-        forget_temp(out.temp_path);
+        forget_temp(out.temp_path, out.lock_fd);
+    }
+    if (out.lock_fd >= 0) {
+        close(out.lock_fd);
+        out.lock_fd = -1;
     }
 }

@@ -1,12 +1,171 @@
-// The noted temporary files, in fixed slots a signal handler can read.
+// Temporary files: named, locked, noted in fixed slots a signal handler can read, and
+// removed when the run that wrote them is gone.
 #include "dos_temporaries.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-// A program has few files being replaced at once (matlist its two outputs, the installer
-// one copy, catpad one save); the slots leave room for more.
+/* ---- Names ---- */
+
+// Temporary names begin with a dot, so that no search for ordinary files sees them.
+static const char* const temp_prefix = ".talvex-";
+constexpr std::size_t temp_prefix_length = 8;
+constexpr std::size_t temp_suffix_length = 6;
+// Names tried before giving up when each is taken (or is taken away while being locked).
+constexpr int temp_attempts = 100;
+
+static bool temporary_form(const char* name) {
+    if (std::strncmp(name, temp_prefix, temp_prefix_length) != 0) return false;
+    const char* suffix = name + temp_prefix_length;
+    if (std::strlen(suffix) != temp_suffix_length) return false;
+    return std::all_of(suffix, suffix + temp_suffix_length, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+static std::string in_dir(const std::string& dir, const std::string& name) {
+    return (dir == "/" ? "/" : dir + "/") + name;
+}
+
+// A fresh name of the temporary form in dir (not yet made).
+static std::string random_name(const std::string& dir) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+    std::string name = temp_prefix;
+    for (std::size_t i = 0; i < temp_suffix_length; ++i) name += letters[letter(pick)];
+    return in_dir(dir, name);
+}
+
+// True when path still names the file open as fd: a run that removes stale temporaries
+// may have taken the name away between its making and its locking.
+static bool still_named(const std::string& path, int fd) {
+    struct stat by_name {}, by_fd {};
+    return lstat(path.c_str(), &by_name) == 0 && fstat(fd, &by_fd) == 0 && by_name.st_dev == by_fd.st_dev &&
+           by_name.st_ino == by_fd.st_ino;
+}
+
+/* ---- Stale temporaries ---- */
+
+// The folders whose stale temporaries this run has removed; one look per folder is
+// enough, since a killed run leaves its temporaries behind only when this one starts.
+static std::vector<std::string> swept_dirs;
+
+void dos_remove_stale_temporaries(const std::string& dir) {
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = fdopendir(dfd);
+    if (!d) {
+        close(dfd);
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* e = readdir(d))
+        if (temporary_form(e->d_name)) candidates.emplace_back(e->d_name);
+    for (const std::string& name : candidates) {
+        // A live run holds its lock: only a temporary whose lock is free is stale. The
+        // lock is held while the name is checked and removed, so no run can take it up
+        // in between.
+        int fd = openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat by_fd {}, by_name {};
+        if (fstat(fd, &by_fd) == 0 && S_ISREG(by_fd.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dfd, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && by_name.st_dev == by_fd.st_dev &&
+            by_name.st_ino == by_fd.st_ino)
+            unlinkat(dfd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+static void sweep_once(const std::string& dir) {
+    if (std::find(swept_dirs.begin(), swept_dirs.end(), dir) != swept_dirs.end()) return;
+    swept_dirs.push_back(dir);
+    dos_remove_stale_temporaries(dir);
+}
+
+/* ---- Making ---- */
+
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd) {
+    sweep_once(dir);
+    fd = lock_fd = -1;
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        // Noted before it is made, so that a signal that comes at any moment after finds it.
+        path = random_name(dir);
+        dos_note_temporary(path.c_str());
+        int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            int saved = errno;
+            dos_forget_temporary(path.c_str());
+            if (saved == EEXIST) continue;
+            errno = saved;
+            return false;
+        }
+        if (flock(made, LOCK_EX | LOCK_NB) == 0 && still_named(path, made)) {
+            lock_fd = fcntl(made, F_DUPFD_CLOEXEC, 0);
+            if (lock_fd < 0) {
+                int saved = errno;
+                close(made);
+                unlink(path.c_str());
+                dos_forget_temporary(path.c_str());
+                errno = saved;
+                return false;
+            }
+            fd = made;
+            return true;
+        }
+        // Taken away, or being looked at by a run that removes stale ones: another name.
+        close(made);
+        dos_forget_temporary(path.c_str());
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool dos_link_temporary(const std::string& from, const std::string& dir, std::string& path, int& lock_fd) {
+    sweep_once(dir);
+    lock_fd = -1;
+    // The lock is taken on the file before it gets its temporary name, so that the name
+    // is never seen unlocked. A file that cannot be opened for reading goes unlocked.
+    int held = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0) {
+        close(held);
+        held = -1;
+    }
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        path = random_name(dir);
+        dos_note_temporary(path.c_str());
+        if (link(from.c_str(), path.c_str()) == 0) {
+            lock_fd = held;
+            return true;
+        }
+        int saved = errno;
+        dos_forget_temporary(path.c_str());
+        if (saved != EEXIST) {
+            if (held >= 0) close(held);
+            errno = saved;
+            return false;
+        }
+    }
+    if (held >= 0) close(held);
+    errno = EEXIST;
+    return false;
+}
+
+/* ---- The run's temporaries ---- */
+
+// A program has few files being replaced at once (matlist its two outputs and a kept
+// old list, the installer one copy, catpad one save and two backup links); the slots
+// leave room for more.
 constexpr int temporary_slots = 8;
 constexpr std::size_t temporary_path_room = 4096;
 
@@ -37,5 +196,25 @@ void dos_discard_temporaries() {
         if (!slot.used) continue;
         unlink(slot.path);
         slot.used = 0;
+    }
+}
+
+/* ---- Signals of a program without a console ---- */
+
+static void discard_and_die(int sig) {
+    dos_discard_temporaries();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void dos_discard_temporaries_on_signals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = discard_and_die;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(sig, &action, nullptr);
     }
 }

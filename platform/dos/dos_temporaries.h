@@ -1,15 +1,48 @@
-// The temporary files that the file services have open at this moment.
+// The temporary files of the file services: their names, their locks, and their removal.
 //
-// Every file being replaced lives under a temporary name until it is renamed into place.
-// They are noted here, so that a program ended by a signal (SIGTERM, SIGHUP, a lost
-// terminal) can remove them on its way out, as a break handler does.
+// Every file being replaced lives under a temporary name beside its final name until it
+// is renamed into place. The name has one form, ".talvex-" and six letters or digits, and
+// the run that writes it holds an exclusive lock (flock) on it for as long as it lives.
+// So a temporary left by a run that was killed or lost its power is told by its lock,
+// which nobody holds any more: the next run that writes into the folder removes it,
+// and never one that a live run is still writing.
+//
+// The temporaries of the run are also noted here, so that a program ended by a signal
+// (SIGTERM, SIGHUP, a lost terminal) can remove them on its way out, as a break handler
+// does.
 #pragma once
 
+#include <string>
+
+/* ---- Making and removing ---- */
+
+// Creates an empty temporary file in host directory dir, locked, noted, with its
+// descriptor in fd and a second descriptor that holds the lock in lock_fd (it stays
+// locked when fd is closed, until lock_fd is). False with errno set when none can be made.
+// The first call for a folder removes the stale temporaries in it.
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd);
+
+// Gives a new name of the temporary form, in host directory dir, to the existing file at
+// from (a hard link), locked (lock_fd) and noted. False with errno set when no link can
+// be made (the file system has none, another owner's file, ...).
+bool dos_link_temporary(const std::string& from, const std::string& dir, std::string& path, int& lock_fd);
+
+// Removes the temporaries of the folder that nobody writes any more: those of the
+// temporary form whose lock can be taken. Links and directories of that name stay.
+void dos_remove_stale_temporaries(const std::string& dir);
+
+/* ---- The run's temporaries ---- */
+
 // Notes and forgets a temporary file's host path. A path longer than the room kept for
-// it is not noted (it is still removed by the normal ways out).
+// it is not noted (it is still removed by the normal ways out, or by the next run).
 void dos_note_temporary(const char* host_path);
 void dos_forget_temporary(const char* host_path);
 
 // Removes every noted temporary file. Makes system calls only, so a signal handler may
 // call it.
 void dos_discard_temporaries();
+
+// For a program without a console (matlist): SIGINT, SIGTERM and SIGHUP remove the noted
+// temporaries and then end the program as the signal would have. Signals the program
+// already handles or ignores keep their handling.
+void dos_discard_temporaries_on_signals();

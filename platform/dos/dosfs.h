@@ -93,6 +93,11 @@ struct dos_find_block {
 int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
 int dos_find_next(dos_find_block& block);
 
+// True when the directory holds an entry that a file copied into it could replace: an
+// ordinary file (as a search with mask 0 finds) or a symbolic link under a name such a
+// search would show, whatever the link points at.
+bool dos_holds_files(const std::string& directory);
+
 // The volume label of a drive ("A:"), read at every call; false when it has none. A
 // directory drive's label is the first line, blanks trimmed, of the file ".volume-label"
 // at its root; an image's is its own label.
@@ -142,39 +147,62 @@ bool dos_can_open_read_write(const std::string& name, std::string& error);
 struct dos_replace {
     std::FILE* file = nullptr;
     char* stream_buffer = nullptr;  // the stream's buffer, freed when the file is closed
+    int lock_fd = -1;        // holds the temporary's lock until it is renamed or removed
     std::string temp_path;   // host path of the temporary file while it exists
     std::string final_path;  // host path the file gets at commit
+    bool through_link = false;  // the name was a link to a file, which is the one replaced
     bool failed = false;     // a write failed; commit will refuse
     std::string error;       // the first failure, in the system's words
 };
 
+// What a symbolic link standing under the name to be written means.
+enum class dos_link {
+    replace,  // the link is replaced by the new file; what it points at is not touched
+    follow,   // the file the link names is replaced, beside itself; the link stays
+};
+
 // Fails (touching nothing) when the name's directory does not exist, when the name is a
-// directory, or on an image drive. A name that is a link to a file replaces that file.
-// The new file keeps the permissions of the file it replaces.
-bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error);
+// directory, or on an image drive. The new file keeps the owner, group and permissions of
+// the file it replaces, as far as the process may set them; a new file gets those of any
+// file the process creates.
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error,
+                       dos_link at_link = dos_link::replace);
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
 bool dos_replace_write_text(dos_replace& out, std::string_view text);
 // Flushes and closes; renames the temporary file to the final name. When it replaces a
 // file, the new contents are forced onto the disk before the rename.
 bool dos_replace_commit(dos_replace& out, std::string& error);
-// The same, keeping the file that stood under the final name as backup_name: the old
-// backup is deleted, the old file renamed to backup_name, the new one renamed into place.
-// When any step fails, the old file and the old backup are left as they were. A file
-// whose name is its own backup name is replaced and keeps no backup.
+// The same, keeping the file that stood under the final name as backup_name. At every
+// moment the final name holds the old or the new file and the backup name a whole file:
+// the new file is forced to disk, a second name (a hard link, else a copy) of the old
+// file is renamed over the backup, then the new file over the old. When any step fails,
+// the old file and the old backup are left as they were. A file whose name is its own
+// backup name is replaced and keeps no backup. Where the final name was a followed
+// link, the backup goes beside the file the link names, under that file's name with the
+// backup's extension.
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error);
+// Commits two files that belong together: both are forced to disk and checked to be
+// replaceable before either is renamed; when the second rename still fails, the first
+// file's old contents are put back. On failure, failed is 0 or 1 for the file that
+// failed, and both old files stay as they were; only a crash between the two renames
+// may leave the first new beside the second old.
+bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
 
 /* ---- Fault injection (tests) ---- */
 
 // Makes the file services fail on purpose, since permission bits stop nothing for root.
-enum class dos_fault { none, open_read, read, open_write, write, rename };
+enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync };
 // The fault strikes once `after` more calls of its kind have succeeded (for write:
-// `after` more bytes), and then on every call of that kind until cleared.
+// `after` more bytes), and then on every call of that kind until cleared. Faults of
+// different kinds may be armed together.
 // open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
 // and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
-// dos_replace_write (and the text writer through it); rename: dos_rename and each
-// rename of a commit.
+// dos_replace_write (and the text writer through it) and the copy a backup falls back
+// to; rename: dos_rename and each rename of a commit; link: each second name a commit
+// gives to an old file (as if the file system had no links); sync: each forcing of a
+// new file to disk.
 void dos_inject_fault(dos_fault kind, long after = 0);
 void dos_clear_faults();

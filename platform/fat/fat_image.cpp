@@ -103,6 +103,12 @@ static bool load_directory(const fat_volume& vol, std::uint32_t cluster,
         ? fat_read_bytes(vol, vol.root_offset, std::size_t{vol.root_entries} * dir_entry_size, bytes, error)
         : fat_read_chain(vol, cluster, max_directory_bytes, false, bytes, error);
     if (!ok) return false;
+    // A subdirectory begins with its "." entry, naming its own first cluster: anything
+    // else is not the directory the entry pointing here meant.
+    if (cluster != 0 && !fat_is_dot_entry(bytes, cluster)) {
+        error = "the disk image is damaged: a directory does not begin with its own \".\" entry";
+        return false;
+    }
     decode_directory(bytes, records, label);
     return true;
 }
@@ -224,7 +230,14 @@ bool fat_stat(const std::string& image_path, const std::vector<std::string>& pat
 
 bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
                    std::string& contents, std::string& error) {
+    fat_file_extent extent;
+    return fat_read_file_extent(image_path, path, contents, extent, error);
+}
+
+bool fat_read_file_extent(const std::string& image_path, const std::vector<std::string>& path,
+                          std::string& contents, fat_file_extent& extent, std::string& error) {
     contents.clear();
+    extent = fat_file_extent{};
     fat_volume vol;
     if (!fat_open_volume(image_path, vol, error)) return false;
     if (path.empty()) {
@@ -241,7 +254,9 @@ bool fat_read_file(const std::string& image_path, const std::vector<std::string>
         error = "the disk image is damaged: a file is larger than the file system";
         return false;
     }
-    return fat_read_chain(vol, r.cluster, r.entry.size, true, contents, error);
+    extent.data_offset = vol.data_offset;
+    extent.cluster_size = vol.cluster_size;
+    return fat_read_chain(vol, r.cluster, r.entry.size, true, contents, error, &extent.clusters);
 }
 
 bool fat_free_space(const std::string& image_path, std::uint64_t& bytes, std::string& error) {

@@ -1,9 +1,15 @@
 // Read-only access to FAT12 and FAT16 disk images (floppy images, small hard-disk
 // images), for drives that TALVEX_DRIVES maps to an image file instead of a directory.
 //
-// Strict: every offset and cluster number is checked against the image's size, and a
-// cluster chain that loops or leaves the image ends the read with an error. A corrupt
-// image is a disk that cannot be read, never a crash or a hang. Images hold one file
+// Strict: every offset and cluster number is checked against the image's size; a
+// cluster chain that loops, leaves the data area or reaches a cluster marked free,
+// reserved or bad ends the read with an error, and so does a subdirectory that does not
+// begin with a "." entry naming its own cluster. A corrupt image is a disk that cannot be
+// read, never a crash, a hang or bytes of no file. Sectors of 512 to 32768 bytes; a
+// root directory that ends inside a sector is read with the data area where its
+// subdirectories' "." entries find it (after that sector, or, as mtools writes such
+// images, after the root's last whole sector, which is also taken when no subdirectory
+// tells). Images hold one file
 // system from their first sector (as mkfs.fat makes them and floppies are imaged); an
 // image of a partitioned disk is not read, nor is FAT32. The image is opened and
 // read afresh at every call, so a drive's link may be pointed at another image between
@@ -46,7 +52,8 @@ bool fat_stat(const std::string& image_path, const std::vector<std::string>& pat
 
 // The whole contents of the file at a path from the root: its cluster chain followed as
 // far as the file's size needs (what the chain holds past that is not looked at); a
-// chain that ends, loops or leaves the file system before that is an error.
+// chain that ends, loops, leaves the data area or reaches a free, reserved or bad
+// cluster before that is an error.
 bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
                    std::string& contents, std::string& error);
 

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The largest cluster number any FAT16 volume can have; anything above is FAT32.
 constexpr std::uint32_t fat_max_fat12_clusters = 4084;
 constexpr std::uint32_t fat_max_fat16_clusters = 65524;
+// The largest sector that mkfs.fat makes.
+constexpr std::uint64_t fat_max_sector_size = 32768;
 
 // One image open for the length of one call of the reader.
 struct fat_volume {
@@ -31,7 +34,9 @@ struct fat_volume {
 };
 
 // Opens the image and checks its boot sector and geometry: FAT12 or FAT16, every region
-// inside the image. False (with the error) when it is no such file system.
+// inside the image. False (with the error) when it is no such file system. A root region
+// that ends inside a sector is laid out the way the "." entries of its subdirectories
+// confirm (see fat_volume.cpp).
 bool fat_open_volume(const std::string& image_path, fat_volume& vol, std::string& error);
 
 // Reads size bytes at offset into out; false when any of them lies outside the image.
@@ -45,11 +50,29 @@ std::uint32_t fat_table_entry(const fat_volume& vol, std::uint32_t cluster);
 bool fat_is_data_cluster(const fat_volume& vol, std::uint32_t cluster);
 
 // Reads the cluster chain from first, at most limit bytes of it (the whole chain when
-// limit is the chain's own length or more). False when the chain leaves the volume,
-// runs into a free or bad cluster, or loops; when require_limit is set, also when the
-// chain ends before limit bytes.
+// limit is the chain's own length or more). False when a cluster that holds bytes to be
+// read lies outside the data area, is marked free, reserved or bad, or comes a second
+// time; when require_limit is set, also when the chain ends before limit bytes. used,
+// when given, gets the clusters read, in order.
 bool fat_read_chain(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
-                    bool require_limit, std::string& out, std::string& error);
+                    bool require_limit, std::string& out, std::string& error,
+                    std::vector<std::uint32_t>* used = nullptr);
+
+// True when the 32-byte entry is a "." entry (a directory entry named ".") that names
+// cluster as its own.
+bool fat_is_dot_entry(const std::string& entry, std::uint32_t cluster);
 
 // Free bytes: free clusters times the cluster size.
 std::uint64_t fat_free_bytes(const fat_volume& vol);
+
+/* ---- For the tests and the fuzzer ---- */
+
+// Where fat_read_file took a file's bytes from: the data area's offset, the cluster
+// size, and the clusters in the order read.
+struct fat_file_extent {
+    std::uint64_t data_offset = 0;
+    std::uint32_t cluster_size = 0;
+    std::vector<std::uint32_t> clusters;
+};
+bool fat_read_file_extent(const std::string& image_path, const std::vector<std::string>& path,
+                          std::string& contents, fat_file_extent& extent, std::string& error);

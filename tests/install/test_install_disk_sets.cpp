@@ -7,6 +7,7 @@
 #include "dosfs.h"
 #include "install_tables.h"
 #include "tmux.h"
+#include "required_tool.h"
 
 #include <filesystem>
 
@@ -176,7 +177,7 @@ TEST_F(DiskSet, OptionAFromTheExampleDisks) {
 }
 
 TEST_F(DiskSet, OptionAFromASetOfImages) {
-    if (!image_tools()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+    REQUIRE_TOOLS(image_tools(), "mkfs.fat and the mtools are");
     const std::string images = scratch.at("images");
     fs::create_directories(images);
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"})
@@ -189,7 +190,7 @@ TEST_F(DiskSet, OptionAFromASetOfImages) {
 
 // Folders and images in one set, listed one by one.
 TEST_F(DiskSet, OptionAFromASetOfFoldersAndImages) {
-    if (!image_tools()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+    REQUIRE_TOOLS(image_tools(), "mkfs.fat and the mtools are");
     const std::string disk2 = scratch.at("disk2.img"), specs = scratch.at("specs.img");
     make_image(disks_dir, "TVXDISK2", disk2);
     make_image(disks_dir, "SPECS", specs);

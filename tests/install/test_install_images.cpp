@@ -61,6 +61,8 @@ const std::string long_named_bytes = "read me first\r\n";
 
 struct InstallFromImages : install_fixture {
     std::string images_dir;
+    // mkfs.fat's options for the floppies.
+    std::string floppy_format = "-F 12";
 
     std::string image_of(const std::string& label) const { return images_dir + "/" + label + ".img"; }
 
@@ -86,7 +88,7 @@ struct InstallFromImages : install_fixture {
         // The disks as imaged floppies; the SPECS disk as a small FAT16 hard-disk image.
         for (const auto& [label, dirs] : disk_contents()) {
             const std::string image = image_of(label);
-            const std::string format = label == "SPECS" ? "-F 16 -s 4" : "-F 12";
+            const std::string format = label == "SPECS" ? "-F 16 -s 4" : floppy_format;
             const int kilobytes = label == "SPECS" ? 16384 : 1440;
             ASSERT_TRUE(tool("mkfs.fat " + format + " -n " + label + " -C " + shell_quote(image) + " " +
                              std::to_string(kilobytes) + " >/dev/null"));
@@ -124,6 +126,25 @@ TEST_F(InstallFromImages, OptionAInstallsEveryFileOfTheFourDisksByteForByte) {
     EXPECT_EQ(run({}, "A{Enter}{Enter}{Enter}....Q"), 0);
     EXPECT_EQ(seen, option_a_prompts);
     EXPECT_EQ(host_tree(c_dir), expected_option_a());
+}
+
+// Floppies of 2048-byte sectors with a root of 224 entries, which ends half way into
+// its fourth sector: every file comes from the directory it is in.
+struct InstallFromPartRootImages : InstallFromImages {
+    InstallFromPartRootImages() { floppy_format = "-F 12 -S 2048 -r 224"; }
+};
+
+TEST_F(InstallFromPartRootImages, OptionAInstallsEveryFileByteForByte) {
+    on_prompt = [this](const std::string& prompt) { answer_disk_request(prompt); };
+    EXPECT_EQ(run({}, "A{Enter}{Enter}{Enter}....Q"), 0);
+    EXPECT_EQ(seen, option_a_prompts);
+    EXPECT_EQ(host_tree(c_dir), expected_option_a());
+}
+
+TEST_F(InstallFromPartRootImages, OptionFInstallsTheTabletMenus) {
+    on_prompt = [this](const std::string& prompt) { answer_disk_request(prompt); };
+    EXPECT_EQ(run({}, "F{Enter}{Enter}{Enter}.Q"), 0);
+    EXPECT_EQ(host_tree(c_dir), expected_install('F'));
 }
 
 // The images of the other options' disks read through the same drive.

@@ -130,7 +130,8 @@ TEST(Program, ListsThatCannotBeWritten) {
         {dos_fault::open_write, 0, "quant.in"}, {dos_fault::open_write, 1, "mark.in"},
         {dos_fault::write, 0, "quant.in"},      {dos_fault::write, 100, "quant.in"},
         {dos_fault::write, 70000, nullptr},     {dos_fault::write, total - 1, "mark.in"},
-        {dos_fault::rename, 0, "quant.in"},
+        {dos_fault::rename, 0, "quant.in"},     {dos_fault::rename, 1, "mark.in"},
+        {dos_fault::sync, 0, "quant.in"},       {dos_fault::sync, 1, "mark.in"},
     };
     for (const fault_case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " after " + std::to_string(c.after));

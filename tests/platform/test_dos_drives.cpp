@@ -4,6 +4,7 @@
 
 #include "dos_drives.h"
 #include "dos_internal.h"
+#include "required_tool.h"
 
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ TEST_F(drive_sets, FoldersListedOrAsAFolderOfDisks) {
 }
 
 TEST_F(drive_sets, ImagesAndFoldersMixed) {
-    if (!tools_available()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+    REQUIRE_TOOLS(tools_available(), "mkfs.fat and the mtools are");
     make_image("set/a.img", "IMG1");
     make_disk("set/b", "DIR2");
     make_image("set/c.IMG", "IMG3");

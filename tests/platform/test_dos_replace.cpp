@@ -3,7 +3,10 @@
 #include "test_dos_fixture.h"
 
 #include <algorithm>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,13 +52,126 @@ TEST_F(dos_test, ReplaceCreatesAndReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(dos_test, ReplaceThroughALinkKeepsTheLink) {
-    make_file("real/DATA.CAT", "old");
-    fs::create_symlink(at("real/DATA.CAT"), at("LINK.CAT"));
+// A link under the name is replaced by the new file unless the caller follows it: then
+// the file it names is replaced beside itself and the link stays.
+TEST_F(dos_test, ReplaceALinkOrThroughIt) {
+    struct row {
+        const char* what;
+        dos_link rule;
+        bool link_stays;
+        const char* target_after;
+    };
+    const row rows[] = {
+        {"replaced", dos_link::replace, false, "old"},
+        {"followed", dos_link::follow, true, "new"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scratch_dir dir;
+        std::filesystem::create_directory(dir.at("real"));
+        write_file(dir.at("real/DATA.CAT"), "old");
+        fs::create_symlink(dir.at("real/DATA.CAT"), dir.at("LINK.CAT"));
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(dos_replace_begin(dir.at("LINK.CAT"), out, error, r.rule)) << error;
+        ASSERT_TRUE(dos_replace_write(out, "new", 3));
+        ASSERT_TRUE(dos_replace_commit(out, error)) << error;
+        EXPECT_EQ(fs::is_symlink(dir.at("LINK.CAT")), r.link_stays);
+        EXPECT_EQ(read_file(dir.at("LINK.CAT")), "new");
+        EXPECT_EQ(read_file(dir.at("real/DATA.CAT")), r.target_after);
+        EXPECT_EQ(listing(dir.at("real")), "DATA.CAT");
+        EXPECT_EQ(listing(dir.path.string()), "LINK.CAT real");
+    }
+}
+
+// A link to a directory, or one that leads nowhere, is replaced like any other link;
+// nothing it points at is touched.
+TEST_F(dos_test, ReplaceLinksToAnythingByTheFile) {
+    make_file("elsewhere/KEEP.TXT", "keep");
+    fs::create_directory_symlink(at("elsewhere"), at("TODIR.TXT"));
+    fs::create_symlink(at("nowhere/NONE"), at("DANGLING.TXT"));
+    for (const char* name : {"TODIR.TXT", "DANGLING.TXT"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(replace_with(name, "file", error)) << error;
+        EXPECT_FALSE(fs::is_symlink(at(name)));
+        EXPECT_EQ(read_file(at(name)), "file");
+    }
+    EXPECT_EQ(listing(at("elsewhere")), "KEEP.TXT");
+    EXPECT_FALSE(fs::exists(at("nowhere")));
+}
+
+// Root replacing another user's file leaves it that user's, with its group and mode; a
+// new file and a replaced link get the creator's owner and the usual mode.
+TEST_F(dos_test, ReplaceKeepsOwnerGroupAndMode) {
+    ASSERT_EQ(geteuid(), 0u) << "the tests run as root";
+    make_file("USER.CAT", "old");
+    ASSERT_EQ(chown(at("USER.CAT").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(at("USER.CAT").c_str(), 02640), 0);
     std::string error;
-    ASSERT_TRUE(replace_with("LINK.CAT", "new", error)) << error;
-    EXPECT_TRUE(fs::is_symlink(at("LINK.CAT")));
-    EXPECT_EQ(read_file(at("real/DATA.CAT")), "new");
+    ASSERT_TRUE(replace_with("USER.CAT", "new", error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(at("USER.CAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+
+    // The backup keeps them too: it is the old file itself.
+    ASSERT_TRUE(replace_with("USER.CAT", "newer", error, "USER.BAK")) << error;
+    for (const char* name : {"USER.CAT", "USER.BAK"}) {
+        ASSERT_EQ(stat(at(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << name;
+        EXPECT_EQ(st.st_gid, 65534u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 02640u) << name;
+    }
+
+    mode_t mask = umask(022);
+    make_file("other/TARGET", "t");
+    ASSERT_EQ(chown(at("other/TARGET").c_str(), 65534, 65534), 0);
+    fs::create_symlink(at("other/TARGET"), at("LINKED"));
+    ASSERT_TRUE(replace_with("LINKED", "new", error)) << error;
+    ASSERT_TRUE(replace_with("FRESH", "new", error)) << error;
+    umask(mask);
+    for (const char* name : {"LINKED", "FRESH"}) {
+        ASSERT_EQ(lstat(at(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(st.st_uid, 0u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    }
+}
+
+// A user who may not give a file away still keeps its mode, and its group where the
+// user belongs to it.
+TEST(DosReplaceAsUser, KeepsModeAndGroupWhereItMay) {
+    scratch_dir dir;
+    ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+    write_file(dir.at("MINE.CAT"), "old");
+    ASSERT_EQ(chown(dir.at("MINE.CAT").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dir.at("MINE.CAT").c_str(), 0604), 0);
+    // A one-line program of the file services would need its own binary; the host's
+    // tools stand in: the test replaces the file as nobody through a copy of this very
+    // test binary's service, run in a child process with nobody's ids.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        dos_replace out;
+        std::string error;
+        if (!dos_replace_begin(dir.at("MINE.CAT"), out, error) || !dos_replace_write(out, "new", 3) ||
+            !dos_replace_commit(out, error))
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.at("MINE.CAT").c_str(), &st), 0);
+    EXPECT_EQ(read_file(dir.at("MINE.CAT")), "new");
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST_F(dos_test, ReplaceFailuresLeaveTheOldFile) {
@@ -181,19 +297,45 @@ TEST_F(dos_test, CommitWithBackup) {
     }
 }
 
-TEST_F(dos_test, CommitWithBackupFailingAtEachStepChangesNothing) {
-    // Renames of the commit: old backup aside, old file to the backup name, new file in.
-    for (long step = 0; step < 3; ++step) {
+// The steps of a commit with a backup: the new file forced to disk (sync 0), a second
+// name kept of the old backup (link 0), a second name of the old file (link 1, else a
+// copy forced to disk: sync 1), that name renamed over the backup (rename 0), the new
+// file renamed over the old (rename 1). A failed step either changes nothing or, where
+// the step only saves work (a link), is done another way.
+TEST_F(dos_test, CommitWithBackupFailingAtEachStep) {
+    struct row {
+        const char* what;
+        dos_fault fault;
+        long after;
+        bool saved;
+        dos_fault also = dos_fault::none;  // a second fault armed with the first
+        long also_after = 0;
+    };
+    const row rows[] = {
+        {"the new file cannot be forced to disk", dos_fault::sync, 0, false},
+        {"no link of the old backup: saved without a way back", dos_fault::link, 0, true},
+        {"no link of the old file: it is copied", dos_fault::link, 1, true},
+        {"no link and the copy cannot be forced to disk", dos_fault::sync, 1, false, dos_fault::link, 0},
+        {"no link and the copy finds the disk full", dos_fault::write, 3, false, dos_fault::link, 0},
+        {"the old file's second name cannot become the backup", dos_fault::rename, 0, false},
+        {"the new file cannot take its name: the old backup is put back", dos_fault::rename, 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
         scratch_dir dir;
         write_file(dir.at("PIPE.CAT"), "old");
         write_file(dir.at("PIPE.BAK"), "older");
-        dos_inject_fault(dos_fault::rename, step);
+        dos_inject_fault(r.fault, r.after);
+        dos_inject_fault(r.also, r.also_after);
         std::string error;
-        EXPECT_FALSE(replace_with(dir.at("PIPE.CAT"), "new", error, dir.at("PIPE.BAK"))) << "step " << step;
+        EXPECT_EQ(replace_with(dir.at("PIPE.CAT"), "new", error, dir.at("PIPE.BAK")), r.saved) << error;
         dos_clear_faults();
-        EXPECT_EQ(read_file(dir.at("PIPE.CAT")), "old") << "step " << step;
-        EXPECT_EQ(read_file(dir.at("PIPE.BAK")), "older") << "step " << step;
-        EXPECT_EQ(listing(dir.path.string()), "PIPE.BAK PIPE.CAT") << "step " << step;
+        EXPECT_EQ(read_file(dir.at("PIPE.CAT")), r.saved ? "new" : "old");
+        EXPECT_EQ(read_file(dir.at("PIPE.BAK")), r.saved ? "old" : "older");
+        EXPECT_EQ(listing(dir.path.string()), "PIPE.BAK PIPE.CAT");
+        if (!r.saved) {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 

@@ -23,6 +23,12 @@ struct sound_image {
     std::uint32_t end_mark() const { return l.fat12 ? 0xFFF : 0xFFFF; }
     std::uint32_t bad_mark() const { return l.fat12 ? 0xFF7 : 0xFFF7; }
     std::uint32_t beyond() const { return l.cluster_count + 2; }
+    // The byte offset of a cluster (the root fills whole sectors on these images).
+    std::uint64_t data_at(std::uint32_t cluster) const {
+        std::uint64_t root_bytes = std::uint64_t{l.root_entries} * 32;
+        std::uint64_t root_sectors = (root_bytes + l.bytes_per_sector - 1) / l.bytes_per_sector;
+        return l.root_offset + root_sectors * l.bytes_per_sector + std::uint64_t{cluster - 2} * l.cluster_size;
+    }
 };
 
 // Makes the image: F.BIN in the root, SUB holding G.TXT.
@@ -168,6 +174,41 @@ const damage_case damage_cases[] = {
     {"file begins at cluster 0xFFFF",
      [](std::string& b, const sound_image& s) { set_word(b, s.file_entry + 26, 0xFFFF); },
      outcome::file_fails},
+
+    // The file's last cluster, whose entry the read need not follow, must still be one
+    // of a chain.
+    {"file's last cluster marked free",
+     [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 3, 0); },
+     outcome::file_fails},
+    {"file's last cluster marked bad",
+     [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 3, s.bad_mark()); },
+     outcome::file_fails},
+    {"file's last cluster marked reserved (1)",
+     [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 3, 1); },
+     outcome::file_fails},
+    {"file's last cluster marked with a reserved value",
+     [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 3, s.bad_mark() - 1); },
+     outcome::file_fails},
+    {"file's first cluster marked free",
+     [](std::string& b, const sound_image& s) {
+         set_long(b, s.file_entry + 28, 10);  // one cluster's worth
+         set_fat_entry(b, s.l, s.file_first, 0);
+     },
+     outcome::file_fails},
+    {"chain runs into a reserved value",
+     [](std::string& b, const sound_image& s) { set_fat_entry(b, s.l, s.file_first + 1, s.bad_mark() - 3); },
+     outcome::file_fails},
+
+    // A subdirectory's "." entry.
+    {"subdirectory's \".\" names another cluster",
+     [](std::string& b, const sound_image& s) { set_word(b, s.data_at(s.subdir_first) + 26, s.subdir_first + 1); },
+     outcome::subdir_fails},
+    {"subdirectory's first entry is not \".\"",
+     [](std::string& b, const sound_image& s) { b[s.data_at(s.subdir_first) + 1] = 'X'; },
+     outcome::subdir_fails},
+    {"subdirectory begins at the file's cluster",
+     [](std::string& b, const sound_image& s) { set_word(b, s.subdir_entry + 26, s.file_first); },
+     outcome::subdir_fails},
 
     // A subdirectory's chain.
     {"subdirectory chain points at itself",
