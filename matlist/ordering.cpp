@@ -210,7 +210,8 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
 
 // Puts row order[p] at place p for every p. A gather into a new table: its reads are
 // independent of each other, so the memory system overlaps them, where following the
-// permutation's cycles in place would wait for every row in turn.
+// permutation's cycles in place, or reading the rows through the order as the list is
+// written, would wait for every row in turn.
 static void apply_order(const std::vector<std::uint32_t>& order) {
     std::vector<part_row> ordered;
     ordered.reserve(order.size());
@@ -220,12 +221,16 @@ static void apply_order(const std::vector<std::uint32_t>& order) {
 
 void order_parts() {
     const std::size_t n = parts.size();
-    if (n < 2) return;
     if (n > UINT32_MAX) throw std::length_error("too many parts");
+    if (n < 2) {
+        part_order.assign(n, 0);
+        return;
+    }
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
     const std::vector<char> categories = categories_of_rows();
     std::vector<std::uint32_t> order = after_category_pass(categories);
     sort_runs(order, categories);
     apply_order(order);
+    part_order.swap(order);
 }

@@ -65,7 +65,6 @@ struct part_row {
     std::uint32_t text[text_field_count];  // text ids, indexed by text_field
     float mark_value_1;
     float mark_value_2;
-    std::uint32_t file_index;  // place of the part in parts.txt, from 0
     char category;  // 'S' shop, 'F' field, anything else is neither; '\0' when the record ended before it
 };
 
@@ -75,6 +74,8 @@ struct part_row {
 extern text_table field_texts[text_field_count];
 // The table: rows in file order after loading, in material order after order_parts.
 extern std::vector<part_row> parts;
+// Set by order_parts: for each row of the ordered table, its place in parts.txt (from 0).
+extern std::vector<std::uint32_t> part_order;
 // Whether a loaded part has category 'S' / 'F'; set by the loader, cleared by the list
 // writer once it has written the FIELD heading.
 extern bool shop_seen;

@@ -22,8 +22,10 @@ constexpr std::size_t text_read_piece = 8 << 20;
 /* ---- Text translation ---- */
 
 // Translates the bytes of s[0, size) in place and returns the new size: the text ends at
-// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept).
-static std::size_t translate_in_place(char* s, std::size_t size) {
+// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept). When dropped
+// is given, the text offset of each such LF, counted from base for s[0], goes into it.
+static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std::uint64_t>* dropped = nullptr,
+                                      std::uint64_t base = 0) {
     if (const void* z = std::memchr(s, ctrl_z, size)) size = static_cast<std::size_t>(static_cast<const char*>(z) - s);
     char* cr = static_cast<char*>(std::memchr(s, '\r', size));
     if (!cr) return size;
@@ -39,6 +41,7 @@ static std::size_t translate_in_place(char* s, std::size_t size) {
         in = next;
         if (in < end) {  // at a CR: drop it when a LF follows
             if (in + 1 < end && in[1] == '\n') {
+                if (dropped) dropped->push_back(base + static_cast<std::uint64_t>(out - s));
                 ++in;
             } else {
                 *out++ = '\r';
@@ -121,6 +124,19 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
     char* out = static_cast<char*>(buffer);
     std::size_t got = 0;
     while (got < size) {
+        if (reader.buffer_pos == reader.buffer_len && size - got >= read_buffer_size) {
+            // A large read goes straight to the caller: the buffer would only add a copy.
+            ssize_t r;
+            do r = ::read(fileno(reader.file), out + got, size - got);
+            while (r < 0 && errno == EINTR);
+            if (r < 0) {
+                reader.read_error = true;
+                return got > 0 ? static_cast<long>(got) : -1;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+            continue;
+        }
         if (reader.buffer_pos == reader.buffer_len) {
             ssize_t r;
             do r = ::read(fileno(reader.file), reader.stream_buffer, read_buffer_size);
@@ -211,4 +227,49 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     bytes.resize(translate_in_place(bytes.data(), bytes.size()));
     text = std::move(bytes);
     return true;
+}
+
+/* ---- Text files a piece at a time ---- */
+
+bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string& error) {
+    dos_close_text(reader);
+    if (!dos_open_read(name, reader.reader, error)) return false;
+    struct stat st {};
+    if (reader.reader.from_image)
+        reader.file_size = reader.reader.image_data.size();
+    else if (fstat(fileno(reader.reader.file), &st) == 0)
+        reader.file_size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs) {
+    if (size < 2 || !reader.reader.open) return -1;
+    for (;;) {
+        if (reader.ended) return 0;
+        // A CR held back from the last piece comes first.
+        std::size_t held = reader.held_cr ? 1 : 0;
+        if (held) buffer[0] = '\r';
+        reader.held_cr = false;
+        long got = dos_read(reader.reader, buffer + held, size - held);
+        if (got < 0) return -1;
+        std::size_t raw = held + static_cast<std::size_t>(got);
+        if (got == 0) reader.ended = true;
+        if (const void* z = std::memchr(buffer + held, ctrl_z, static_cast<std::size_t>(got))) {
+            raw = static_cast<std::size_t>(static_cast<const char*>(z) - buffer);
+            reader.ended = true;
+        }
+        std::size_t length = translate_in_place(buffer, raw, &dropped_crs, reader.text_pos);
+        // A CR at the end of the bytes read may be the first half of a CR LF.
+        if (!reader.ended && length > 0 && buffer[length - 1] == '\r') {
+            reader.held_cr = true;
+            --length;
+        }
+        reader.text_pos += length;
+        if (length > 0 || reader.ended) return static_cast<long>(length);
+    }
+}
+
+void dos_close_text(dos_text_reader& reader) {
+    dos_close_read(reader.reader);
+    reader = dos_text_reader{};
 }

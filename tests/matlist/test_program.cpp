@@ -196,6 +196,66 @@ TEST(Program, RecordThatStopsMatching) {
     EXPECT_EQ(std::count(mark.begin(), mark.end(), '\n'), 9);
 }
 
+// A NUL byte ends a field's text, as the drafting side keeps texts: the rest of the
+// field is not listed and does not count toward its capacity, and the record reads on.
+TEST(Program, NulByteInsideAField) {
+    using namespace std::string_literals;
+    record_fields flange, pipe;
+    flange.description = "AB\0CD"s;
+    flange.text_c = "\0T7"s;
+    pipe.class_code = "17\0xyz"s;  // six bytes, but its text is "17": a length item, not cut
+    pipe.measure = "120";
+    pipe.text_a = "4\0"s + std::string(40, 'x');
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(flange) + record_line(pipe));
+    std::string err;
+    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_file(dir.at("quant.in")), "1\r\n1\r\n4\r\nAB\r\n(-)\r\nT6\r\n\r\n"
+                                             "1\r\nA\r\n4\r\nD\r\n10'-0''\r\nT6\r\nT7\r\n");
+    EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\nA\r\n1.000000\r\n1.000000\r\n");
+}
+
+// A Ctrl-Z ends the file: a record cut short by it is told at the Ctrl-Z's offset in the
+// file, with the line ends before it counted as the bytes they take on the disk.
+TEST(Program, CtrlZInAReportedOffset) {
+    const std::string first = record_line(record_fields{});
+    const std::string partial = "~5|~~4|~~K|~~T6|~~G|~~(-)";
+    record_fields bad;
+    bad.value_1 = "x";
+    const std::string second = record_line(bad);
+    const std::string behind = "\x1a~5|~~4|~~K|~~T6|~~G|~~(-)|~~T7|~1,1~~D|~~S~\r\n";
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string err;
+    } cases[] = {
+        {"cut short by a Ctrl-Z", first + partial + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size()) + "\n"},
+        {"a CR LF before the Ctrl-Z", first + partial + "\r\n" + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 2) +
+             "\n"},
+        {"a CR alone before the Ctrl-Z", first + partial + "\r" + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 1) +
+             "\n"},
+        {"lines of LF alone before the Ctrl-Z", "\n\n\n" + first + partial + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(3 + first.size() + partial.size()) +
+             "\n"},
+        {"stops matching, then a Ctrl-Z", first + second + behind,
+         "matlist: part 2 stops matching at byte " + std::to_string(first.size() + second.find('x')) +
+             "\n"
+             "matlist: part 3: class_code longer than 4 characters, cut\n"
+             "matlist: part 3 stops at the end of the file, byte " + std::to_string(first.size() + second.size()) + "\n"},
+    };
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        write_file(dir.at("parts.txt"), c.bytes);
+        std::string err;
+        EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+    }
+}
+
 // Damaged files of every kind end normally, in bounded time and memory.
 TEST(Program, DamagedFilesEndNormally) {
     std::mt19937 rng(5);
