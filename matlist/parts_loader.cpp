@@ -12,7 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 // A complete record takes at least this many characters, so no more rows than the
 // file's length over it are reserved on the strength of its first records.
@@ -106,25 +112,94 @@ static void add_part(std::string_view text, const raw_record& rec, bool has_nul,
         field_seen = true;
 }
 
-// Reads the records of text from pos on into the table and returns where the reading
-// stopped. Unless at_end (text holds the end of the file), a record that comes too
-// near the end of text to be sure of is left for a later call with more text.
-static std::size_t load_records(std::string_view text, std::size_t pos, bool at_end, const text_place& place) {
-    const bool has_nul = std::memchr(text.data() + pos, '\0', text.size() - pos) != nullptr;
+/* ---- Batches of records ---- */
+
+// A window of text and the records read from it. One side reads the file into it and
+// finds its records; the other adds them to the table. With two threads the two sides
+// work on two batches in turn, a batch's text staying in place until its records are in.
+struct text_batch {
+    std::unique_ptr<char[]> data;  // not cleared: only bytes that a read put there are looked at
+    std::size_t capacity = 0;
+    std::size_t end = 0;           // bytes of text in data
+    std::size_t stop = 0;          // where the reading of records stopped; the rest goes to the next batch
+    std::vector<raw_record> records;
+    bool has_nul = false;          // the text holds a NUL
+    std::uint64_t text_base = 0;   // text offset of data[0]
+    std::uint64_t dropped_before = 0;
+    std::vector<std::uint64_t> dropped;  // text offsets of the CRs dropped from text_base on
+    bool last = false;             // nothing follows: the end of the file, or the reading failed
+    bool failed = false;           // a read failed; error tells why
+    std::string error;
+    std::exception_ptr fault;      // what the reading side threw, to be thrown again by the other
+};
+
+// Finds the records of text from pos on; returns where it stopped. Unless at_end (text
+// holds the end of the file), a record that comes too near the end of text to be sure
+// of is left for a later call with more text.
+static std::size_t read_records(std::string_view text, std::size_t pos, bool at_end, std::vector<raw_record>& records) {
     for (;;) {
         raw_record rec = read_record(text, pos);
         // Only blanks are left; the next record's lead token would pass over them.
         if (rec.status == read_status::end_of_input) return rec.next;
         if (!at_end && rec.next + reader_lookahead > text.size()) return pos;
-        add_part(text, rec, has_nul, place);
+        records.push_back(rec);
         pos = rec.next;
     }
+}
+
+// Fills batch next with the text that previous (null for the first) left unread and
+// the next piece of the file, and finds its records.
+static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
+    std::size_t carried = 0;
+    next.records.clear();
+    next.dropped.clear();
+    next.text_base = next.dropped_before = 0;
+    if (previous) {
+        carried = previous->end - previous->stop;
+        next.text_base = previous->text_base + previous->stop;
+        auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
+        next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
+        next.dropped.assign(kept, previous->dropped.end());
+    }
+    // A record that fills half the window gets a window twice as large.
+    std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
+    while (carried > capacity / 2) capacity *= 2;
+    if (capacity > next.capacity) {
+        next.data.reset(new char[capacity]);
+        next.capacity = capacity;
+    }
+    if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->stop, carried);
+    next.end = carried;
+    errno = 0;
+    long got = dos_read_text(reader, next.data.get() + carried, next.capacity - carried, next.dropped);
+    if (got < 0) {
+        next.failed = next.last = true;
+        next.error = std::strerror(errno ? errno : EIO);
+        return;
+    }
+    next.end += std::size_t(got);
+    next.last = got == 0;
+    std::string_view text(next.data.get(), next.end);
+    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    next.stop = read_records(text, 0, next.last, next.records);
+}
+
+static void add_batch(const text_batch& batch) {
+    text_place place;
+    place.text_base = batch.text_base;
+    place.dropped_before = batch.dropped_before;
+    place.dropped = &batch.dropped;
+    std::string_view text(batch.data.get(), batch.end);
+    for (const raw_record& rec : batch.records) add_part(text, rec, batch.has_nul, place);
 }
 
 void load_parts_from_text(std::string_view text) {
     clear_parts();
     parts.reserve(expected_rows(text));
-    load_records(text, 0, true, text_place{});
+    const bool has_nul = text.find('\0') != std::string_view::npos;
+    std::vector<raw_record> records;
+    read_records(text, 0, true, records);
+    for (const raw_record& rec : records) add_part(text, rec, has_nul, text_place{});
     flush_warnings();
 }
 
@@ -136,7 +211,99 @@ static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
     parts.reserve(std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
 }
 
-bool load_parts_file(const std::string& name, std::size_t piece_size, std::string& error) {
+/* ---- Reading the file ---- */
+
+// The two batches and the count of each side's work, shared between the threads.
+struct batch_pair {
+    text_batch batch[2];
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t filled = 0;  // batches filled by the reading side
+    std::uint64_t added = 0;   // batches added to the table
+    bool quit = false;         // the loading side has stopped: the reading side stops too
+};
+
+// The reading side in a thread of its own: batch k goes into place k % 2 once batch
+// k - 2, which held it, has been added.
+static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair) {
+    for (std::uint64_t k = 0;; ++k) {
+        {
+            std::unique_lock<std::mutex> hold(pair.lock);
+            pair.changed.wait(hold, [&] { return pair.quit || pair.added + 1 >= k; });
+            if (pair.quit) return;
+        }
+        text_batch& next = pair.batch[k % 2];
+        try {
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
+        } catch (...) {
+            next.fault = std::current_exception();
+            next.failed = next.last = true;
+        }
+        bool last = next.last;
+        {
+            std::lock_guard<std::mutex> hold(pair.lock);
+            pair.filled = k + 1;
+        }
+        pair.changed.notify_all();
+        if (last) return;
+    }
+}
+
+// Whether this process may run on two processors or more.
+static bool two_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
+}
+
+// Adds batch after batch as the reading side fills them; false (with the reason) when
+// a read failed.
+static bool load_batches(dos_text_reader& reader, std::size_t piece_size, bool two_threads, std::string& error) {
+    batch_pair pair;
+    std::thread reading;
+    // The reading thread is stopped and joined on every way out, also when adding a
+    // batch throws (out of memory).
+    struct stopper {
+        batch_pair& pair;
+        std::thread& reading;
+        ~stopper() {
+            if (!reading.joinable()) return;
+            {
+                std::lock_guard<std::mutex> hold(pair.lock);
+                pair.quit = true;
+            }
+            pair.changed.notify_all();
+            reading.join();
+        }
+    } stop_on_return{pair, reading};
+    if (two_threads) reading = std::thread(read_batches, std::ref(reader), piece_size, std::ref(pair));
+    for (std::uint64_t k = 0;; ++k) {
+        text_batch& batch = pair.batch[k % 2];
+        if (two_threads) {
+            std::unique_lock<std::mutex> hold(pair.lock);
+            pair.changed.wait(hold, [&] { return pair.filled > k; });
+        } else {
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], batch);
+        }
+        if (batch.fault) std::rethrow_exception(batch.fault);
+        if (batch.failed) {
+            error = batch.error;
+            return false;
+        }
+        add_batch(batch);
+        if (k == 0 && !batch.last) reserve_rows(reader.file_size, batch.text_base + batch.stop);
+        if (batch.last) return true;
+        if (two_threads) {
+            {
+                std::lock_guard<std::mutex> hold(pair.lock);
+                pair.added = k + 1;
+            }
+            pair.changed.notify_all();
+        }
+    }
+}
+
+bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error) {
     clear_parts();
     dos_text_reader reader;
     if (!dos_open_text(name, reader, error)) return false;
@@ -145,48 +312,13 @@ bool load_parts_file(const std::string& name, std::size_t piece_size, std::strin
         dos_text_reader& reader;
         ~closer() { dos_close_text(reader); }
     } close_on_return{reader};
-    std::size_t capacity = std::max(piece_size, smallest_piece);
-    // Not cleared: only bytes that a read has put there are ever looked at.
-    std::unique_ptr<char[]> window(new char[capacity]);
-    std::size_t start = 0, end = 0;
-    std::vector<std::uint64_t> dropped;
-    text_place place;
-    place.dropped = &dropped;
-    bool reserved = false;
-    for (;;) {
-        errno = 0;
-        long got = dos_read_text(reader, window.get() + end, capacity - end, dropped);
-        if (got < 0) {
-            error = std::strerror(errno ? errno : EIO);
-            clear_parts();
-            return false;
-        }
-        end += std::size_t(got);
-        start = load_records(std::string_view(window.get(), end), start, got == 0, place);
-        if (got == 0) break;
-        if (!reserved) {
-            reserve_rows(reader.file_size, place.text_base + start);
-            reserved = true;
-        }
-        // The text not yet read moves to the front; of the carriage returns dropped before
-        // it only the count is kept.
-        std::memmove(window.get(), window.get() + start, end - start);
-        place.text_base += start;
-        end -= start;
-        start = 0;
-        auto kept = std::lower_bound(dropped.begin(), dropped.end(), place.text_base);
-        place.dropped_before += std::uint64_t(kept - dropped.begin());
-        dropped.erase(dropped.begin(), kept);
-        // A record that fills half the window gets a window twice as large.
-        if (end > capacity / 2) {
-            std::unique_ptr<char[]> larger(new char[capacity * 2]);
-            std::memcpy(larger.get(), window.get(), end);
-            window.swap(larger);
-            capacity *= 2;
-        }
+    // A second thread only pays where the file is more than one piece.
+    if (!load_batches(reader, piece_size, two_threads && reader.file_size > piece_size, error)) {
+        clear_parts();
+        return false;
     }
     flush_warnings();
     return true;
 }
 
-bool load_parts(std::string& error) { return load_parts_file("parts.txt", load_piece_size, error); }
+bool load_parts(std::string& error) { return load_parts_file("parts.txt", load_piece_size, two_processors(), error); }

@@ -10,8 +10,10 @@
 bool load_parts(std::string& error);
 
 // The same for any file, read piece_size bytes at a time (at least 4): the file is
-// never held whole, only the records not yet read.
-bool load_parts_file(const std::string& name, std::size_t piece_size, std::string& error);
+// never held whole, only the records not yet read. With two_threads, a second thread
+// reads the next piece and finds its records while the records of the last are added
+// to the table (the table and the messages are the same either way).
+bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error);
 
 // Loads the table from text already translated from DOS line ends. Text longer than
 // a field's capacity is cut to it, and a record that stops part of the way keeps what

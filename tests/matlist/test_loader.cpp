@@ -81,15 +81,16 @@ TEST(Loader, PiecesReadAsTheWholeText) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), bytes);
     std::string first_warnings;
-    for (std::size_t piece : {4, 5, 6, 7, 8, 11, 13, 16, 64, 100, 4096, 1 << 20}) {
-        SCOPED_TRACE("pieces of " + std::to_string(piece));
-        std::string error;
-        ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), piece, error)) << error;
-        EXPECT_EQ(table_dump(), whole);
-        std::string warnings = take_held_warnings();
-        if (first_warnings.empty()) first_warnings = warnings;
-        EXPECT_EQ(warnings, first_warnings);
-    }
+    for (bool two_threads : {false, true})
+        for (std::size_t piece : {4, 5, 6, 7, 8, 11, 13, 16, 64, 100, 4096, 1 << 20}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + (two_threads ? ", two threads" : ", one thread"));
+            std::string error;
+            ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), piece, two_threads, error)) << error;
+            EXPECT_EQ(table_dump(), whole);
+            std::string warnings = take_held_warnings();
+            if (first_warnings.empty()) first_warnings = warnings;
+            EXPECT_EQ(warnings, first_warnings);
+        }
     hold_warnings(false);
     EXPECT_NE(first_warnings.find("stops matching at byte"), std::string::npos) << first_warnings;
     EXPECT_NE(first_warnings.find("stops at the end of the file"), std::string::npos) << first_warnings;
@@ -105,10 +106,12 @@ TEST(Loader, RecordLongerThanManyPieces) {
     const std::string whole = table_dump();
     scratch_dir dir;
     write_file(dir.at("parts.txt"), bytes);
-    std::string error;
-    ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), 16, error)) << error;
-    EXPECT_EQ(parts.size(), 3u);
-    EXPECT_EQ(table_dump(), whole);
+    for (bool two_threads : {false, true}) {
+        std::string error;
+        ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), 16, two_threads, error)) << error;
+        EXPECT_EQ(parts.size(), 3u);
+        EXPECT_EQ(table_dump(), whole);
+    }
     take_held_warnings();
     hold_warnings(false);
 }
