@@ -1,6 +1,8 @@
 // Times the phases of matlist in-process on the parts.txt of the current directory:
-// reading and loading, ordering and writing (into memory), in milliseconds.
+// reading and loading, ordering, and writing quant.in and mark.in there as matlist
+// does (in one thread and in two), in milliseconds.
 //   bench_matlist_phases [I|T]
+#include "list_files.h"
 #include "list_writer.h"
 #include "messages.h"
 #include "ordering.h"
@@ -29,10 +31,15 @@ int main(int argc, char** argv) {
     order_parts();
     double order_ms = since(t);
     mode = argc > 1 ? argv[1][0] : 'I';
-    list_sink quant, mark;
-    write_lists(quant, mark);
-    double write_ms = since(t);
-    std::printf("parts %zu: read and load %.1f ms, order %.1f ms, write %.1f ms (quant %zu, mark %zu bytes)\n",
-                parts.size(), load_ms, order_ms, write_ms, quant.buffer.size(), mark.buffer.size());
+    double write_ms[2];
+    for (int threads = 1; threads <= 2; ++threads) {
+        if (!write_list_files(threads == 2, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        write_ms[threads - 1] = since(t);
+    }
+    std::printf("parts %zu: read and load %.1f ms, order %.1f ms, write %.1f ms (in two threads %.1f ms)\n",
+                parts.size(), load_ms, order_ms, write_ms[0], write_ms[1]);
     return 0;
 }

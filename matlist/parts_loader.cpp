@@ -4,6 +4,7 @@
 #include "dosfs.h"
 #include "messages.h"
 #include "parts_table.h"
+#include "processors.h"
 #include "record_reader.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <sched.h>
 
 // A complete record takes at least this many characters, so no more rows than the
 // file's length over it are reserved on the strength of its first records.
@@ -122,7 +121,7 @@ static void add_part(std::string_view text, const raw_record& rec, bool has_nul,
 // A window of text and the records read from it. One side reads the file into it and
 // finds its records; the other adds them to the table. With two threads the two sides
 // work on two batches in turn, a batch's text staying in place until its records are in.
-struct text_batch {
+struct alignas(64) text_batch {  // alone in its cache lines: each side writes its own batch
     std::unique_ptr<char[]> data;  // not cleared: only bytes that a read put there are looked at
     std::size_t capacity = 0;
     std::size_t end = 0;           // bytes of text in data
@@ -221,7 +220,7 @@ static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
 // The two batches and the count of each side's work, shared between the threads.
 struct batch_pair {
     text_batch batch[2];
-    std::mutex lock;
+    alignas(64) std::mutex lock;
     std::condition_variable changed;
     std::uint64_t filled = 0;  // batches filled by the reading side
     std::uint64_t added = 0;   // batches added to the table
@@ -252,13 +251,6 @@ static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_
         pair.changed.notify_all();
         if (last) return;
     }
-}
-
-// Whether this process may run on two processors or more.
-static bool two_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
 // Adds batch after batch as the reading side fills them; false (with the reason) when
