@@ -65,7 +65,8 @@ bool write_list_files(bool two_threads, std::string& error) {
                 quant.file = &quant_file;
                 no_mark.discard = true;
                 write_lists(quant, no_mark);
-                quant_ok = sink_written(quant, quant_file);
+                // Forced to the disk here, while mark.in may still be being written.
+                quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
             } catch (...) {
                 quant_fault = std::current_exception();
             }
@@ -75,7 +76,7 @@ bool write_list_files(bool two_threads, std::string& error) {
             no_quant.discard = true;
             mark.file = &mark_file;
             write_lists(no_quant, mark);
-            mark_ok = sink_written(mark, mark_file);
+            mark_ok = sink_written(mark, mark_file) && dos_replace_sync(mark_file);
         } catch (...) {
             mark_fault = std::current_exception();
         }

@@ -119,6 +119,14 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
     return dos_replace_write(out, piece.data(), piece.size());
 }
 
+bool dos_replace_sync(dos_replace& out) {
+    if (out.failed || !out.file) return false;
+    if (std::fflush(out.file) != 0) return replace_fail(out, errno ? errno : EIO);
+    struct stat st {};
+    if (lstat(out.final_path.c_str(), &st) == 0 && fsync(fileno(out.file)) != 0) return replace_fail(out, errno ? errno : EIO);
+    return true;
+}
+
 /* ---- Committing ---- */
 
 // Flushes and closes the temporary file; false (with the reason, and the temporary file

@@ -174,6 +174,11 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
 bool dos_replace_write_text(dos_replace& out, std::string_view text);
+// Forces what has been written so far onto the disk where the file replaces one, as
+// commit does, so that a commit made later has little left to wait for (two files
+// written side by side are forced to the disk at the same time). False when a write
+// failed, now or before.
+bool dos_replace_sync(dos_replace& out);
 // Flushes and closes; renames the temporary file to the final name. When it replaces a
 // file, the new contents are forced onto the disk before the rename.
 bool dos_replace_commit(dos_replace& out, std::string& error);
