@@ -142,12 +142,17 @@ struct alignas(64) text_batch {  // alone in its cache lines: each side writes i
 // of is left for a later call with more text.
 static std::size_t read_records(std::string_view text, std::size_t pos, bool at_end, std::vector<raw_record>& records) {
     for (;;) {
-        raw_record rec = read_record(text, pos);
+        // Read in place at the end of the list, and taken back when it does not count.
+        raw_record& rec = records.emplace_back();
+        read_record_into(text, pos, rec);
+        const read_status status = rec.status;
+        const std::size_t next = rec.next;
         // Only blanks are left; the next record's lead token would pass over them.
-        if (rec.status == read_status::end_of_input) return rec.next;
-        if (!at_end && rec.next + reader_lookahead > text.size()) return pos;
-        records.push_back(rec);
-        pos = rec.next;
+        if (status == read_status::end_of_input || (!at_end && next + reader_lookahead > text.size())) {
+            records.pop_back();
+            return status == read_status::end_of_input ? next : pos;
+        }
+        pos = next;
     }
 }
 

@@ -14,7 +14,7 @@
 struct reading {
     std::string_view text;
     std::size_t pos;
-    raw_record rec;
+    raw_record& rec;
 };
 
 // Ends the read with the given status at the current place.
@@ -113,14 +113,14 @@ static bool character(reading& r, char& c) {
 
 /* ---- The record ---- */
 
-raw_record read_record(std::string_view text, std::size_t pos) {
-    reading r{text, pos, raw_record{}};
-    raw_record& rec = r.rec;
+void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
+    rec = raw_record{};
+    reading r{text, pos, rec};
     // The lead token meeting the end of the text is the end of input.
     skip_white(r);
     if (r.pos == text.size()) {
         stop(r, read_status::end_of_input);
-        return rec;
+        return;
     }
     // %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
     // %f %1s %f %2s %[^|] %3s %c
@@ -129,11 +129,16 @@ raw_record read_record(std::string_view text, std::size_t pos) {
                 token(r, 3) && field(r, f_measure) && token(r, 3) && field(r, f_text_c) && token(r, 2) &&
                 real(r, rec.mark_value_1) && token(r, 1) && real(r, rec.mark_value_2) && token(r, 2) &&
                 field(r, f_description) && token(r, 3) && character(r, rec.category);
-    if (!read) return rec;
+    if (!read) return;
     // %2s: the tail token; a record may simply end before it.
     skip_white(r);
     if (r.pos < text.size()) token(r, 2);
     rec.status = read_status::complete;
     rec.next = r.pos;
+}
+
+raw_record read_record(std::string_view text, std::size_t pos) {
+    raw_record rec;
+    read_record_into(text, pos, rec);
     return rec;
 }

@@ -40,3 +40,5 @@ struct raw_record {
 // Reads one record from text starting at pos. Pre: pos <= text.size(). Always makes
 // progress: next > pos unless the status is end_of_input.
 raw_record read_record(std::string_view text, std::size_t pos);
+// The same into rec, which it sets whole: no record is copied.
+void read_record_into(std::string_view text, std::size_t pos, raw_record& rec);
