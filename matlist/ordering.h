@@ -13,3 +13,6 @@
 // splits the table), after which the categories stand fixed, and the later passes
 // amount to a stable sort of each run of equal category by the seven keys in turn.
 void order_parts();
+// The same, with the work shared between two threads when two_threads (the order is
+// the same either way).
+void order_parts(bool two_threads);

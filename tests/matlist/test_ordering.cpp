@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -22,10 +23,17 @@ void expect_oracle_order(const std::string& parts_txt) {
     take_held_warnings();
     hold_warnings(false);
     std::vector<std::uint32_t> expected = oracle::order(parts);
-    order_parts();
-    ASSERT_EQ(part_order.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(part_order[i], expected[i]) << "row " << i << " of\n" << parts_txt;
+    const std::vector<part_row> loaded = parts;
+    for (bool two_threads : {false, true}) {
+        parts = loaded;
+        order_parts(two_threads);
+        ASSERT_EQ(part_order.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(part_order[i], expected[i])
+                << "row " << i << (two_threads ? " in two threads" : " in one thread") << " of\n" << parts_txt;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(std::memcmp(&parts[i], &loaded[expected[i]], sizeof(part_row)), 0) << "row " << i;
+    }
 }
 
 // The file-order numbers (value_1) of the ordered rows.
