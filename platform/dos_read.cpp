@@ -32,21 +32,28 @@ static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std
     char* out = cr;
     const char* in = cr;
     const char* end = s + size;
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, crs = ones * '\r';
     while (in < end) {
-        const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-        if (!next) next = end;
-        std::size_t run = static_cast<std::size_t>(next - in);
-        if (out != in) std::memmove(out, in, run);
-        out += run;
-        in = next;
-        if (in < end) {  // at a CR: drop it when a LF follows
-            if (in + 1 < end && in[1] == '\n') {
-                if (dropped) dropped->push_back(base + static_cast<std::uint64_t>(out - s));
-                ++in;
-            } else {
-                *out++ = '\r';
-                ++in;
-            }
+        // Eight bytes at a time while no CR is among them: lines are short, and a search
+        // and a move for each line would cost more than the copy. The word is loaded
+        // before it is stored, and out never passes in, so no byte is lost.
+        while (end - in >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            const std::uint64_t x = w ^ crs;  // a zero byte where a CR stands
+            if ((x - ones) & ~x & highs) break;
+            std::memcpy(out, &w, 8);
+            in += 8;
+            out += 8;
+        }
+        if (in == end) break;
+        if (*in != '\r') {
+            *out++ = *in++;
+        } else if (in + 1 < end && in[1] == '\n') {  // a CR that a LF follows goes
+            if (dropped) dropped->push_back(base + static_cast<std::uint64_t>(out - s));
+            ++in;
+        } else {
+            *out++ = *in++;
         }
     }
     return static_cast<std::size_t>(out - s);

@@ -2,6 +2,7 @@
 #include "test_dos_fixture.h"
 
 #include <algorithm>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,21 @@ TEST(DosText, BytesToText) {
         {"\r\n\r\n\r\n", "\n\n\n"},
     };
     for (const row& r : rows) EXPECT_EQ(dos_text_from_bytes(r.bytes), r.text) << testing::PrintToString(r.bytes);
+}
+
+// Random bytes, mostly line ends, at every alignment: the same text as the rule read
+// plainly, one byte at a time.
+TEST(DosText, BytesToTextAsThePlainRule) {
+    std::mt19937 rng(26);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\x1a'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(rng() % 48, 'a');
+        for (char& c : bytes) c = alphabet[rng() % (round % 7 == 0 ? 6 : 5)];
+        std::string plain;
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i)
+            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) plain += bytes[i];
+        ASSERT_EQ(dos_text_from_bytes(bytes), plain) << testing::PrintToString(bytes);
+    }
 }
 
 TEST_F(dos_test, TextWrittenAndReadBack) {
