@@ -1,7 +1,11 @@
 // The program as the drafting side meets it: command line, exit codes, the standard
 // error stream, and what happens to quant.in and mark.in when something goes wrong.
 #include "dosfs.h"
+#include "list_files.h"
 #include "matlist_fixture.h"
+#include "ordering.h"
+#include "parts_loader.h"
+#include "parts_table.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +135,53 @@ TEST(Program, ListsThatCannotBeWritten) {
         EXPECT_TRUE(read_file(dir.at("quant.in")) == "old list");
         EXPECT_TRUE(read_file(dir.at("mark.in")) == "old marks");
         EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
+    }
+}
+
+// A job that the writer may share between two threads, each writing one file: the
+// files are the same as one walk writes them in memory, and a failing write leaves the
+// old files as they were and no temporary file.
+TEST(Program, ListsTheSameInOneThreadOrTwo) {
+    std::mt19937 rng(2);
+    std::string job;
+    for (int i = 0; i < 4000; ++i) {
+        record_fields r;
+        r.class_code = std::to_string(rng() % 3 == 0 ? 17 : rng() % 20);
+        r.measure = rng() % 9 == 0 ? "(-)" : std::to_string(rng() % 300) + "." + std::to_string(rng() % 10);
+        r.text_b = std::to_string(rng() % 30);
+        r.value_1 = std::to_string(rng() % 1000) + ".25";
+        r.category = "SFX"[rng() % 3];
+        job += record_line(r);
+    }
+    for (char m : {'I', 'T'}) {
+        list_output whole = lists_in_memory(job, m);
+        for (bool two_threads : {false, true}) {
+            SCOPED_TRACE(std::string("mode ") + m + (two_threads ? ", two threads" : ", one thread"));
+            scratch_dir dir;
+            write_file(dir.at("parts.txt"), job);
+            write_file(dir.at("quant.in"), "old list");
+            write_file(dir.at("mark.in"), "old marks");
+            cwd_guard in(dir.path);
+            std::string error;
+            ASSERT_TRUE(load_parts(error)) << error;
+            order_parts(two_threads);
+            mode = m;
+            const long total = long(whole.quant.size() + whole.mark.size());
+            for (long after : {1000L, total / 2, total - 1}) {
+                dos_inject_fault(dos_fault::write, after);
+                EXPECT_FALSE(write_list_files(two_threads, error)) << after;
+                dos_clear_faults();
+                EXPECT_TRUE(error.rfind("matlist: cannot write quant.in: ", 0) == 0 ||
+                            error.rfind("matlist: cannot write mark.in: ", 0) == 0)
+                    << error;
+                EXPECT_EQ(read_file(dir.at("quant.in")), "old list");
+                EXPECT_EQ(read_file(dir.at("mark.in")), "old marks");
+                EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
+            }
+            ASSERT_TRUE(write_list_files(two_threads, error)) << error;
+            EXPECT_TRUE(read_file(dir.at("quant.in")) == whole.quant);
+            EXPECT_TRUE(read_file(dir.at("mark.in")) == whole.mark);
+        }
     }
 }
 
