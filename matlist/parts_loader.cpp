@@ -22,9 +22,9 @@
 // A complete record takes at least this many characters, so no more rows than the
 // file's length over it are reserved on the strength of its first records.
 constexpr std::size_t shortest_record = 12;
-// parts.txt is read this much at a time: the piece stays in the processor's cache
-// while its records are read, and the file is never held whole.
-constexpr std::size_t load_piece_size = 1 << 20;
+// parts.txt is read this much at a time: the piece and the records found in it stay in
+// the processor's cache while they are read, and the file is never held whole.
+constexpr std::size_t load_piece_size = 1 << 18;
 constexpr std::size_t smallest_piece = 4;
 // The record reader looks at most this many characters past the place where a record
 // ends (the "e+" of a number that proves to have no exponent), so a record that ends
