@@ -1,13 +1,13 @@
 // Times the phases of matlist in-process on the parts.txt of the current directory:
-// reading, loading, ordering and writing (into memory), in milliseconds.
+// reading and loading, ordering, and writing quant.in and mark.in there as matlist
+// does (in one thread and in two), in milliseconds.
 //   bench_matlist_phases [I|T]
-#include "dosfs.h"
+#include "list_files.h"
 #include "list_writer.h"
 #include "messages.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
-#include "record_reader.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,30 +22,24 @@ static double since(std::chrono::steady_clock::time_point& t) {
 int main(int argc, char** argv) {
     hold_warnings(true);
     auto t = std::chrono::steady_clock::now();
-    std::string text, error;
-    if (!dos_read_text_file("parts.txt", text, error)) {
+    std::string error;
+    if (!load_parts(error)) {
         std::fprintf(stderr, "parts.txt: %s\n", error.c_str());
         return 2;
     }
-    double read_ms = since(t);
-    // The reader alone, for comparison with the whole load.
-    std::size_t records = 0;
-    for (std::size_t pos = 0;;) {
-        raw_record rec = read_record(text, pos);
-        if (rec.status == read_status::end_of_input) break;
-        ++records;
-        pos = rec.next;
-    }
-    double reader_ms = since(t);
-    load_parts_from_text(std::move(text), nullptr);
     double load_ms = since(t);
     order_parts();
     double order_ms = since(t);
     mode = argc > 1 ? argv[1][0] : 'I';
-    list_sink quant, mark;
-    write_lists(quant, mark);
-    double write_ms = since(t);
-    std::printf("parts %zu: read %.1f ms, reader alone %.1f ms (%zu records), load %.1f ms, order %.1f ms, write %.1f ms (quant %zu, mark %zu bytes)\n",
-                parts.size(), read_ms, reader_ms, records, load_ms, order_ms, write_ms, quant.buffer.size(), mark.buffer.size());
+    double write_ms[2];
+    for (int threads = 1; threads <= 2; ++threads) {
+        if (!write_list_files(threads == 2, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        write_ms[threads - 1] = since(t);
+    }
+    std::printf("parts %zu: read and load %.1f ms, order %.1f ms, write %.1f ms (in two threads %.1f ms)\n",
+                parts.size(), load_ms, order_ms, write_ms[0], write_ms[1]);
     return 0;
 }

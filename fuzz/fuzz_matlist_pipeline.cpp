@@ -19,19 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     hold_warnings(true);
     char m = (data[0] & 1) ? 'T' : 'I';
-    load_parts_from_text(dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)),
-                         nullptr);
+    load_parts_from_text(dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
     (void)take_held_warnings();
-    std::vector<part_row> expected;
+    std::vector<std::uint32_t> expected;
     bool check_order = parts.size() <= oracle_rows;
-    if (check_order) {
-        expected = parts;
-        oracle::order(expected);
-    }
+    if (check_order) expected = oracle::order(parts);
     order_parts();
-    if (check_order)
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            if (parts[i].file_index != expected[i].file_index) std::abort();
+    if (part_order.size() != parts.size()) std::abort();
+    if (check_order && part_order != expected) std::abort();
 
     mode = m;
     list_sink quant, mark;

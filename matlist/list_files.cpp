@@ -5,6 +5,14 @@
 #include "dos_temporaries.h"
 #include "dosfs.h"
 #include "list_writer.h"
+#include "parts_table.h"
+#include "processors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <thread>
 
 static const char* const quant_name = "quant.in";
 static const char* const mark_name = "mark.in";
@@ -13,7 +21,28 @@ static std::string failure(const char* name, const std::string& reason) {
     return std::string("matlist: cannot write ") + name + ": " + reason;
 }
 
+// Fewer parts than this are listed by one thread: a second one costs more to start
+// than it saves.
+constexpr std::size_t two_thread_parts = 20000;
+
 bool write_list_files(std::string& error) {
+    return write_list_files(two_processors() && parts.size() >= two_thread_parts, error);
+}
+
+// Whether all of sink went into its file and the file's stream took it; a stream that
+// refuses its last bytes gives its reason (a full disk) as the file's error.
+static bool sink_written(list_sink& sink, dos_replace& file) {
+    if (!flush_sink(sink)) return false;
+    errno = 0;
+    if (std::fflush(file.file) == 0) return true;
+    if (!file.failed) {
+        file.failed = true;
+        file.error = std::strerror(errno ? errno : EIO);
+    }
+    return false;
+}
+
+bool write_list_files(bool two_threads, std::string& error) {
     // A break or a signal while the files are written removes their temporaries.
     dos_discard_temporaries_on_signals();
     // A directory in a file's place would only refuse a rename; refuse it before
@@ -36,11 +65,50 @@ bool write_list_files(std::string& error) {
         error = failure(mark_name, reason);
         return false;
     }
-    list_sink quant, mark;
-    quant.file = &quant_file;
-    mark.file = &mark_file;
-    write_lists(quant, mark);
-    bool quant_ok = flush_sink(quant), mark_ok = flush_sink(mark);
+    // Both temporaries written before either is renamed, so that a full disk stops
+    // both and neither old file is replaced.
+    bool quant_ok = false, mark_ok = false;
+    if (two_threads) {
+        // quant.in by a walk in a second thread, mark.in by one in this thread. Each
+        // sink is on its own thread's stack: sinks side by side would share the cache
+        // line that every append writes.
+        std::exception_ptr quant_fault, mark_fault;
+        std::thread quant_writer([&] {
+            try {
+                list_sink quant, no_mark;
+                quant.file = &quant_file;
+                no_mark.discard = true;
+                write_lists(quant, no_mark);
+                // Forced to the disk here, while mark.in may still be being written.
+                quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
+            } catch (...) {
+                quant_fault = std::current_exception();
+            }
+        });
+        try {
+            list_sink no_quant, mark;
+            no_quant.discard = true;
+            mark.file = &mark_file;
+            write_lists(no_quant, mark);
+            mark_ok = sink_written(mark, mark_file) && dos_replace_sync(mark_file);
+        } catch (...) {
+            mark_fault = std::current_exception();
+        }
+        quant_writer.join();
+        for (const std::exception_ptr& fault : {quant_fault, mark_fault})
+            if (fault) {
+                dos_replace_abandon(quant_file);
+                dos_replace_abandon(mark_file);
+                std::rethrow_exception(fault);
+            }
+    } else {
+        list_sink quant, mark;
+        quant.file = &quant_file;
+        mark.file = &mark_file;
+        write_lists(quant, mark);
+        quant_ok = sink_written(quant, quant_file);
+        mark_ok = sink_written(mark, mark_file);
+    }
     if (!quant_ok || !mark_ok) {
         const char* name = quant_ok ? mark_name : quant_name;
         dos_replace& bad = quant_ok ? mark_file : quant_file;

@@ -9,3 +9,11 @@
 // the old files stay as they were, and error holds one line for the standard error
 // stream. A link standing under either name is replaced by the file.
 bool write_list_files(std::string& error);
+
+// The same, with each file written by a walk of its own in a thread of its own when
+// two_threads (the files are the same either way).
+bool write_list_files(bool two_threads, std::string& error);
+
+// The same, with each file written by a walk of its own in a thread of its own when
+// two_threads (the files are the same either way).
+bool write_list_files(bool two_threads, std::string& error);

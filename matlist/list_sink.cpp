@@ -16,6 +16,7 @@ static void end_line(list_sink& sink) {
 }
 
 void put_line(list_sink& sink, std::string_view text) {
+    if (sink.discard) return;
     for (;;) {
         const void* lf = std::memchr(text.data(), '\n', text.size());
         if (!lf) break;
@@ -29,11 +30,13 @@ void put_line(list_sink& sink, std::string_view text) {
 }
 
 void put_plain_line(list_sink& sink, std::string_view text) {
+    if (sink.discard) return;
     sink.buffer.append(text);
     end_line(sink);
 }
 
 void put_number_line(list_sink& sink, std::int64_t value) {
+    if (sink.discard) return;
     // The digits and the line break go in with one append.
     char line[26];
     char* end = std::to_chars(line, line + 24, value).ptr;
@@ -96,6 +99,7 @@ static bool put_fixed6_float(list_sink& sink, float f) {
 }
 
 void put_real_line(list_sink& sink, float value) {
+    if (sink.discard) return;
     if (put_fixed6_float(sink, value)) return;
     // Fixed notation with six decimals is exactly what printf's %f gives; the largest
     // float needs 39 digits before the point.

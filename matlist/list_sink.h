@@ -12,6 +12,7 @@ struct list_sink {
     std::string buffer;            // bytes not yet handed to the file (all of them without one)
     dos_replace* file = nullptr;   // where full buffers go; null keeps them in buffer
     bool failed = false;           // a write to the file failed; later writes are dropped
+    bool discard = false;          // nothing is kept: the walk writes only the other file
 };
 
 // Writes text and a line break; a line break inside text goes out as CR LF too.

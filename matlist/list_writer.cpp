@@ -12,9 +12,10 @@ bool is_skipped(const part_row& row) { return is_length_item(row) && leading_int
 
 // Whether each distinct class code makes a length item, and each distinct measure
 // reads as the integer 0; set at the start of write_lists, so that the walk reads no
-// text to tell length items and skipped parts.
-static std::vector<char> length_class;
-static std::vector<char> zero_measure;
+// text to tell length items and skipped parts. The state of a walk is the thread's own:
+// the two files may be written by two walks at once, one in each thread.
+static thread_local std::vector<char> length_class;
+static thread_local std::vector<char> zero_measure;
 
 static bool length_row(const part_row& row) { return length_class[row.text[f_class_code]]; }
 static bool skipped_row(const part_row& row) { return length_row(row) && zero_measure[row.text[f_measure]]; }
@@ -70,11 +71,15 @@ static void field_heading(list_sink& quant) {
 /* ---- The walk ---- */
 
 // Counters of one walk; set at its start (wide enough that no count can wrap).
-static std::int64_t quantity;     // parts merged so far into the current material line
-static std::int64_t item_number;  // number of the next material line that is no length line
-static std::int64_t mark_counter; // number of the next length line, through mark_letters
-static float length_total;        // mode T: summed lengths of the current length line so far
-static bool length_section;       // a length item has been seen in this category
+static thread_local std::int64_t quantity;     // parts merged so far into the current material line
+static thread_local std::int64_t item_number;  // number of the next material line that is no length line
+static thread_local std::int64_t mark_counter; // number of the next length line, through mark_letters
+static thread_local float length_total;        // mode T: summed lengths of the current length line so far
+static thread_local bool length_section;       // a length item has been seen in this category
+// Whether the walk lists shop / field parts; set at its start from shop_seen and
+// field_seen's rule, cleared once the FIELD heading is written.
+static thread_local bool shop_listed;
+static thread_local bool field_listed;
 
 static void put_mark(list_sink& sink, const part_row& row) {
     if (length_row(row))
@@ -115,9 +120,9 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
         ++mark_counter;
     else
         ++item_number;
-    if (shop_seen && field_seen && (next >= parts.size() || parts[next].category != row.category)) {
+    if (shop_listed && field_listed && (next >= parts.size() || parts[next].category != row.category)) {
         field_heading(quant);
-        length_section = shop_seen = field_seen = false;
+        length_section = shop_listed = field_listed = false;
     }
 }
 
@@ -125,13 +130,13 @@ void write_lists(list_sink& quant, list_sink& mark) {
     // The headings are for material that is listed: a category whose parts are all
     // skipped has no lines, and no heading of its own.
     tell_texts();
-    shop_seen = field_seen = false;
+    shop_listed = field_listed = false;
     for (const part_row& row : parts) {
         if (skipped_row(row)) continue;
-        if (row.category == 'S') shop_seen = true;
-        if (row.category == 'F') field_seen = true;
+        if (row.category == 'S') shop_listed = true;
+        if (row.category == 'F') field_listed = true;
     }
-    if (shop_seen && field_seen) shop_heading(quant);
+    if (shop_listed && field_listed) shop_heading(quant);
     quantity = 1;
     item_number = 1;
     mark_counter = 0;

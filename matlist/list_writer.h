@@ -11,6 +11,8 @@ bool is_skipped(const part_row& row);
 
 // Walks the table once in mode 'I' or 'T': one mark entry per part that is not
 // skipped into mark, one seven-line block per material line into quant, with the SHOP
-// and FIELD headings when both kinds of material are listed. Clears shop_seen and
-// field_seen as it goes. Pre: the table is in material order; mode is 'I' or 'T'.
+// and FIELD headings when both kinds of material are listed (as shop_seen and
+// field_seen would tell for the listed parts; both are left as they are). Two walks may
+// run at once in two threads, each keeping one of the files (the other's sink set to
+// discard). Pre: the table is in material order; mode is 'I' or 'T'.
 void write_lists(list_sink& quant, list_sink& mark);

@@ -3,6 +3,7 @@
 
 #include "leading_number.h"
 #include "parts_table.h"
+#include "processors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -162,7 +163,12 @@ constexpr std::size_t shortest_radix_run = 4096;
 // The rows of each run ordered by their keys. When all the keys and the row's index
 // fit in 64 bits (a real job's few distinct texts need few bits), each row is one
 // integer and the sort compares integers; otherwise by entries of all seven keys.
-static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>& categories) {
+// The half of [0, n) that run_halves gives to half 0 or 1.
+static std::pair<std::size_t, std::size_t> half_of(std::size_t n, int half) {
+    return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
+}
+
+static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>& categories, bool two_threads) {
     key_ranks ranks[key_count];
     int shift[key_count];
     int total = bits_for(parts.size());  // the index in the lowest bits
@@ -174,23 +180,40 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
     const std::size_t n = order.size();
     if (total <= 64) {
         std::vector<std::uint64_t> packed(n);
-        for (std::size_t p = 0; p < n; ++p) {
-            const part_row& row = parts[order[p]];
-            std::uint64_t v = order[p];
-            for (int k = 0; k < key_count; ++k)
-                v |= std::uint64_t(ranks[k].rank[row.text[key_fields[k].field]]) << shift[k];
-            packed[p] = v;
-        }
-        std::vector<std::uint64_t> scratch;
-        for_each_run(order, categories, [&](std::size_t p, std::size_t end) {
-            if (end - p < shortest_radix_run) {
-                std::sort(packed.begin() + long(p), packed.begin() + long(end));
-                return;
+        run_halves(two_threads, [&](int half) {
+            const auto [from, to] = half_of(n, half);
+            for (std::size_t p = from; p < to; ++p) {
+                const part_row& row = parts[order[p]];
+                std::uint64_t v = order[p];
+                for (int k = 0; k < key_count; ++k)
+                    v |= std::uint64_t(ranks[k].rank[row.text[key_fields[k].field]]) << shift[k];
+                packed[p] = v;
             }
-            if (scratch.size() < end - p) scratch.resize(end - p);
-            // The rows of a run stand in file order, and the radix sort is stable: the
-            // index bits need no pass of their own.
-            radix_sort(packed.data() + p, end - p, shift[key_count - 1], total, scratch.data());
+        });
+        // The runs are sorted apart, so they are shared between the halves, each run
+        // whole, the longest first to the half that has less so far.
+        std::vector<std::pair<std::size_t, std::size_t>> runs, shares[2];
+        for_each_run(order, categories, [&](std::size_t p, std::size_t end) { runs.emplace_back(p, end); });
+        std::stable_sort(runs.begin(), runs.end(),
+                         [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+        std::size_t shared[2] = {0, 0};
+        for (const auto& run : runs) {
+            const int half = shared[1] < shared[0] ? 1 : 0;
+            shares[half].push_back(run);
+            shared[half] += run.second - run.first;
+        }
+        run_halves(two_threads, [&](int half) {
+            std::vector<std::uint64_t> scratch;
+            for (const auto& [p, end] : shares[half]) {
+                if (end - p < shortest_radix_run) {
+                    std::sort(packed.begin() + long(p), packed.begin() + long(end));
+                    continue;
+                }
+                if (scratch.size() < end - p) scratch.resize(end - p);
+                // The rows of a run stand in file order, and the radix sort is stable: the
+                // index bits need no pass of their own.
+                radix_sort(packed.data() + p, end - p, shift[key_count - 1], total, scratch.data());
+            }
         });
         const std::uint64_t index_mask = shift[key_count - 1] >= 64 ? ~0ull : (1ull << shift[key_count - 1]) - 1;
         for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);
@@ -210,22 +233,41 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
 
 // Puts row order[p] at place p for every p. A gather into a new table: its reads are
 // independent of each other, so the memory system overlaps them, where following the
-// permutation's cycles in place would wait for every row in turn.
-static void apply_order(const std::vector<std::uint32_t>& order) {
+// permutation's cycles in place, or reading the rows through the order as the list is
+// written, would wait for every row in turn.
+static void apply_order(const std::vector<std::uint32_t>& order, bool two_threads) {
     std::vector<part_row> ordered;
-    ordered.reserve(order.size());
-    for (std::uint32_t from : order) ordered.push_back(parts[from]);
+    if (!two_threads) {
+        ordered.reserve(order.size());
+        for (std::uint32_t from : order) ordered.push_back(parts[from]);
+    } else {
+        ordered.resize(order.size());
+        run_halves(true, [&](int half) {
+            const auto [from, to] = half_of(order.size(), half);
+            for (std::size_t p = from; p < to; ++p) ordered[p] = parts[order[p]];
+        });
+    }
     parts.swap(ordered);
 }
 
-void order_parts() {
+// Fewer rows than this are ordered by one thread: a second one costs more to start
+// than it saves.
+constexpr std::size_t two_thread_rows = 50000;
+
+void order_parts() { order_parts(two_processors() && parts.size() >= two_thread_rows); }
+
+void order_parts(bool two_threads) {
     const std::size_t n = parts.size();
-    if (n < 2) return;
     if (n > UINT32_MAX) throw std::length_error("too many parts");
+    if (n < 2) {
+        part_order.assign(n, 0);
+        return;
+    }
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
     const std::vector<char> categories = categories_of_rows();
     std::vector<std::uint32_t> order = after_category_pass(categories);
-    sort_runs(order, categories);
-    apply_order(order);
+    sort_runs(order, categories, two_threads);
+    apply_order(order, two_threads);
+    part_order.swap(order);
 }

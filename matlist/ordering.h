@@ -1,7 +1,8 @@
 // Material order: shop before field material, then class code and six further keys.
 #pragma once
 
-// Puts rows of the parts table into the order that the eight exchange passes give:
+// Puts the rows of the parts table into the order that the eight exchange passes give,
+// and sets part_order to the place in the file of each row as it now stands:
 //   1 category (only an 'F' row before an 'S' row is exchanged), 2 class_code (numeric),
 //   3 sort_key, 4 text_a (numeric), 5 text_b, 6 description, 7 measure, 8 text_c
 // (text keys by unsigned character code), each pass exchanging neighbours only when
@@ -12,3 +13,6 @@
 // splits the table), after which the categories stand fixed, and the later passes
 // amount to a stable sort of each run of equal category by the seven keys in turn.
 void order_parts();
+// The same, with the work shared between two threads when two_threads (the order is
+// the same either way).
+void order_parts(bool two_threads);

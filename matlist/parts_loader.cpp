@@ -2,23 +2,56 @@
 #include "parts_loader.h"
 
 #include "dosfs.h"
-#include "file_offsets.h"
 #include "messages.h"
 #include "parts_table.h"
+#include "processors.h"
 #include "record_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // A complete record takes at least this many characters, so no more rows than the
-// text's length over it are reserved on the strength of its line count.
+// file's length over it are reserved on the strength of its first records.
 constexpr std::size_t shortest_record = 12;
+// parts.txt is read this much at a time: the piece and the records found in it stay in
+// the processor's cache while they are read, and the file is never held whole.
+constexpr std::size_t load_piece_size = 1 << 18;
+constexpr std::size_t smallest_piece = 4;
+// The record reader looks at most this many characters past the place where a record
+// ends (the "e+" of a number that proves to have no exponent), so a record that ends
+// this far before the end of the text in memory reads the same whatever follows.
+constexpr std::size_t reader_lookahead = 4;
+
+// Where the text in memory stands in the file: text[0] is text offset text_base, and the
+// carriage returns dropped from CR LF pairs are counted: dropped_before of them before
+// the text in memory, and at the text offsets in *dropped (ascending) from there on.
+struct text_place {
+    std::uint64_t text_base = 0;
+    std::uint64_t dropped_before = 0;
+    const std::vector<std::uint64_t>* dropped = nullptr;
+};
+
+// The file offset of text[at]: its text offset plus the carriage returns dropped before it.
+static std::uint64_t file_offset(const text_place& place, std::size_t at) {
+    const std::uint64_t t = place.text_base + at;
+    std::uint64_t before = place.dropped_before;
+    if (place.dropped)
+        before += std::uint64_t(std::lower_bound(place.dropped->begin(), place.dropped->end(), t) - place.dropped->begin());
+    return t + before;
+}
 
 // The line feeds in text, counted eight bytes at a time: lines are short, and a call
 // of memchr for each would cost more than the count.
-static std::size_t line_feeds(const std::string& text) {
+static std::size_t line_feeds(std::string_view text) {
     constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, feeds = 0x0101010101010101ull * '\n';
     const char* p = text.data();
     std::size_t n = text.size(), count = 0;
@@ -34,7 +67,8 @@ static std::size_t line_feeds(const std::string& text) {
     return count;
 }
 
-static std::size_t expected_rows(const std::string& text) {
+// Room for the rows of a text in memory, from its line count.
+static std::size_t expected_rows(std::string_view text) {
     return std::min(line_feeds(text) + 1, text.size() / shortest_record + 1);
 }
 
@@ -56,51 +90,237 @@ static std::string_view field_text(std::string_view text, const raw_field& raw, 
     return text.substr(raw.offset, length);
 }
 
-void load_parts_from_text(std::string text, file_offset_map* map) {
+// Adds the record to the table, with its warnings.
+static void add_part(std::string_view text, const raw_record& rec, bool has_nul, const text_place& place) {
+    if (parts.size() >= UINT32_MAX) throw std::length_error("too many parts");
+    std::size_t part_number = parts.size() + 1;
+    part_row row{};
+    for (int f = 0; f < text_field_count; ++f) {
+        const raw_field& raw = rec.text[f];
+        std::string_view cut = field_text(text, raw, f, part_number, has_nul);
+        // The reader hashed the text as it stands; a cut text is hashed anew.
+        row.text[f] = cut.size() == raw.length ? intern_hashed_text(text_field(f), cut, raw.hash)
+                                               : intern_text(text_field(f), cut);
+    }
+    row.mark_value_1 = rec.mark_value_1;
+    row.mark_value_2 = rec.mark_value_2;
+    row.category = rec.category;
+    if (rec.status == read_status::mismatch || rec.status == read_status::cut_short)
+        warn("matlist: part " + std::to_string(part_number) +
+             (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
+             std::to_string(file_offset(place, rec.stop_offset)));
+    parts.push_back(row);
+    if (row.category == 'S')
+        shop_seen = true;
+    else if (row.category == 'F')
+        field_seen = true;
+}
+
+/* ---- Batches of records ---- */
+
+// A window of text and the records read from it. One side reads the file into it and
+// finds its records; the other adds them to the table. With two threads the two sides
+// work on two batches in turn, a batch's text staying in place until its records are in.
+struct alignas(64) text_batch {  // alone in its cache lines: each side writes its own batch
+    std::unique_ptr<char[]> data;  // not cleared: only bytes that a read put there are looked at
+    std::size_t capacity = 0;
+    std::size_t end = 0;           // bytes of text in data
+    std::size_t stop = 0;          // where the reading of records stopped; the rest goes to the next batch
+    std::vector<raw_record> records;
+    bool has_nul = false;          // the text holds a NUL
+    std::uint64_t text_base = 0;   // text offset of data[0]
+    std::uint64_t dropped_before = 0;
+    std::vector<std::uint64_t> dropped;  // text offsets of the CRs dropped from text_base on
+    bool last = false;             // nothing follows: the end of the file, or the reading failed
+    bool failed = false;           // a read failed; error tells why
+    std::string error;
+    std::exception_ptr fault;      // what the reading side threw, to be thrown again by the other
+};
+
+// Finds the records of text from pos on; returns where it stopped. Unless at_end (text
+// holds the end of the file), a record that comes too near the end of text to be sure
+// of is left for a later call with more text.
+static std::size_t read_records(std::string_view text, std::size_t pos, bool at_end, std::vector<raw_record>& records) {
+    for (;;) {
+        // Read in place at the end of the list, and taken back when it does not count.
+        raw_record& rec = records.emplace_back();
+        read_record_into(text, pos, rec);
+        const read_status status = rec.status;
+        const std::size_t next = rec.next;
+        // Only blanks are left; the next record's lead token would pass over them.
+        if (status == read_status::end_of_input || (!at_end && next + reader_lookahead > text.size())) {
+            records.pop_back();
+            return status == read_status::end_of_input ? next : pos;
+        }
+        pos = next;
+    }
+}
+
+// Fills batch next with the text that previous (null for the first) left unread and
+// the next piece of the file, and finds its records.
+static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
+    std::size_t carried = 0;
+    next.records.clear();
+    next.dropped.clear();
+    next.text_base = next.dropped_before = 0;
+    if (previous) {
+        carried = previous->end - previous->stop;
+        next.text_base = previous->text_base + previous->stop;
+        auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
+        next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
+        next.dropped.assign(kept, previous->dropped.end());
+    }
+    // A record that fills half the window gets a window twice as large.
+    std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
+    while (carried > capacity / 2) capacity *= 2;
+    if (capacity > next.capacity) {
+        next.data.reset(new char[capacity]);
+        next.capacity = capacity;
+    }
+    if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->stop, carried);
+    next.end = carried;
+    errno = 0;
+    long got = dos_read_text(reader, next.data.get() + carried, next.capacity - carried, next.dropped);
+    if (got < 0) {
+        next.failed = next.last = true;
+        next.error = std::strerror(errno ? errno : EIO);
+        return;
+    }
+    next.end += std::size_t(got);
+    next.last = got == 0;
+    std::string_view text(next.data.get(), next.end);
+    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    next.stop = read_records(text, 0, next.last, next.records);
+}
+
+static void add_batch(const text_batch& batch) {
+    text_place place;
+    place.text_base = batch.text_base;
+    place.dropped_before = batch.dropped_before;
+    place.dropped = &batch.dropped;
+    std::string_view text(batch.data.get(), batch.end);
+    for (const raw_record& rec : batch.records) add_part(text, rec, batch.has_nul, place);
+}
+
+void load_parts_from_text(std::string_view text) {
     clear_parts();
     parts.reserve(expected_rows(text));
-    const bool has_nul = text.find('\0') != std::string::npos;
-
-    std::size_t pos = 0;
-    for (;;) {
-        raw_record rec = read_record(text, pos);
-        if (rec.status == read_status::end_of_input) break;
-        std::size_t part_number = parts.size() + 1;
-        part_row row{};
-        if (parts.size() >= UINT32_MAX) throw std::length_error("too many parts");
-        for (int f = 0; f < text_field_count; ++f)
-            row.text[f] = intern_text(text_field(f), field_text(text, rec.text[f], f, part_number, has_nul));
-        row.file_index = std::uint32_t(parts.size());
-        row.mark_value_1 = rec.mark_value_1;
-        row.mark_value_2 = rec.mark_value_2;
-        row.category = rec.category;
-        if (rec.status == read_status::mismatch || rec.status == read_status::cut_short) {
-            std::uint64_t at = map ? file_offset_of(*map, rec.stop_offset) : rec.stop_offset;
-            warn("matlist: part " + std::to_string(part_number) +
-                 (rec.status == read_status::mismatch ? " stops matching at byte "
-                                                      : " stops at the end of the file, byte ") +
-                 std::to_string(at));
-        }
-        parts.push_back(row);
-        if (row.category == 'S')
-            shop_seen = true;
-        else if (row.category == 'F')
-            field_seen = true;
-        pos = rec.next;
-    }
+    const bool has_nul = text.find('\0') != std::string_view::npos;
+    std::vector<raw_record> records;
+    read_records(text, 0, true, records);
+    for (const raw_record& rec : records) add_part(text, rec, has_nul, text_place{});
     flush_warnings();
 }
 
-bool load_parts(std::string& error) {
-    const std::string name = "parts.txt";
-    std::string text;
-    if (!dos_read_text_file(name, text, error)) {
+// Room for the rows of the whole file, judged from the text its first rows took.
+static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
+    if (parts.empty() || text_read == 0) return;
+    std::uint64_t rows = file_size / text_read * parts.size() + file_size % text_read * parts.size() / text_read;
+    rows += rows / 32 + 64;
+    parts.reserve(std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
+}
+
+/* ---- Reading the file ---- */
+
+// The two batches and the count of each side's work, shared between the threads.
+struct batch_pair {
+    text_batch batch[2];
+    alignas(64) std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t filled = 0;  // batches filled by the reading side
+    std::uint64_t added = 0;   // batches added to the table
+    bool quit = false;         // the loading side has stopped: the reading side stops too
+};
+
+// The reading side in a thread of its own: batch k goes into place k % 2 once batch
+// k - 2, which held it, has been added.
+static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair) {
+    for (std::uint64_t k = 0;; ++k) {
+        {
+            std::unique_lock<std::mutex> hold(pair.lock);
+            pair.changed.wait(hold, [&] { return pair.quit || pair.added + 1 >= k; });
+            if (pair.quit) return;
+        }
+        text_batch& next = pair.batch[k % 2];
+        try {
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
+        } catch (...) {
+            next.fault = std::current_exception();
+            next.failed = next.last = true;
+        }
+        bool last = next.last;
+        {
+            std::lock_guard<std::mutex> hold(pair.lock);
+            pair.filled = k + 1;
+        }
+        pair.changed.notify_all();
+        if (last) return;
+    }
+}
+
+// Adds batch after batch as the reading side fills them; false (with the reason) when
+// a read failed.
+static bool load_batches(dos_text_reader& reader, std::size_t piece_size, bool two_threads, std::string& error) {
+    batch_pair pair;
+    std::thread reading;
+    // The reading thread is stopped and joined on every way out, also when adding a
+    // batch throws (out of memory).
+    struct stopper {
+        batch_pair& pair;
+        std::thread& reading;
+        ~stopper() {
+            if (!reading.joinable()) return;
+            {
+                std::lock_guard<std::mutex> hold(pair.lock);
+                pair.quit = true;
+            }
+            pair.changed.notify_all();
+            reading.join();
+        }
+    } stop_on_return{pair, reading};
+    if (two_threads) reading = std::thread(read_batches, std::ref(reader), piece_size, std::ref(pair));
+    for (std::uint64_t k = 0;; ++k) {
+        text_batch& batch = pair.batch[k % 2];
+        if (two_threads) {
+            std::unique_lock<std::mutex> hold(pair.lock);
+            pair.changed.wait(hold, [&] { return pair.filled > k; });
+        } else {
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], batch);
+        }
+        if (batch.fault) std::rethrow_exception(batch.fault);
+        if (batch.failed) {
+            error = batch.error;
+            return false;
+        }
+        add_batch(batch);
+        if (k == 0 && !batch.last) reserve_rows(reader.file_size, batch.text_base + batch.stop);
+        if (batch.last) return true;
+        if (two_threads) {
+            {
+                std::lock_guard<std::mutex> hold(pair.lock);
+                pair.added = k + 1;
+            }
+            pair.changed.notify_all();
+        }
+    }
+}
+
+bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error) {
+    clear_parts();
+    dos_text_reader reader;
+    if (!dos_open_text(name, reader, error)) return false;
+    // Closed on every way out, also when a break ends the program from inside a read.
+    struct closer {
+        dos_text_reader& reader;
+        ~closer() { dos_close_text(reader); }
+    } close_on_return{reader};
+    // A second thread only pays where the file is more than one piece.
+    if (!load_batches(reader, piece_size, two_threads && reader.file_size > piece_size, error)) {
         clear_parts();
         return false;
     }
-    file_offset_map map;
-    offset_map_begin(map, name);
-    load_parts_from_text(std::move(text), &map);
-    offset_map_end(map);
+    flush_warnings();
     return true;
 }
+
+bool load_parts(std::string& error) { return load_parts_file("parts.txt", load_piece_size, two_processors(), error); }

@@ -12,6 +12,7 @@ const text_field_info text_fields[text_field_count] = {
 
 text_table field_texts[text_field_count];
 std::vector<part_row> parts;
+std::vector<std::uint32_t> part_order;
 bool shop_seen = false;
 bool field_seen = false;
 char mode = 0;
@@ -20,46 +21,26 @@ constexpr std::size_t first_slots = 256;
 
 void clear_parts() {
     parts = std::vector<part_row>();
+    part_order = std::vector<std::uint32_t>();
     for (text_table& t : field_texts) t = text_table{};
     shop_seen = field_seen = false;
 }
 
-// A quick hash of a short text (at most a field's capacity), eight bytes at a time.
-static std::uint32_t hash_of(std::string_view text) {
+std::uint32_t text_hash(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    while (n >= 8) {
+    std::uint64_t h = hash_start;
+    for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
+        h = hash_word(h, w);
     }
     if (n > 0) {
-        // The last one to seven bytes, in pieces of fixed size (no byte loop).
         std::uint64_t w = 0;
-        if (n >= 4) {
-            std::uint32_t four;
-            std::memcpy(&four, p, 4);
-            w = four;
-            p += 4;
-            n -= 4;
-        }
-        if (n >= 2) {
-            std::uint16_t two;
-            std::memcpy(&two, p, 2);
-            w = (w << 16) | two;
-            p += 2;
-            n -= 2;
-        }
-        if (n == 1) w = (w << 8) | static_cast<unsigned char>(*p);
-        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+        for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        h = hash_tail(h, w);
     }
-    h ^= h >> 29;
-    h *= 0x94d049bb133111ebull;
-    return std::uint32_t(h ^ (h >> 32));
+    return hash_end(h, text.size());
 }
 
 static void grow(text_table& t) {
@@ -101,9 +82,12 @@ static bool same_bytes(const char* a, const char* b, std::size_t n) {
 }
 
 std::uint32_t intern_text(text_field field, std::string_view text) {
+    return intern_hashed_text(field, text, text_hash(text));
+}
+
+std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
     text_table& t = field_texts[field];
     if ((t.spans.size() + 1) * 2 > t.slots.size()) grow(t);
-    std::uint32_t hash = hash_of(text);
     std::size_t mask = t.slots.size() - 1;
     for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
         const text_slot slot = t.slots[h];

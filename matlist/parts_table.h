@@ -65,7 +65,6 @@ struct part_row {
     std::uint32_t text[text_field_count];  // text ids, indexed by text_field
     float mark_value_1;
     float mark_value_2;
-    std::uint32_t file_index;  // place of the part in parts.txt, from 0
     char category;  // 'S' shop, 'F' field, anything else is neither; '\0' when the record ended before it
 };
 
@@ -75,6 +74,8 @@ struct part_row {
 extern text_table field_texts[text_field_count];
 // The table: rows in file order after loading, in material order after order_parts.
 extern std::vector<part_row> parts;
+// Set by order_parts: for each row of the ordered table, its place in parts.txt (from 0).
+extern std::vector<std::uint32_t> part_order;
 // Whether a loaded part has category 'S' / 'F'; set by the loader, cleared by the list
 // writer once it has written the FIELD heading.
 extern bool shop_seen;
@@ -86,6 +87,27 @@ extern char mode;
 void clear_parts();
 // The id of text among the texts of field, adding it when new.
 std::uint32_t intern_text(text_field field, std::string_view text);
+// The same, given text_hash(text).
+std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
+
+// A quick hash of a short text, eight bytes at a time: from hash_start, hash_word for each
+// whole eight bytes in turn (read as a little-endian number), hash_tail for the one to
+// seven bytes left (zero-padded), then hash_end with the length. In these pieces so that
+// the record reader can hash a field while it looks for the bar that ends it.
+constexpr std::uint64_t hash_start = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t hash_word(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    return h ^ (h >> 32);
+}
+constexpr std::uint64_t hash_tail(std::uint64_t h, std::uint64_t w) { return (h ^ w) * 0xc4ceb9fe1a85ec53ull; }
+constexpr std::uint32_t hash_end(std::uint64_t h, std::size_t length) {
+    h ^= length;
+    h ^= h >> 29;
+    h *= 0x94d049bb133111ebull;
+    return std::uint32_t(h ^ (h >> 32));
+}
+constexpr std::uint32_t empty_text_hash = hash_end(hash_start, 0);
+std::uint32_t text_hash(std::string_view text);
 
 inline std::string_view text_by_id(text_field field, std::uint32_t id) {
     const text_table& t = field_texts[field];

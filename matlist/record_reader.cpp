@@ -14,7 +14,7 @@
 struct reading {
     std::string_view text;
     std::size_t pos;
-    raw_record rec;
+    raw_record& rec;
 };
 
 // Ends the read with the given status at the current place.
@@ -40,33 +40,52 @@ static bool token(reading& r, std::size_t width) {
     return true;
 }
 
-// The place of the first bar at or after pos, or the text's size. Eight bytes at a
-// time: fields are short, and a call of memchr for each would cost more than the search.
-static std::size_t find_bar(std::string_view text, std::size_t pos) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
-    const std::size_t n = text.size();
-    for (; pos + 8 <= n; pos += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + pos, 8);
-        std::uint64_t x = w ^ bars;  // a zero byte where a bar stands
-        std::uint64_t found = (x - ones) & ~x & highs;
-        if (found) {
-            // The lowest flagged byte is a bar (flags above it may be false ones).
-            if constexpr (std::endian::native == std::endian::little) return pos + std::size_t(std::countr_zero(found) / 8);
-            break;
-        }
-    }
-    while (pos < n && text[pos] != '|') ++pos;
-    return pos;
-}
-
 // %[^|]: every character up to the next bar, blanks and line breaks included; an
-// empty field stores an empty text and does not count, and the read goes on.
+// empty field stores an empty text and does not count, and the read goes on. The
+// field's text is hashed in the same pass, for the tables of distinct texts.
+// Eight bytes at a time: fields are short, and a call of memchr for each would cost
+// more than the search.
 static bool field(reading& r, text_field f) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
     const std::size_t n = r.text.size();
     if (r.pos == n) return stop(r, read_status::cut_short);
-    std::size_t end = find_bar(r.text, r.pos);
-    r.rec.text[f] = raw_field{r.pos, end - r.pos};
+    const char* data = r.text.data();
+    std::size_t pos = r.pos, end = n;
+    std::uint64_t h = hash_start;
+    bool found_bar = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; pos + 8 <= n; pos += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, data + pos, 8);
+            const std::uint64_t x = w ^ bars;  // a zero byte where a bar stands
+            const std::uint64_t found = (x - ones) & ~x & highs;
+            if (found) {
+                // The lowest flagged byte is a bar (flags above it may be false ones).
+                const int before = std::countr_zero(found) / 8;
+                if (before > 0) h = hash_tail(h, w & ((std::uint64_t(1) << (8 * before)) - 1));
+                end = pos + std::size_t(before);
+                found_bar = true;
+                break;
+            }
+            h = hash_word(h, w);
+        }
+    }
+    if (!found_bar) {
+        // The last bytes, one at a time.
+        std::uint64_t w = 0;
+        int bytes = 0;
+        for (; pos < n && data[pos] != '|'; ++pos) {
+            w |= std::uint64_t(static_cast<unsigned char>(data[pos])) << (8 * bytes);
+            if (++bytes == 8) {
+                h = hash_word(h, w);
+                w = 0;
+                bytes = 0;
+            }
+        }
+        if (bytes > 0) h = hash_tail(h, w);
+        end = pos;
+    }
+    r.rec.text[f] = raw_field{r.pos, end - r.pos, hash_end(h, end - r.pos)};
     if (end > r.pos) ++r.rec.stored;
     r.pos = end;
     return true;
@@ -94,14 +113,14 @@ static bool character(reading& r, char& c) {
 
 /* ---- The record ---- */
 
-raw_record read_record(std::string_view text, std::size_t pos) {
-    reading r{text, pos, raw_record{}};
-    raw_record& rec = r.rec;
+void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
+    rec = raw_record{};
+    reading r{text, pos, rec};
     // The lead token meeting the end of the text is the end of input.
     skip_white(r);
     if (r.pos == text.size()) {
         stop(r, read_status::end_of_input);
-        return rec;
+        return;
     }
     // %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
     // %f %1s %f %2s %[^|] %3s %c
@@ -110,11 +129,16 @@ raw_record read_record(std::string_view text, std::size_t pos) {
                 token(r, 3) && field(r, f_measure) && token(r, 3) && field(r, f_text_c) && token(r, 2) &&
                 real(r, rec.mark_value_1) && token(r, 1) && real(r, rec.mark_value_2) && token(r, 2) &&
                 field(r, f_description) && token(r, 3) && character(r, rec.category);
-    if (!read) return rec;
+    if (!read) return;
     // %2s: the tail token; a record may simply end before it.
     skip_white(r);
     if (r.pos < text.size()) token(r, 2);
     rec.status = read_status::complete;
     rec.next = r.pos;
+}
+
+raw_record read_record(std::string_view text, std::size_t pos) {
+    raw_record rec;
+    read_record_into(text, pos, rec);
     return rec;
 }

@@ -8,6 +8,7 @@
 #include "parts_table.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // A text field as read: where it starts and how many characters the conversion took
@@ -15,6 +16,7 @@
 struct raw_field {
     std::size_t offset = 0;
     std::size_t length = 0;
+    std::uint32_t hash = empty_text_hash;  // text_hash of the field's text as read
 };
 
 enum class read_status {
@@ -38,3 +40,5 @@ struct raw_record {
 // Reads one record from text starting at pos. Pre: pos <= text.size(). Always makes
 // progress: next > pos unless the status is end_of_input.
 raw_record read_record(std::string_view text, std::size_t pos);
+// The same into rec, which it sets whole: no record is copied.
+void read_record_into(std::string_view text, std::size_t pos, raw_record& rec);

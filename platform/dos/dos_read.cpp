@@ -21,28 +21,38 @@ constexpr std::size_t text_read_piece = 8 << 20;
 /* ---- Text translation ---- */
 
 // Translates the bytes of s[0, size) in place and returns the new size: the text ends at
-// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept).
-static std::size_t translate_in_place(char* s, std::size_t size) {
+// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept). When dropped
+// is given, the text offset of each such LF, counted from base for s[0], goes into it.
+static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std::uint64_t>* dropped = nullptr,
+                                      std::uint64_t base = 0) {
     if (const void* z = std::memchr(s, ctrl_z, size)) size = static_cast<std::size_t>(static_cast<const char*>(z) - s);
     char* cr = static_cast<char*>(std::memchr(s, '\r', size));
     if (!cr) return size;
     char* out = cr;
     const char* in = cr;
     const char* end = s + size;
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, crs = ones * '\r';
     while (in < end) {
-        const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-        if (!next) next = end;
-        std::size_t run = static_cast<std::size_t>(next - in);
-        if (out != in) std::memmove(out, in, run);
-        out += run;
-        in = next;
-        if (in < end) {  // at a CR: drop it when a LF follows
-            if (in + 1 < end && in[1] == '\n') {
-                ++in;
-            } else {
-                *out++ = '\r';
-                ++in;
-            }
+        // Eight bytes at a time while no CR is among them: lines are short, and a search
+        // and a move for each line would cost more than the copy. The word is loaded
+        // before it is stored, and out never passes in, so no byte is lost.
+        while (end - in >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            const std::uint64_t x = w ^ crs;  // a zero byte where a CR stands
+            if ((x - ones) & ~x & highs) break;
+            std::memcpy(out, &w, 8);
+            in += 8;
+            out += 8;
+        }
+        if (in == end) break;
+        if (*in != '\r') {
+            *out++ = *in++;
+        } else if (in + 1 < end && in[1] == '\n') {  // a CR that a LF follows goes
+            if (dropped) dropped->push_back(base + static_cast<std::uint64_t>(out - s));
+            ++in;
+        } else {
+            *out++ = *in++;
         }
     }
     return static_cast<std::size_t>(out - s);
@@ -120,6 +130,19 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
     char* out = static_cast<char*>(buffer);
     std::size_t got = 0;
     while (got < size) {
+        if (reader.buffer_pos == reader.buffer_len && size - got >= read_buffer_size) {
+            // A large read goes straight to the caller: the buffer would only add a copy.
+            ssize_t r;
+            do r = ::read(fileno(reader.file), out + got, size - got);
+            while (r < 0 && errno == EINTR);
+            if (r < 0) {
+                reader.read_error = true;
+                return got > 0 ? static_cast<long>(got) : -1;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+            continue;
+        }
         if (reader.buffer_pos == reader.buffer_len) {
             ssize_t r;
             do r = ::read(fileno(reader.file), reader.stream_buffer, read_buffer_size);
@@ -210,4 +233,49 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     bytes.resize(translate_in_place(bytes.data(), bytes.size()));
     text = std::move(bytes);
     return true;
+}
+
+/* ---- Text files a piece at a time ---- */
+
+bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string& error) {
+    dos_close_text(reader);
+    if (!dos_open_read(name, reader.reader, error)) return false;
+    struct stat st {};
+    if (reader.reader.from_image)
+        reader.file_size = reader.reader.image_data.size();
+    else if (fstat(fileno(reader.reader.file), &st) == 0)
+        reader.file_size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs) {
+    if (size < 2 || !reader.reader.open) return -1;
+    for (;;) {
+        if (reader.ended) return 0;
+        // A CR held back from the last piece comes first.
+        std::size_t held = reader.held_cr ? 1 : 0;
+        if (held) buffer[0] = '\r';
+        reader.held_cr = false;
+        long got = dos_read(reader.reader, buffer + held, size - held);
+        if (got < 0) return -1;
+        std::size_t raw = held + static_cast<std::size_t>(got);
+        if (got == 0) reader.ended = true;
+        if (const void* z = std::memchr(buffer + held, ctrl_z, static_cast<std::size_t>(got))) {
+            raw = static_cast<std::size_t>(static_cast<const char*>(z) - buffer);
+            reader.ended = true;
+        }
+        std::size_t length = translate_in_place(buffer, raw, &dropped_crs, reader.text_pos);
+        // A CR at the end of the bytes read may be the first half of a CR LF.
+        if (!reader.ended && length > 0 && buffer[length - 1] == '\r') {
+            reader.held_cr = true;
+            --length;
+        }
+        reader.text_pos += length;
+        if (length > 0 || reader.ended) return static_cast<long>(length);
+    }
+}
+
+void dos_close_text(dos_text_reader& reader) {
+    dos_close_read(reader.reader);
+    reader = dos_text_reader{};
 }

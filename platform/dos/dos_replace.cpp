@@ -329,6 +329,14 @@ static bool copy_second_name(const std::string& from, const std::string& dir, se
     return ok;
 }
 
+bool dos_replace_sync(dos_replace& out) {
+    if (out.failed || !out.file) return false;
+    errno = 0;
+    if (std::fflush(out.file) != 0) return replace_fail(out, errno ? errno : EIO);
+    if (!checked_sync(fileno(out.file))) return replace_fail(out, errno ? errno : EIO);
+    return true;
+}
+
 /* ---- Committing ---- */
 
 bool dos_replace_commit(dos_replace& out, std::string& error) {

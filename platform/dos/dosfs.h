@@ -135,6 +135,25 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
 // The same translation on bytes in memory.
 std::string dos_text_from_bytes(std::string_view bytes);
 
+// A DOS text file read a piece at a time, with the translation of dos_read_text_file,
+// telling where each carriage return that it dropped stood, so that a place in the
+// text can be given as a place in the file.
+struct dos_text_reader {
+    dos_reader reader;
+    std::uint64_t file_size = 0;  // bytes in the file when it was opened
+    std::uint64_t text_pos = 0;   // text handed out so far
+    bool held_cr = false;         // the last piece's bytes ended in a CR that a LF may follow
+    bool ended = false;           // the end of the file or a Ctrl-Z has been met
+};
+bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string& error);
+// Puts the next piece of the text into buffer (at most size bytes, size at least 2; the
+// buffer needs no clearing) and returns its length: 0 at the end of the text, -1 on a
+// read error. For every CR dropped from a CR LF, the text offset of its LF (counted from
+// the start of the text) is appended to dropped_crs, so the file offset of text offset t
+// is t plus the number of those offsets below t.
+long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs);
+void dos_close_text(dos_text_reader& reader);
+
 // True when the file exists and can be opened for reading and writing (a regular file;
 // a directory and any file on an image drive give false, with the reason).
 bool dos_can_open_read_write(const std::string& name, std::string& error);
@@ -170,6 +189,11 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
 bool dos_replace_write_text(dos_replace& out, std::string_view text);
+// Forces what has been written so far onto the disk where the file replaces one, as
+// commit does, so that a commit made later has little left to wait for (two files
+// written side by side are forced to the disk at the same time). False when a write
+// failed, now or before.
+bool dos_replace_sync(dos_replace& out);
 // Flushes and closes; renames the temporary file to the final name. When it replaces a
 // file, the new contents are forced onto the disk before the rename.
 bool dos_replace_commit(dos_replace& out, std::string& error);

@@ -13,7 +13,7 @@ std::string record_line(const record_fields& r) {
 }
 
 list_output lists_in_memory(const std::string& bytes, char m) {
-    load_parts_from_text(dos_text_from_bytes(bytes), nullptr);
+    load_parts_from_text(dos_text_from_bytes(bytes));
     order_parts();
     mode = m;
     list_sink quant, mark;

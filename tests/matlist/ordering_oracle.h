@@ -5,6 +5,7 @@
 #include "leading_number.h"
 #include "parts_table.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -40,18 +41,22 @@ inline bool exchange(const part_row& a, const part_row& b, int pass) {
     }
 }
 
-inline void order(std::vector<part_row>& rows) {
+// The numbers of the rows (from 0, in file order) in the order that the passes give.
+inline std::vector<std::uint32_t> order(const std::vector<part_row>& rows) {
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = std::uint32_t(i);
     for (int pass = 1; pass <= 8; ++pass) {
         long exchanges;
         do {
             exchanges = 0;
-            for (std::size_t i = 0; i + 1 < rows.size(); ++i)
-                if (exchange(rows[i], rows[i + 1], pass)) {
-                    std::swap(rows[i], rows[i + 1]);
+            for (std::size_t i = 0; i + 1 < order.size(); ++i)
+                if (exchange(rows[order[i]], rows[order[i + 1]], pass)) {
+                    std::swap(order[i], order[i + 1]);
                     ++exchanges;
                 }
         } while (exchanges != 0);
     }
+    return order;
 }
 
 }  // namespace oracle

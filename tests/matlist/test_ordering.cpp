@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -18,16 +19,21 @@ namespace {
 // apart by their place in the file, so equal rows must keep their order.
 void expect_oracle_order(const std::string& parts_txt) {
     hold_warnings(true);
-    load_parts_from_text(dos_text_from_bytes(parts_txt), nullptr);
+    load_parts_from_text(dos_text_from_bytes(parts_txt));
     take_held_warnings();
     hold_warnings(false);
-    std::vector<part_row> expected = parts;
-    oracle::order(expected);
-    order_parts();
-    ASSERT_EQ(parts.size(), expected.size());
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        ASSERT_EQ(parts[i].file_index, expected[i].file_index)
-            << "row " << i << " of\n" << parts_txt;
+    std::vector<std::uint32_t> expected = oracle::order(parts);
+    const std::vector<part_row> loaded = parts;
+    for (bool two_threads : {false, true}) {
+        parts = loaded;
+        order_parts(two_threads);
+        ASSERT_EQ(part_order.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(part_order[i], expected[i])
+                << "row " << i << (two_threads ? " in two threads" : " in one thread") << " of\n" << parts_txt;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(std::memcmp(&parts[i], &loaded[expected[i]], sizeof(part_row)), 0) << "row " << i;
+    }
 }
 
 // The file-order numbers (value_1) of the ordered rows.
@@ -38,7 +44,7 @@ std::vector<std::string> ordered_values(const std::vector<record_fields>& rows) 
         r.value_1 = std::to_string(i + 1);
         text += record_line(r);
     }
-    load_parts_from_text(dos_text_from_bytes(text), nullptr);
+    load_parts_from_text(dos_text_from_bytes(text));
     order_parts();
     std::vector<std::string> values;
     for (const part_row& row : parts) values.push_back(std::to_string(int(row.mark_value_1)));

@@ -1,7 +1,11 @@
 // The program as the drafting side meets it: command line, exit codes, the standard
 // error stream, and what happens to quant.in and mark.in when something goes wrong.
 #include "dosfs.h"
+#include "list_files.h"
 #include "matlist_fixture.h"
+#include "ordering.h"
+#include "parts_loader.h"
+#include "parts_table.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +167,53 @@ TEST(Program, ListsThatCannotBeWritten) {
     }
 }
 
+// A job that the writer may share between two threads, each writing one file: the
+// files are the same as one walk writes them in memory, and a failing write leaves the
+// old files as they were and no temporary file.
+TEST(Program, ListsTheSameInOneThreadOrTwo) {
+    std::mt19937 rng(2);
+    std::string job;
+    for (int i = 0; i < 4000; ++i) {
+        record_fields r;
+        r.class_code = std::to_string(rng() % 3 == 0 ? 17 : rng() % 20);
+        r.measure = rng() % 9 == 0 ? "(-)" : std::to_string(rng() % 300) + "." + std::to_string(rng() % 10);
+        r.text_b = std::to_string(rng() % 30);
+        r.value_1 = std::to_string(rng() % 1000) + ".25";
+        r.category = "SFX"[rng() % 3];
+        job += record_line(r);
+    }
+    for (char m : {'I', 'T'}) {
+        list_output whole = lists_in_memory(job, m);
+        for (bool two_threads : {false, true}) {
+            SCOPED_TRACE(std::string("mode ") + m + (two_threads ? ", two threads" : ", one thread"));
+            scratch_dir dir;
+            write_file(dir.at("parts.txt"), job);
+            write_file(dir.at("quant.in"), "old list");
+            write_file(dir.at("mark.in"), "old marks");
+            cwd_guard in(dir.path);
+            std::string error;
+            ASSERT_TRUE(load_parts(error)) << error;
+            order_parts(two_threads);
+            mode = m;
+            const long total = long(whole.quant.size() + whole.mark.size());
+            for (long after : {1000L, total / 2, total - 1}) {
+                dos_inject_fault(dos_fault::write, after);
+                EXPECT_FALSE(write_list_files(two_threads, error)) << after;
+                dos_clear_faults();
+                EXPECT_TRUE(error.rfind("matlist: cannot write quant.in: ", 0) == 0 ||
+                            error.rfind("matlist: cannot write mark.in: ", 0) == 0)
+                    << error;
+                EXPECT_EQ(read_file(dir.at("quant.in")), "old list");
+                EXPECT_EQ(read_file(dir.at("mark.in")), "old marks");
+                EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
+            }
+            ASSERT_TRUE(write_list_files(two_threads, error)) << error;
+            EXPECT_TRUE(read_file(dir.at("quant.in")) == whole.quant);
+            EXPECT_TRUE(read_file(dir.at("mark.in")) == whole.mark);
+        }
+    }
+}
+
 TEST(Program, AnOutputNameThatIsADirectory) {
     for (const char* name : {"quant.in", "mark.in"}) {
         scratch_dir dir;
@@ -223,6 +274,66 @@ TEST(Program, RecordThatStopsMatching) {
     // Parts 1 and 2 agree on everything but the texts after the stop.
     std::string mark = read_file(dir.at("mark.in"));
     EXPECT_EQ(std::count(mark.begin(), mark.end(), '\n'), 9);
+}
+
+// A NUL byte ends a field's text, as the drafting side keeps texts: the rest of the
+// field is not listed and does not count toward its capacity, and the record reads on.
+TEST(Program, NulByteInsideAField) {
+    using namespace std::string_literals;
+    record_fields flange, pipe;
+    flange.description = "AB\0CD"s;
+    flange.text_c = "\0T7"s;
+    pipe.class_code = "17\0xyz"s;  // six bytes, but its text is "17": a length item, not cut
+    pipe.measure = "120";
+    pipe.text_a = "4\0"s + std::string(40, 'x');
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(flange) + record_line(pipe));
+    std::string err;
+    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_file(dir.at("quant.in")), "1\r\n1\r\n4\r\nAB\r\n(-)\r\nT6\r\n\r\n"
+                                             "1\r\nA\r\n4\r\nD\r\n10'-0''\r\nT6\r\nT7\r\n");
+    EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\nA\r\n1.000000\r\n1.000000\r\n");
+}
+
+// A Ctrl-Z ends the file: a record cut short by it is told at the Ctrl-Z's offset in the
+// file, with the line ends before it counted as the bytes they take on the disk.
+TEST(Program, CtrlZInAReportedOffset) {
+    const std::string first = record_line(record_fields{});
+    const std::string partial = "~5|~~4|~~K|~~T6|~~G|~~(-)";
+    record_fields bad;
+    bad.value_1 = "x";
+    const std::string second = record_line(bad);
+    const std::string behind = "\x1a~5|~~4|~~K|~~T6|~~G|~~(-)|~~T7|~1,1~~D|~~S~\r\n";
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string err;
+    } cases[] = {
+        {"cut short by a Ctrl-Z", first + partial + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size()) + "\n"},
+        {"a CR LF before the Ctrl-Z", first + partial + "\r\n" + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 2) +
+             "\n"},
+        {"a CR alone before the Ctrl-Z", first + partial + "\r" + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 1) +
+             "\n"},
+        {"lines of LF alone before the Ctrl-Z", "\n\n\n" + first + partial + behind,
+         "matlist: part 2 stops at the end of the file, byte " + std::to_string(3 + first.size() + partial.size()) +
+             "\n"},
+        {"stops matching, then a Ctrl-Z", first + second + behind,
+         "matlist: part 2 stops matching at byte " + std::to_string(first.size() + second.find('x')) +
+             "\n"
+             "matlist: part 3: class_code longer than 4 characters, cut\n"
+             "matlist: part 3 stops at the end of the file, byte " + std::to_string(first.size() + second.size()) + "\n"},
+    };
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        write_file(dir.at("parts.txt"), c.bytes);
+        std::string err;
+        EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+    }
 }
 
 // Damaged files of every kind end normally, in bounded time and memory.

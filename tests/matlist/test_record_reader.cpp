@@ -1,9 +1,12 @@
 // The record reader: the 23 conversions on one record at a time.
 #include "record_reader.h"
 
+#include "matlist_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -123,6 +126,40 @@ TEST(RecordReader, RealsAreRoundedOnceToSinglePrecision) {
         raw_record r = read_record(text, 0);
         EXPECT_EQ(r.mark_value_1, c.value) << c.text;
         EXPECT_EQ(int(r.status), int(read_status::complete)) << c.text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The reader hashes each field as it finds its end; the hash must be the one the text
+// tables give the same text, or equal texts would be kept as different ones.
+TEST(RecordReader, FieldHashIsTheTextHash) {
+    std::mt19937 rng(18);
+    for (int round = 0; round < 2000; ++round) {
+        record_fields r;
+        auto text = [&](std::size_t longest) {
+            std::string t(rng() % (longest + 1), 'a');
+            for (char& c : t) c = char(' ' + 1 + rng() % 90);
+            for (char& c : t)
+                if (c == '|') c = '!';
+            return t;
+        };
+        r.class_code = text(9);
+        r.text_a = text(17);
+        r.sort_key = text(3);
+        r.description = text(40);
+        r.text_c = text(24);
+        const std::string line = record_line(r);
+        // Cut anywhere, so that fields end within the last eight bytes of the text and
+        // some are never reached.
+        for (std::size_t cut : {line.size(), line.size() - 5, std::size_t(rng() % line.size())}) {
+            std::string_view view(line.data(), cut);
+            raw_record rec = read_record(view, 0);
+            for (const raw_field& f : rec.text)
+                ASSERT_EQ(f.hash, text_hash(view.substr(f.offset, f.length))) << line;
+        }
     }
 }
 

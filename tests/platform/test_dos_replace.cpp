@@ -358,3 +358,26 @@ TEST_F(dos_test, CommitWithBackupOddCases) {
     EXPECT_EQ(read_file(at("PIPE.CAT")), "old");
     EXPECT_EQ(listing(scratch.path.string()), "OLD.BAK PIPE.BAK PIPE.CAT home");
 }
+
+// Forcing a file to the disk before its commit changes nothing of what the commit puts
+// in place; a write that failed before makes it refuse, and the commit refuses too.
+TEST_F(dos_test, ReplaceSyncBeforeCommit) {
+    make_file("FILE.DAT", "old");
+    dos_replace out;
+    std::string error;
+    ASSERT_TRUE(dos_replace_begin("FILE.DAT", out, error));
+    ASSERT_TRUE(dos_replace_write(out, "new ", 4));
+    EXPECT_TRUE(dos_replace_sync(out));
+    ASSERT_TRUE(dos_replace_write(out, "text", 4));
+    ASSERT_TRUE(dos_replace_commit(out, error)) << error;
+    EXPECT_EQ(read_file(at("FILE.DAT")), "new text");
+
+    ASSERT_TRUE(dos_replace_begin("FILE.DAT", out, error));
+    dos_inject_fault(dos_fault::write, 0);
+    EXPECT_FALSE(dos_replace_write(out, "abc", 3));
+    dos_clear_faults();
+    EXPECT_FALSE(dos_replace_sync(out));
+    EXPECT_FALSE(dos_replace_commit(out, error));
+    EXPECT_EQ(read_file(at("FILE.DAT")), "new text");
+    EXPECT_EQ(listing(scratch.path.string()), "FILE.DAT home");
+}

@@ -1,6 +1,8 @@
 // DOS text translation, both ways, and whole text files read through the services.
 #include "test_dos_fixture.h"
 
+#include <algorithm>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,21 @@ TEST(DosText, BytesToText) {
         {"\r\n\r\n\r\n", "\n\n\n"},
     };
     for (const row& r : rows) EXPECT_EQ(dos_text_from_bytes(r.bytes), r.text) << testing::PrintToString(r.bytes);
+}
+
+// Random bytes, mostly line ends, at every alignment: the same text as the rule read
+// plainly, one byte at a time.
+TEST(DosText, BytesToTextAsThePlainRule) {
+    std::mt19937 rng(26);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\x1a'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(rng() % 48, 'a');
+        for (char& c : bytes) c = alphabet[rng() % (round % 7 == 0 ? 6 : 5)];
+        std::string plain;
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i)
+            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) plain += bytes[i];
+        ASSERT_EQ(dos_text_from_bytes(bytes), plain) << testing::PrintToString(bytes);
+    }
 }
 
 TEST_F(dos_test, TextWrittenAndReadBack) {
@@ -93,4 +110,66 @@ TEST_F(dos_test, LargeTextFileReadWhole) {
     ASSERT_EQ(text.size(), 300000u * 32u);
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.substr(0, 32), "0123456789abcdef0123456789abcde\n");
+}
+
+// A text file read a piece at a time gives the text of the whole read, whatever the
+// piece size (a CR LF split between two pieces included), and the offsets of the CRs it
+// dropped turn every text offset into the file offset of the same character.
+TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
+    struct row {
+        const char* name;
+        std::string bytes;
+    };
+    const row rows[] = {
+        {"CR LF lines", "ab\r\ncd\r\n\r\nefg\r\n"},
+        {"lone CRs and CR CR LF", "a\rb\r\r\nc\r"},
+        {"a CR right before a Ctrl-Z", "ab\r\n\r\x1a\r\nrest"},
+        {"a Ctrl-Z first", "\x1a" "ab\r\n"},
+        {"LF alone", "a\nb\n\r\n"},
+        {"empty", ""},
+    };
+    for (const row& r : rows) {
+        const std::string text = dos_text_from_bytes(r.bytes);
+        make_file("T.TXT", r.bytes);
+        for (std::size_t piece = 2; piece <= 9; ++piece) {
+            SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
+            dos_text_reader reader;
+            std::string error;
+            ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
+            EXPECT_EQ(reader.file_size, r.bytes.size());
+            std::string got;
+            std::vector<std::uint64_t> dropped;
+            std::vector<char> buffer(piece);
+            for (long n; (n = dos_read_text(reader, buffer.data(), piece, dropped)) != 0;) {
+                ASSERT_GT(n, 0);
+                got.append(buffer.data(), std::size_t(n));
+            }
+            dos_close_text(reader);
+            EXPECT_EQ(got, text);
+            for (std::size_t t = 0; t < text.size(); ++t) {
+                std::size_t before = std::size_t(std::lower_bound(dropped.begin(), dropped.end(), t) - dropped.begin());
+                bool dropped_here = std::binary_search(dropped.begin(), dropped.end(), t);
+                std::size_t at = t + before;
+                ASSERT_LT(at + dropped_here, r.bytes.size());
+                // A LF whose CR went stands at its CR's place: the line end's first byte.
+                EXPECT_EQ(r.bytes.substr(at, 1 + dropped_here), dropped_here ? "\r\n" : text.substr(t, 1)) << t;
+            }
+        }
+    }
+}
+
+TEST_F(dos_test, TextReadInPiecesFailures) {
+    dos_text_reader reader;
+    std::string error;
+    EXPECT_FALSE(dos_open_text("MISSING.TXT", reader, error));
+    EXPECT_FALSE(error.empty());
+    make_file("T.TXT", std::string(100000, 'x'));
+    ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
+    std::vector<std::uint64_t> dropped;
+    std::vector<char> buffer(1000);
+    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size(), dropped), 1000);
+    dos_inject_fault(dos_fault::read, 0);
+    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size(), dropped), -1);
+    dos_clear_faults();
+    dos_close_text(reader);
 }
