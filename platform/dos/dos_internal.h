@@ -48,6 +48,14 @@ bool dos_host_path(const std::string& name, std::string& host);
 // The directory part of a host path ("." for a bare name), where a file beside it goes.
 std::string dos_host_parent(const std::string& host);
 
+/* ---- Directory listings ---- */
+
+// The case-blind match of `given` among the entries of host directory dir ("" is the
+// current directory): among several, the upper-case one, else the first in name order;
+// false when nothing matches. The directory's listing is kept between calls and follows
+// every change made to it, so that many lookups in one directory read it once.
+bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found);
+
 /* ---- Faults ---- */
 
 // True when an injected fault of this kind strikes now. `amount` is the number of bytes

@@ -81,8 +81,13 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     if (exists) {
         fchmod(fd, st.st_mode & 07777);
     } else {
-        mode_t mask = umask(0);
-        umask(mask);
+        // The mask is read once: the program never changes it, and reading it is a
+        // change (two system calls a file).
+        static const mode_t mask = [] {
+            const mode_t m = umask(0);
+            umask(m);
+            return m;
+        }();
         fchmod(fd, 0666 & ~mask);
     }
     out.file = fdopen(fd, "wb");

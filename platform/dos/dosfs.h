@@ -113,6 +113,7 @@ struct dos_reader {
     std::size_t buffer_pos = 0;     // the next byte of stream_buffer to hand out
     std::size_t buffer_len = 0;     // the bytes stream_buffer holds
     bool read_error = false;        // a read failed: every later read fails too
+    bool at_end = false;            // the end of the file was read
     std::string image_data;      // a file read from an image
     std::size_t image_pos = 0;
     bool from_image = false;
