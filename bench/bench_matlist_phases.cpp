@@ -4,6 +4,7 @@
 #include "dosfs.h"
 #include "list_writer.h"
 #include "messages.h"
+#include "messages_testing.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"

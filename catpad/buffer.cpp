@@ -76,17 +76,6 @@ bool inputfile() {
 
 /* ---- Save ---- */
 
-std::string saved_bytes(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        for (char c : line) {
-            if (c == '\n') bytes += '\r';
-            bytes += c;
-        }
-    }
-    return bytes;
-}
-
 static bool same_name(const std::string& a, const std::string& b) { return dos_same_letters(a, b); }
 
 bool outputfile() {

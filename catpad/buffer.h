@@ -38,9 +38,6 @@ const std::string& buffer_line(int n);
 // ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
 std::vector<std::string> load_lines(std::string text);
 
-// The bytes a save writes for the slots: each slot as held, every line end as CR LF.
-std::string saved_bytes(const std::vector<std::string>& lines);
-
 // Loads `filename` into the table and sets buf_pos to 0. False when the file cannot be
 // read; the table is then empty and nothing may be saved.
 bool inputfile();

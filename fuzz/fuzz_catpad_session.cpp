@@ -43,6 +43,17 @@ static fs::path work_dir() {
 
 static void run_session(FuzzedDataProvider& in);
 
+// The bytes a save writes for the slots: each slot as held, every line end as CR LF.
+static std::string crlf_bytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        for (char c : line) {
+            if (c == '\n') bytes += '\r';
+            bytes += c;
+        }
+    return bytes;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     fs::path back = fs::current_path();
@@ -91,6 +102,6 @@ static void run_session(FuzzedDataProvider& in) {
         CHECK(name == "F.CAT" || name == "F.BAK");
     }
     std::string now = read_all("F.CAT");
-    if (!edits) CHECK(now == original || now == saved_bytes(loaded));
-    if (fs::exists("F.BAK")) CHECK(read_all("F.BAK") == original || read_all("F.BAK") == saved_bytes(loaded) || edits);
+    if (!edits) CHECK(now == original || now == crlf_bytes(loaded));
+    if (fs::exists("F.BAK")) CHECK(read_all("F.BAK") == original || read_all("F.BAK") == crlf_bytes(loaded) || edits);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fat_image.h"
+#include "fat_testing.h"
 
 namespace {
 

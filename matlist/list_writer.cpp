@@ -6,10 +6,6 @@
 
 /* ---- Parts ---- */
 
-bool is_length_item(const part_row& row) { return leading_integer(text_of(row, f_class_code)) == 17; }
-
-bool is_skipped(const part_row& row) { return is_length_item(row) && leading_integer(text_of(row, f_measure)) == 0; }
-
 // Whether each distinct class code makes a length item, and each distinct measure
 // reads as the integer 0; set at the start of write_lists, so that the walk reads no
 // text to tell length items and skipped parts.
@@ -75,6 +71,10 @@ static std::int64_t item_number;  // number of the next material line that is no
 static std::int64_t mark_counter; // number of the next length line, through mark_letters
 static float length_total;        // mode T: summed lengths of the current length line so far
 static bool length_section;       // a length item has been seen in this category
+// Whether a listed part has category 'S' / 'F'; set before the walk, cleared once the
+// FIELD heading is written.
+static bool shop_seen;
+static bool field_seen;
 
 static void put_mark(list_sink& sink, const part_row& row) {
     if (length_row(row))

@@ -82,10 +82,6 @@ void load_parts_from_text(std::string text, file_offset_map* map) {
                  std::to_string(at));
         }
         parts.push_back(row);
-        if (row.category == 'S')
-            shop_seen = true;
-        else if (row.category == 'F')
-            field_seen = true;
         pos = rec.next;
     }
     flush_warnings();

@@ -12,8 +12,6 @@ const text_field_info text_fields[text_field_count] = {
 
 text_table field_texts[text_field_count];
 std::vector<part_row> parts;
-bool shop_seen = false;
-bool field_seen = false;
 char mode = 0;
 
 constexpr std::size_t first_slots = 256;
@@ -21,7 +19,6 @@ constexpr std::size_t first_slots = 256;
 void clear_parts() {
     parts = std::vector<part_row>();
     for (text_table& t : field_texts) t = text_table{};
-    shop_seen = field_seen = false;
 }
 
 // A quick hash of a short text (at most a field's capacity), eight bytes at a time.

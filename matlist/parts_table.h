@@ -75,10 +75,6 @@ struct part_row {
 extern text_table field_texts[text_field_count];
 // The table: rows in file order after loading, in material order after order_parts.
 extern std::vector<part_row> parts;
-// Whether a loaded part has category 'S' / 'F'; set by the loader, cleared by the list
-// writer once it has written the FIELD heading.
-extern bool shop_seen;
-extern bool field_seen;
 // The first character of the command-line argument: 'I' or 'T'.
 extern char mode;
 

@@ -3,6 +3,7 @@
 
 #include "dos_break.h"
 #include "dos_case.h"
+#include "dos_testing.h"  // the fault kinds the services check
 #include "dosfs.h"
 
 #include <string>
@@ -41,9 +42,6 @@ bool dos_locate_writable(const std::string& name, dos_location& where, std::stri
 // The host path or image file that drive letter `letter` ('A' to 'Z') stands for, read
 // from TALVEX_DRIVES now; false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);
-
-// Resolves a DOS name to a host path; false when its drive does not exist or is an image.
-bool dos_host_path(const std::string& name, std::string& host);
 
 // The directory part of a host path ("." for a bare name), where a file beside it goes.
 std::string dos_host_parent(const std::string& host);

@@ -166,16 +166,3 @@ bool dos_replace_commit(dos_replace& out, std::string& error);
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
-
-/* ---- Fault injection (tests) ---- */
-
-// Makes the file services fail on purpose, since permission bits stop nothing for root.
-enum class dos_fault { none, open_read, read, open_write, write, rename };
-// The fault strikes once `after` more calls of its kind have succeeded (for write:
-// `after` more bytes), and then on every call of that kind until cleared.
-// open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
-// and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
-// dos_replace_write (and the text writer through it); rename: dos_rename and each
-// rename of a commit.
-void dos_inject_fault(dos_fault kind, long after = 0);
-void dos_clear_faults();

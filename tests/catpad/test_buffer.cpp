@@ -1,5 +1,6 @@
 // The load into line slots and the bytes of the save.
 #include "buffer.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,29 @@ INSTANTIATE_TEST_SUITE_P(
         load_case{"FirstParenthesisAfterTheMark", "(ENDS here) x )\n", {"(ENDS here)\n"}}),
     [](const testing::TestParamInfo<load_case>& info) { return info.param.name; });
 
+// The save writes each slot as held, every line end as CR LF: a slot that goes on in the
+// next slot adds no line end, and a last line without one gets none.
 TEST(Save, EveryLineEndAsCrLf) {
-    EXPECT_EQ(saved_bytes({"a\n", std::string(255, 'b'), "\n", "c"}), "a\r\n" + std::string(255, 'b') + "\r\nc");
-    EXPECT_EQ(saved_bytes({}), "");
+    struct save_case {
+        const char* what;
+        std::vector<std::string> slots;
+        std::string bytes;
+    };
+    const save_case cases[] = {
+        {"slots", {"a\n", std::string(255, 'b'), "\n", "c"}, "a\r\n" + std::string(255, 'b') + "\r\nc"},
+        {"no slots", {}, ""},
+    };
+    for (const save_case& c : cases) {
+        scratch_dir scratch;
+        cwd_guard in(scratch.path);
+        buffer_reset();
+        filename = "F.CAT";
+        buffer = c.slots;
+        buf_index = static_cast<int>(c.slots.size()) - 1;
+        ASSERT_TRUE(outputfile()) << c.what;
+        EXPECT_EQ(read_file(scratch.at("F.CAT")), c.bytes) << c.what;
+    }
+    buffer_reset();
 }
 
 }  // namespace

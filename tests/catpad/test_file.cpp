@@ -1,6 +1,7 @@
 // The file prompt, the load and the save: names, messages, backups, and files kept whole.
 #include "session.h"
 
+#include "dos_testing.h"
 #include "dosfs.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // copy_file on its own: exact copies, and failures that never spoil an installed file.
 #include "install_fixture.h"
 
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_copy.h"
 #include "install_tables.h"

@@ -1,6 +1,7 @@
 // The install options run whole, in-process: disk requests, checks, guards and copies.
 #include "install_fixture.h"
 
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_tables.h"
 
