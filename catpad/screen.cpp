@@ -87,6 +87,8 @@ int getfile() {
         if (filename.compare(0, 4, "QUIT") == 0) return -1;
         std::string error;
         if (filename.empty() || !dos_exists(filename))
+            // "teminate" (sic): the editor's own screen text, kept letter for letter as
+            // its users have always seen it.
             error_message("File not found -- reenter or type 'Quit' to teminate");
         else if (!dos_can_open_read_write(filename, error))
             error_message("Cannot open " + filename + " -- reenter or type 'Quit'");

@@ -16,7 +16,9 @@ bool same_letter(char a, char b) {
     return dos_upper(a) == dos_upper(b);
 }
 
-constexpr std::size_t label_length = 8;  // the most a volume label holds
+// Labels are compared over their first 8 characters, the length of the disk table's
+// names (a volume label may hold 11).
+constexpr std::size_t label_length = 8;
 
 }  // namespace
 
@@ -127,7 +129,9 @@ bool run_row(int i) {
 
 guard_answer guard_destination(int overwrit, const std::string& dest_path) {
     if (overwrit == 0) {
-        // " already exits" is the system's own text for a refused destination.
+        // " already exits" (sic) is the installer's own screen text for a refused
+        // destination, kept letter for letter as its users have always seen it; the
+        // question of overwrit 2 below has always said "exists".
         error_dialog(dest_path + " already exits", "Press any key to continue...");
         return guard_answer::end_option;
     }

@@ -1,4 +1,5 @@
-// The parts table: one row per part read from parts.txt, in table order.
+// The parts table: one row per part read from parts.txt, in file order as loaded and in
+// material order once ordered.
 //
 // A row holds the ids of its texts (each already cut to its field's capacity) in the
 // tables of distinct texts, so a row is small and equal texts are stored once.

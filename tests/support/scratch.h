@@ -25,8 +25,8 @@ struct cwd_guard {
     ~cwd_guard();
 };
 
-// Sets (or with unset_env_guard-style empty value, keeps) an environment variable for
-// its lifetime and puts the old value back afterwards.
+// Sets an environment variable for its lifetime (an empty value too) and afterwards puts
+// the old value back, or unsets it when it had none.
 struct env_guard {
     std::string name;
     bool had;
