@@ -143,8 +143,8 @@ guard_answer guard_destination(int overwrit, const std::string& dest_path) {
 
 /* ---- One option ---- */
 
-void selection(int current_option) {
-    const int option_number = current_option - 'A' + 1;
+void selection(int option_letter) {
+    const int option_number = option_letter - 'A' + 1;
     dest_drive = get_drive(2);
     for (int i = 0; procedure[i].opt != 0; ++i) {
         if (procedure[i].opt != option_number) continue;

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         load_case{"DataLineWithEndIsKept", "(K END )\n(L \"END\" )\n(END)\n", {"(K END )\n", "(L \"END\" )\n", "(END)\n"}},
         load_case{"EndMarkWithoutParenthesisPair", "(END\nx\n", {"(END\n", "x\n"}},
         load_case{"FirstParenthesisAfterTheMark", "(ENDS here) x )\n", {"(ENDS here)\n"}}),
-    [](const testing::TestParamInfo<load_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<load_case>& param_info) { return param_info.param.name; });
 
 // The save writes each slot as held, every line end as CR LF: a slot that goes on in the
 // next slot adds no line end, and a last line without one gets none.

@@ -259,6 +259,6 @@ INSTANTIATE_TEST_SUITE_P(
                    header + "NOTE ab\r\n(K 12 )\r\n(END)\r\n"},
         whole_case{"LfOnlyLinesSavedWithCrLf", "lay\nshort\nlong\nunits\nCATALOG c\n(K 1 )\n(END)\n", "{PgDn}",
                    crlf("lay\nshort\nlong\nunits\nCATALOG c\n(K 1 )\n(END)\n")}),
-    [](const testing::TestParamInfo<whole_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<whole_case>& param_info) { return param_info.param.name; });
 
 }  // namespace

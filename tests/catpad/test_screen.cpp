@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{5, "Short Description: "}, {24, std::string(38, 'S')}},
                     {{6, "Long Description: "}, {24, std::string(57, 'D')}},
                     {{5, "Units: "}, {12, std::string(18, 'U')}, {40, "Catalog: "}, {50, std::string(18, 'C')}}}),
-    [](const testing::TestParamInfo<header_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<header_case>& param_info) { return param_info.param.name; });
 
 // Parameter names: listed on the rows of their fields, shortened at a blank, in any case.
 TEST_F(Screen, ParameterNames) {

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         walk_case{"EscRefusedOnLineWithoutFields", "{PgDn}{PgDn}{PgDn}{Esc}", "(D1 )", 0, "", 1},
         walk_case{"FieldKeptOverLineWithoutFields", "{Down}{Down}{PgDn}{PgDn}{Down}{PgDn}{PgDn}", "(E1 e1 e2 e3 )", 2,
                   "e2"}),
-    [](const testing::TestParamInfo<walk_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<walk_case>& param_info) { return param_info.param.name; });
 
 class WalkEnd : public testing::Test {
 protected:

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         step_case{"QuoteAfterLineEndIsNotSeen", "(K \"a\n\"", 3, 5, "a"},
         step_case{"AtLineEnd", "ab\n", 2, 2, ""},
         step_case{"QuoteInsideUnquotedWord", "a\"b c\n", 0, 4, "a\"b"}),
-    [](const testing::TestParamInfo<step_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<step_case>& param_info) { return param_info.param.name; });
 
 TEST(Words, NospaceTrimsBlanksAndLineEnds) {
     struct {

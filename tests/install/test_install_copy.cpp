@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", 'C'},
         failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", 'R'},
         failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", 'R'}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // A source that has gone leaves the destination alone: the destination is never
 // opened unless the source did.

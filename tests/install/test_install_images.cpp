@@ -189,4 +189,4 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"FileChainLoops",
                     [](const std::string& image) { return loop_first_cluster(image, "::SUPPORT/SUPPORT2.DAT"); },
                     "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });

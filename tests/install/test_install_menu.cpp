@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(menu_key_case{"UpperQ", "Q", 1}, menu_key_case{"LowerQ", "q", 1},
                       menu_key_case{"OthersRefused", "G1{Esc}{Enter} zQ", 7},
                       menu_key_case{"ExtendedKeysRefused", "{PgDn}{F7}{F9}q", 4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Menu, LowerCaseOptionLettersChooseTheirOptions) {
     insert("SPECS");
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       break_case{"AtTheDrivePrompt", "B{Break}"},
                       break_case{"AtTheDirectoryPrompt", "B{Enter}{Enter}\\SP{Break}"},
                       break_case{"AtACopyFailure", "B{Enter}{Enter}{Enter}{Break}"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- The command line ---- */
 
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{"NotALetter", {"A:", "1:"}, "", 1, {}},
         command_line_case{"ColonFirst", {":A", "C:"}, "", 1, {}},
         command_line_case{"Empty", {"", "C:"}, "", 1, {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Menu, TwoArgumentsNeverAskForTheSourceDrive) {
     EXPECT_EQ(run({"B:", "D:"}, "F{Enter}{Enter}.Q"), 0);

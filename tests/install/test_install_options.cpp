@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{'F', "", "{Enter}{Enter}{Enter}.",
                     {"menu", "source drive: A:", "destination drive: C:", "directory: C:\\TALVEX",
                      "notice: Place TALVEX DISK #2 in Drive A:", "menu"}}),
-    [](const auto& info) { return std::string(1, info.param.letter); });
+    [](const auto& param_info) { return std::string(1, param_info.param.letter); });
 
 /* ---- Choices of drive and directory ---- */
 
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         disk_check_case{"NoLabelAtAll", "", "rc", {wrong_disk, wrong_disk, "menu"}, false},
         disk_check_case{"Cancel", "SPECS", "C", {wrong_disk, "menu"}, false},
         disk_check_case{"LowerCaseCancel", "SPECS", "c", {wrong_disk, "menu"}, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // A label in another letter case is the same label; a longer one is another disk.
 TEST_F(InstallRun, TheVolumeLabelIsComparedWithLetterCaseIgnored) {
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only subdirectories, or hidden names, count as an empty directory.
         guard_case{"SubdirectoriesAndHiddenFilesDoNotCount", {"TALVEX/SUB/X.TXT", "TALVEX/.hidden"},
                    "...", joined(disks_two_to_four, {"menu"}), 'A'}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- The source check ---- */
 
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         unwritable_case{"AbortGivesUpEachFile", "aa", 0, {cannot_open, cannot_open}, false},
         unwritable_case{"RetryStartsTheRowAgain", "RR", 2, {cannot_open, cannot_open}, true},
         unwritable_case{"AnyOtherKeyRetriesAbortSkips", "AR", 2, {cannot_open, cannot_open}, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Failures in the middle of a copy ---- */
 

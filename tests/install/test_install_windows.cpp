@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       centred_case{long_path + " already exists", 11,
                                    "..." + (long_path + " already exists").substr(
                                                long_path.size() + 15 - 54)}),
-    [](const auto& info) { return "Length" + std::to_string(info.param.message.size()); });
+    [](const auto& param_info) { return "Length" + std::to_string(param_info.param.message.size()); });
 
 TEST_F(Windows, ErrorDialogPutsBackTheScreenAndLeavesItsOwnRectangleCurrent) {
     start_script("r");
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                                            key_case{"7", '7'}, key_case{"{Esc}", 27},
                                            key_case{"{Enter}", 13}, key_case{"{F9}", 0},
                                            key_case{"{PgDn}", 0}),
-                         [](const auto& info) { return "Key" + std::to_string(info.index); });
+                         [](const auto& param_info) { return "Key" + std::to_string(param_info.index); });
 
 /* ---- The disk request ---- */
 
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         drive_case{"DestShortDefaultNotOffered", 2, "E", "{Enter}", "C:", 2, 1},
         // F9 sends 0 then scan code 67, the code of "C": it must not pass for the letter.
         drive_case{"DestExtendedKeyRefused", 2, "E:", "{F9}{Enter}", "E:", 4, 2}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Destination directory prompt ---- */
 
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // At most 31 characters: the rest is refused.
                       dest_case{"LimitedTo31", 0, "\\" + std::string(40, 'X') + "{Enter}",
                                 "\\" + std::string(30, 'X')}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Progress window ---- */
 
@@ -347,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                       guard_row_case{2, "x", guard_answer::go_on, exists},
                       guard_row_case{1, "", guard_answer::go_on, ""},
                       guard_row_case{3, "", guard_answer::go_on, ""}),
-    [](const auto& info) {
-        return "Overwrit" + std::to_string(info.param.overwrit) + "Case" + std::to_string(info.index);
+    [](const auto& param_info) {
+        return "Overwrit" + std::to_string(param_info.param.overwrit) + "Case" + std::to_string(param_info.index);
     });
 
 TEST(Labels, MatchOverEightCharactersWithLetterCaseIgnored) {

@@ -84,8 +84,8 @@ TEST_P(TerminalColours, FramesGlyphsAndColoursAsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalColours, testing::Values("xterm-256color", "xterm"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "xterm" ? std::string("EightColours")
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param) == "xterm" ? std::string("EightColours")
                                                                        : std::string("ManyColours");
                          });
 
@@ -339,6 +339,6 @@ TEST_P(TerminalScreenTable, ShowsWhatTheModelHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalScreenTable, testing::ValuesIn(console_screen_cases()),
-                         [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<screen_case>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
