@@ -11,6 +11,9 @@ struct load_case {
     std::string text;
     std::vector<std::string> slots;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const load_case& c, std::ostream* os) { *os << c.name; }
 
 class Load : public testing::TestWithParam<load_case> {};
 

@@ -14,6 +14,9 @@ struct edit_case {
     std::string saved;  // the data line as saved
     int bells = 0;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const edit_case& c, std::ostream* os) { *os << c.name; }
 
 class Edit : public testing::TestWithParam<edit_case> {
 protected:

@@ -210,6 +210,9 @@ struct whole_case {
     std::string keys;   // after the name, to the quit question
     std::string saved;  // the file saved
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const whole_case& c, std::ostream* os) { *os << c.name; }
 
 class Whole : public File, public testing::WithParamInterface<whole_case> {};
 

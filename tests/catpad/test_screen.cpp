@@ -66,6 +66,9 @@ struct header_case {
     std::string head;
     std::vector<std::pair<int, std::string>> row4, row5, row6, row8;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
 
 class Header : public Screen, public testing::WithParamInterface<header_case> {};
 

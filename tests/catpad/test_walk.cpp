@@ -27,6 +27,9 @@ struct walk_case {
     std::string highlight;  // its text
     int bells = 0;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const walk_case& c, std::ostream* os) { *os << c.name; }
 
 class Walk : public testing::TestWithParam<walk_case> {
 protected:

@@ -12,6 +12,9 @@ struct step_case {
     std::size_t next;   // what nxtword returns
     std::string word;   // the word read at pointer
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const step_case& c, std::ostream* os) { *os << c.name; }
 
 class NxtwordTest : public testing::TestWithParam<step_case> {};
 

@@ -50,6 +50,9 @@ struct failure_case {
     std::string first_line;
     char answer;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 
 class CopyFailures : public Copy, public ::testing::WithParamInterface<failure_case> {};
 

@@ -142,6 +142,9 @@ struct damage_case {
     std::function<bool(const std::string& image)> damage;
     std::string dialog;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.name; }
 
 class DamagedImage : public InstallFromImages, public ::testing::WithParamInterface<damage_case> {};
 

@@ -102,6 +102,9 @@ struct menu_key_case {
     std::string keys;
     std::size_t menu_waits;  // key waits at the menu before the program ends
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const menu_key_case& c, std::ostream* os) { *os << c.name; }
 
 class MenuKeys : public install_fixture, public ::testing::WithParamInterface<menu_key_case> {};
 
@@ -152,6 +155,7 @@ struct break_case {
     std::string name;
     std::string keys;  // a {Break} somewhere
 };
+void PrintTo(const break_case& c, std::ostream* os) { *os << c.name; }
 
 class Breaks : public install_fixture, public ::testing::WithParamInterface<break_case> {};
 
@@ -195,6 +199,7 @@ struct command_line_case {
     int code;
     prompts expected;
 };
+void PrintTo(const command_line_case& c, std::ostream* os) { *os << c.name; }
 
 class CommandLines : public install_fixture, public ::testing::WithParamInterface<command_line_case> {};
 

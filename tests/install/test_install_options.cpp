@@ -38,6 +38,9 @@ struct option_case {
     std::string keys;           // after the option letter
     prompts expected;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const option_case& c, std::ostream* os) { *os << "option " << c.letter; }
 
 class OptionRuns : public install_fixture, public ::testing::WithParamInterface<option_case> {};
 
@@ -107,6 +110,7 @@ struct disk_check_case {
     prompts expected_after_menu;
     bool installed;
 };
+void PrintTo(const disk_check_case& c, std::ostream* os) { *os << c.name; }
 
 class WrongDisk : public install_fixture, public ::testing::WithParamInterface<disk_check_case> {};
 
@@ -161,6 +165,7 @@ struct guard_case {
     prompts expected_after_disk_one;
     char installed;  // 'A' whole option, '0' nothing, 'T' TALVEX rows only
 };
+void PrintTo(const guard_case& c, std::ostream* os) { *os << c.name; }
 
 class ExistingDestination : public install_fixture, public ::testing::WithParamInterface<guard_case> {};
 
@@ -250,6 +255,7 @@ struct unwritable_case {
     prompts expected_dialogs;
     bool installed;
 };
+void PrintTo(const unwritable_case& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableDestination : public install_fixture,
                               public ::testing::WithParamInterface<unwritable_case> {};

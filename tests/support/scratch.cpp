@@ -96,3 +96,10 @@ int run_command(const std::string& command, const std::string& dir, std::string*
 
 std::string bin_path(const std::string& name) { return std::string(TALVEX_BIN_DIR) + "/" + name; }
 std::string source_path(const std::string& relative) { return std::string(TALVEX_SOURCE_DIR) + "/" + relative; }
+
+std::string name_from(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+    return name.empty() ? "None" : name;
+}

@@ -50,3 +50,7 @@ std::string bin_path(const std::string& name);
 std::string source_path(const std::string& relative);
 // Quotes a text for /bin/sh.
 std::string shell_quote(const std::string& text);
+
+// A part of a test's name from any text: its ASCII letters and digits ("{Esc}" gives
+// "Esc"), "None" when it has none.
+std::string name_from(const std::string& text);
