@@ -1,6 +1,8 @@
 #include "scratch.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -102,4 +104,11 @@ std::string name_from(const std::string& text) {
     for (char c : text)
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
     return name.empty() ? "None" : name;
+}
+
+bool locale_installed(const std::string& name) {
+    locale_t l = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+    if (!l) return false;
+    freelocale(l);
+    return true;
 }

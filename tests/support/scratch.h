@@ -54,3 +54,7 @@ std::string shell_quote(const std::string& text);
 // A part of a test's name from any text: its ASCII letters and digits ("{Esc}" gives
 // "Esc"), "None" when it has none.
 std::string name_from(const std::string& text);
+
+// True when the system has the locale (as "tr_TR.UTF-8"), so that a program run under it
+// really runs in it. A test that needs a locale fails without it: it never skips.
+bool locale_installed(const std::string& name);
