@@ -1,11 +1,13 @@
 // Replacing a file by rename: the new contents go to a temporary file beside the final
-// name and only take the final name when they are complete (and, where they replace a
+// name (a new file's to a file without a name, where the system has them) and only take
+// the final name when they are complete (and, where they replace a
 // file, on the disk), so that a failure or a break never leaves a half-written file in
 // place of a good one.
 #include "dos_internal.h"
 #include "dos_temporaries.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +39,61 @@ static bool make_temp(const std::string& dir, std::string& path, int& fd) {
     path = buf.data();
     dos_note_temporary(path.c_str());
     return true;
+}
+
+// A new file without a name in host directory dir (O_TMPFILE), made with the permissions
+// of any created file; -1 where the file system or the system cannot make one, or where
+// /proc/self/fd, through which it is linked to its name, is missing.
+static int open_unnamed(const std::string& dir) {
+#ifdef O_TMPFILE
+    static const bool proc_fd = access("/proc/self/fd", X_OK) == 0;
+    if (!proc_fd) return -1;
+    return open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)dir;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file its final name, or with to_temporary a temporary name beside it
+// (which temp_path then holds). A link never replaces: when a file has been put under
+// the final name meanwhile, the file is linked under a temporary name instead, to be
+// renamed over it as any replacement is. False with errno set.
+static bool link_unnamed(dos_replace& out, bool to_temporary) {
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fileno(out.file));
+    if (dos_fault_strikes(dos_fault::rename)) {
+        errno = EIO;
+        return false;
+    }
+    if (!to_temporary) {
+        if (linkat(AT_FDCWD, proc_path, AT_FDCWD, out.final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            out.unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    // It is to replace a file: its contents go onto the disk first, as for any replacement.
+    if (!to_temporary && fsync(fileno(out.file)) != 0) return false;
+    const std::string dir = dos_host_parent(out.final_path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tmpl = (dir == "/" ? "/" : dir + "/") + temp_template;
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        // mkstemp's name, made and taken away again, is only a free name to link to.
+        int fd = mkstemp(name.data());
+        if (fd < 0) return false;
+        close(fd);
+        unlink(name.data());
+        if (linkat(AT_FDCWD, proc_path, AT_FDCWD, name.data(), AT_SYMLINK_FOLLOW) == 0) {
+            out.temp_path = name.data();
+            dos_note_temporary(out.temp_path.c_str());
+            out.unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 // The temporary file at path is gone or has its final name.
@@ -71,8 +128,9 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         error = std::strerror(EACCES);
         return false;
     }
-    int fd = -1;
-    if (!make_temp(dos_host_parent(out.final_path), out.temp_path, fd)) {
+    int fd = exists ? -1 : open_unnamed(dos_host_parent(out.final_path));
+    out.unnamed = fd >= 0;
+    if (!out.unnamed && !make_temp(dos_host_parent(out.final_path), out.temp_path, fd)) {
         error = std::strerror(errno);
         return false;
     }
@@ -80,7 +138,7 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     // file, not mkstemp's 0600.
     if (exists) {
         fchmod(fd, st.st_mode & 07777);
-    } else {
+    } else if (!out.unnamed) {
         // The mask is read once: the program never changes it, and reading it is a
         // change (two system calls a file).
         static const mode_t mask = [] {
@@ -94,8 +152,11 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     if (!out.file) {
         error = std::strerror(errno);
         close(fd);
-        unlink(out.temp_path.c_str());
-        forget_temp(out.temp_path);
+        if (!out.unnamed) {
+            unlink(out.temp_path.c_str());
+            forget_temp(out.temp_path);
+        }
+        out.unnamed = false;
         return false;
     }
     // The stream's buffer is our own: given none, the C library keeps its small default.
@@ -139,16 +200,21 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
 // rename and the disk's own flush can leave an empty or partial file in place of the
 // good one. A file that replaces nothing needs no such wait: without it, copying many
 // small new files (an install) is not held up by one disk flush per file.
-static bool replace_finish(dos_replace& out, std::string& error) {
+// An unnamed new file gets its name here, before it is closed: its final one, or with
+// to_temporary a temporary one (a commit that keeps a backup renames it itself).
+static bool replace_finish(dos_replace& out, std::string& error, bool to_temporary = false) {
     if (!out.file) {
         error = out.failed ? out.error : "file not open";
         dos_replace_abandon(out);
         return false;
     }
+    // An unnamed file's link to its final name tells by itself whether a file stands
+    // there (and then forces the contents onto the disk).
     struct stat st {};
-    bool replaces = lstat(out.final_path.c_str(), &st) == 0;
+    bool replaces = (!out.unnamed || to_temporary) && lstat(out.final_path.c_str(), &st) == 0;
     errno = 0;
     bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || fsync(fileno(out.file)) == 0);
+    if (ok && out.unnamed) ok = link_unnamed(out, to_temporary);
     int saved = errno;
     if (std::fclose(out.file) != 0 && ok) {
         ok = false;
@@ -192,7 +258,9 @@ static bool rename_into_place(dos_replace& out, std::string& error) {
 }
 
 bool dos_replace_commit(dos_replace& out, std::string& error) {
-    return replace_finish(out, error) && rename_into_place(out, error);
+    if (!replace_finish(out, error)) return false;
+    // An unnamed file linked to its final name is in place already.
+    return out.temp_path.empty() || rename_into_place(out, error);
 }
 
 // The old file goes to the backup name and the new one into place. An existing backup
@@ -207,7 +275,7 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
         return false;
     }
     backup = where.host;
-    if (!replace_finish(out, error)) return false;
+    if (!replace_finish(out, error, true)) return false;
 
     struct stat fin {}, bak {};
     bool had_file = lstat(out.final_path.c_str(), &fin) == 0;
@@ -252,9 +320,10 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 
 void dos_replace_abandon(dos_replace& out) {
     if (out.file) {
-        std::fclose(out.file);
+        std::fclose(out.file);  // an unnamed file goes with its last descriptor
         out.file = nullptr;
     }
+    out.unnamed = false;
     delete[] out.stream_buffer;
     out.stream_buffer = nullptr;
     if (!out.temp_path.empty()) {

@@ -137,18 +137,22 @@ bool dos_can_open_read_write(const std::string& name, std::string& error);
 
 /* ---- Replacing a file ---- */
 
-// A file written under a temporary name beside its final name and renamed into place
-// only when it is complete, so that a failure or a break never leaves a half-written
+// A file written under a temporary name beside its final name (a new file: under no name
+// at all) and put into place only when it is complete, so that a failure or a break never leaves a half-written
 // file in place of a good one.
 struct dos_replace {
     std::FILE* file = nullptr;
     char* stream_buffer = nullptr;  // the stream's buffer, freed when the file is closed
-    std::string temp_path;   // host path of the temporary file while it exists
+    std::string temp_path;   // host path of the temporary file while it has a name
+    bool unnamed = false;    // a new file written without a name, linked into place at commit
     std::string final_path;  // host path the file gets at commit
     bool failed = false;     // a write failed; commit will refuse
     std::string error;       // the first failure, in the system's words
 };
 
+// A new file (one where nothing stands under the name) is written where the system allows
+// it without any name, and given its name at commit by a link that replaces nothing, so
+// that no name ever shows it half written and a program killed outright leaves nothing.
 // Fails (touching nothing) when the name's directory does not exist, when the name is a
 // directory, or on an image drive. A name that is a link to a file replaces that file.
 // The new file keeps the permissions of the file it replaces.

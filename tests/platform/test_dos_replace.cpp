@@ -3,7 +3,9 @@
 #include "test_dos_fixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -82,6 +84,65 @@ TEST_F(dos_test, ReplaceFailuresLeaveTheOldFile) {
         EXPECT_EQ(read_file(dir.at("FILE.DAT")), "old contents") << r.what;
         EXPECT_EQ(listing(dir.path.string()), "FILE.DAT") << r.what;  // no temporary file left
     }
+}
+
+// A new file has no name while it is written: the directory shows nothing of it until
+// the commit, nothing after a failure or an abandon, and it comes with the permissions of
+// any created file. A file put under the name meanwhile is replaced, as by any commit.
+TEST_F(dos_test, ANewFileShowsOnlyWhenComplete) {
+    const mode_t mask = umask(022);
+    struct row {
+        const char* what;
+        dos_fault fault;   // none: the commit succeeds
+        bool abandon;      // abandoned instead of committed
+        const char* meanwhile;  // a file put under the name while it is written, or nullptr
+        bool backup;       // committed keeping a backup
+        const char* after; // the directory's listing afterwards
+        const char* text;  // NEW.DAT's bytes afterwards ("" for none)
+    };
+    const row rows[] = {
+        {"committed", dos_fault::none, false, nullptr, false, "NEW.DAT", "new contents"},
+        {"committed keeping a backup", dos_fault::none, false, nullptr, true, "NEW.DAT", "new contents"},
+        {"the commit fails", dos_fault::rename, false, nullptr, false, "", ""},
+        {"a write fails", dos_fault::write, false, nullptr, false, "", ""},
+        {"abandoned", dos_fault::none, true, nullptr, false, "", ""},
+        {"a file put there meanwhile", dos_fault::none, false, "other", false, "NEW.DAT", "new contents"},
+        {"a file put there meanwhile, with a backup", dos_fault::none, false, "other", true, "NEW.BAK NEW.DAT",
+         "new contents"},
+    };
+    for (const row& r : rows) {
+        scratch_dir dir;
+        const std::string name = dir.at("NEW.DAT");
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(dos_replace_begin(name, out, error)) << r.what << ": " << error;
+        if (r.fault != dos_fault::none) dos_inject_fault(r.fault);
+        dos_replace_write(out, "new contents", 12);
+        // No name of it yet; where the file system has no unnamed files, a temporary one.
+        const int probe = open(dir.path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (probe >= 0) {
+            close(probe);
+            EXPECT_EQ(listing(dir.path.string()), "") << r.what;
+        } else {
+            EXPECT_EQ(listing(dir.path.string()).rfind(".talvex-", 0), 0u) << r.what;
+        }
+        if (r.meanwhile) write_file(name, r.meanwhile);
+        if (r.abandon)
+            dos_replace_abandon(out);
+        else if (r.backup)
+            EXPECT_EQ(dos_replace_commit_with_backup(out, dir.at("NEW.BAK"), error), r.fault == dos_fault::none) << r.what;
+        else
+            EXPECT_EQ(dos_replace_commit(out, error), r.fault == dos_fault::none) << r.what;
+        dos_clear_faults();
+        EXPECT_EQ(listing(dir.path.string()), r.after) << r.what;
+        if (*r.text) {
+            EXPECT_EQ(read_file(name), r.text) << r.what;
+            struct stat st {};
+            ASSERT_EQ(stat(name.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0644u) << r.what;
+        }
+    }
+    umask(mask);
 }
 
 TEST_F(dos_test, ReplaceAWriteFailureIsKeptUntilCommit) {
