@@ -46,8 +46,8 @@ static void run_session(FuzzedDataProvider& in);
 // The bytes a save writes for the slots: each slot as held, every line end as CR LF.
 static std::string crlf_bytes(const std::vector<std::string>& lines) {
     std::string bytes;
-    for (const std::string& line : lines)
-        for (char c : line) {
+    for (const std::string& slot : lines)
+        for (char c : slot) {
             if (c == '\n') bytes += '\r';
             bytes += c;
         }
