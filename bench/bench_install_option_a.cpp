@@ -1,7 +1,9 @@
-// Times option A of the installer, run in-process on the scripted console, over a disk
-// set of about 50 MB in files of mixed sizes, beside `cp -r` of the same tree.
+// Times option A of the installer, run in-process on the scripted console, beside `cp -r`
+// of the same tree: a disk set of about 50 MB in files of mixed sizes, or one of many
+// small files (1 to 8 KB), where the cost per file rules.
 //
-// Usage: bench_install_option_a [megabytes]   (default 50)
+// Usage: bench_install_option_a [megabytes]          (default 50)
+//        bench_install_option_a --small-files count  (files of 1 to 8 KB)
 #include "console_script.h"
 #include "install_menu.h"
 #include "install_tables.h"
@@ -41,6 +43,26 @@ void make_disk_set(const fs::path& disks, std::uintmax_t total) {
         std::snprintf(name, sizeof name, "F%02u%04d.DAT", static_cast<unsigned>(n % dirs.size()), count++);
         std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
         made += size;
+    }
+}
+
+// Fills the disk directories of option A with `count` files of 1 to 8 KB in turn.
+void make_small_set(const fs::path& disks, std::size_t count) {
+    std::vector<std::pair<fs::path, int>> dirs;  // directory, files made in it
+    for (int i = 0; procedure[i].opt == 1; ++i) {
+        const fs::path root = disks / disk[procedure[i].disc - 1].disc_vol;
+        fs::create_directories(root / (procedure[i].source_path + 1));
+        std::ofstream(root / ".volume-label") << disk[procedure[i].disc - 1].disc_vol << "\n";
+        dirs.push_back({root / (procedure[i].source_path + 1), 0});
+    }
+    std::string bytes(8192, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
+    for (std::size_t n = 0; n < count; ++n) {
+        auto& [dir, made] = dirs[n % dirs.size()];
+        const std::size_t size = 1024 + (n * 7919) % 7169;  // 1 KB to 8 KB
+        char name[32];
+        std::snprintf(name, sizeof name, "S%02u%05d.DAT", static_cast<unsigned>(n % dirs.size()), made++);
+        std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
     }
 }
 
@@ -95,12 +117,17 @@ std::uintmax_t tree_bytes(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::uintmax_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 50;
+    const bool small = argc > 2 && std::string(argv[1]) == "--small-files";
     char tmpl[] = "/tmp/talvex-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path work = tmpl;
     const fs::path disks = work / "disks", link = work / "a", dest = work / "c", copy = work / "cp";
-    make_disk_set(disks, megabytes * 1000000);
+    if (small) {
+        make_small_set(disks, std::strtoull(argv[2], nullptr, 10));
+    } else {
+        const std::uintmax_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 50;
+        make_disk_set(disks, megabytes * 1000000);
+    }
     fs::create_directory_symlink(disks, link);
     const std::string drives = "A=" + link.string() + ";C=" + dest.string();
     setenv("TALVEX_DRIVES", drives.c_str(), 1);

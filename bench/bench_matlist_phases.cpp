@@ -5,6 +5,7 @@
 #include "list_files.h"
 #include "list_writer.h"
 #include "messages.h"
+#include "messages_testing.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"

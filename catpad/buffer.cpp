@@ -191,17 +191,6 @@ bool buffer_changed() { return edited_count > 0; }
 
 /* ---- Save ---- */
 
-std::string saved_bytes(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        for (char c : line) {
-            if (c == '\n') bytes += '\r';
-            bytes += c;
-        }
-    }
-    return bytes;
-}
-
 // The bytes of an edited slot: its text, ended as the line was ended in the file.
 static void append_edited_slot(int n, std::string& out) {
     const std::string& text = buffer[n];

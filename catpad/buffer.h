@@ -21,7 +21,8 @@ constexpr std::size_t max_line_length = 254;
 extern std::vector<std::string> buffer;
 // The number of the last slot held (the end line); -1 for a file of no lines.
 extern int buf_index;
-// The current line number: set to 0 by the load, moved by the header display and the walk.
+// The current line number: set to 0 by the load, moved by the header display and the
+// walk, and run through every slot by the save.
 extern int buf_pos;
 // The name of the file being edited, upper case; set by the file prompt.
 extern std::string filename;
@@ -34,16 +35,14 @@ const std::string& buffer_line(int n);
 
 // Splits the text of a file (line ends as LF, as read) into slots: lines of at most
 // slot_length characters with their line end (carriage returns dropped), up to and
-// including the end line, which is cut after its first ")". The end line is the first line that holds "END", "(" and
-// ")" and whose first word begins with "(END" (case ignored); lines after it are dropped.
+// including the end line, which is cut after its first ")"; lines after it are dropped.
+// The end line is the first slot that holds "END" (in capitals), "(" and ")", and whose
+// first word begins with "(END" in any letter case.
 std::vector<std::string> load_lines(std::string text);
 
 // The end test: "END", "(" and ")" anywhere in the line, and a first word that is the
 // end mark, "(END" in any case.
 bool is_end_line(const std::string& line);
-
-// The bytes a save writes for the slots: each slot as held, every line end as CR LF.
-std::string saved_bytes(const std::vector<std::string>& lines);
 
 // Loads `filename` into the table and sets buf_pos to 0. False when the file cannot be
 // read; the table is then empty and nothing may be saved. The file's bytes are kept as

@@ -115,6 +115,8 @@ int getfile() {
         con_put_text(filename);
         if (filename.compare(0, 4, "QUIT") == 0) return -1;
         if (filename.empty() || !dos_exists(filename))
+            // "teminate" (sic): the editor's own screen text, kept letter for letter as
+            // its users have always seen it.
             error_message("File not found -- reenter or type 'Quit' to teminate");
         else if (!can_read(filename))
             error_message("Cannot open " + filename + " -- reenter or type 'Quit'");

@@ -4,8 +4,10 @@
 // part.
 #include "../tests/matlist/ordering_oracle.h"
 #include "dosfs.h"
+#include "leading_number.h"
 #include "list_writer.h"
 #include "messages.h"
+#include "messages_testing.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
@@ -14,6 +16,11 @@
 #include <cstdlib>
 
 constexpr std::size_t oracle_rows = 200;
+
+// A length item (class code 17) whose measure reads as the integer 0 lists nothing.
+static bool is_skipped(const part_row& row) {
+    return leading_integer(text_of(row, f_class_code)) == 17 && leading_integer(text_of(row, f_measure)) == 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

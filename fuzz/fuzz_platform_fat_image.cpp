@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fat_image.h"
+#include "fat_testing.h"
 #include "fat_volume.h"
 
 namespace {

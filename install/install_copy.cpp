@@ -7,7 +7,6 @@
 #include "install_windows.h"
 
 #include <array>
-#include <vector>
 
 /* ---- Copying one file ---- */
 
@@ -75,14 +74,13 @@ char copy_file(const std::string& source_file, const std::string& dest_path,
 
 namespace {
 
-constexpr int status_left = 20, status_top = 5, status_right = 60, status_bottom = 20;
+constexpr screen_rect status_rect = {20, 5, 60, 20};
 constexpr int status_centre = 20;           // texts of n characters start at column 20 - n/2
 constexpr std::size_t centred_max = 37;     // the longest text centred inside the frame
 constexpr std::size_t refreshed_max = 33;   // the longest text written from column 7
 
 // The progress window's saved state, kept from its opening to its closing.
-text_info prev_mode{};                    // text information when the window opened
-std::vector<unsigned char> window_buffer; // the screen under the window
+saved_window status_saved;
 
 void centred_text(int row, const std::string& text) {
     const std::string line = fit_tail(text, centred_max);
@@ -111,12 +109,7 @@ void status_window(int function, const std::string& in_file, const std::string& 
                    std::int16_t drive) {
     switch (function) {
     case 1:
-        con_window(status_left, status_top, status_right, status_bottom);
-        prev_mode = con_text_info();
-        con_save_rect(status_left, status_top, status_right, status_bottom, window_buffer);
-        con_set_attr(30);
-        con_clear_window();
-        draw_single(status_left, status_top, status_right, status_bottom);
+        open_window(status_saved, status_rect, prompt_attr);
         con_goto(14, 3);
         con_put_text("Copying From:");
         centred_text(5, in_file);
@@ -129,7 +122,7 @@ void status_window(int function, const std::string& in_file, const std::string& 
         break;
     case 2:
         // A dialog may have made another window current; nothing is redrawn.
-        con_window(status_left, status_top, status_right, status_bottom);
+        con_window(status_rect.left, status_rect.top, status_rect.right, status_rect.bottom);
         con_goto(7, 5);
         con_printf("%32s", "");
         con_goto(7, 5);
@@ -137,12 +130,7 @@ void status_window(int function, const std::string& in_file, const std::string& 
         show_free_space(drive);
         break;
     case 3:
-        con_set_attr(prev_mode.attribute);
-        con_window(prev_mode.winleft, prev_mode.wintop, prev_mode.winright, prev_mode.winbottom);
-        con_restore_rect(prev_mode.winleft, prev_mode.wintop, prev_mode.winright,
-                         prev_mode.winbottom, window_buffer);
-        window_buffer.clear();
-        window_buffer.shrink_to_fit();
+        close_window(status_saved);
         break;
     default:
         break;
@@ -152,13 +140,9 @@ void status_window(int function, const std::string& in_file, const std::string& 
 /* ---- Destination directory prompt at (10, 8)-(70, 16) ---- */
 
 std::string get_dest(int i) {
-    con_window(10, 8, 70, 16);
-    const text_info saved = con_text_info();
-    std::vector<unsigned char> buffer;
-    con_save_rect(10, 8, 70, 16, buffer);
-    con_set_attr(30);
-    con_clear_window();
-    draw_single(10, 8, 70, 16);
+    constexpr screen_rect dest_rect = {10, 8, 70, 16};
+    saved_window saved;
+    open_window(saved, dest_rect, prompt_attr);
     con_goto(10, 3);
     con_put_text("Type in the pathname for file installation");
     con_goto(15, 5);
@@ -170,14 +154,11 @@ std::string get_dest(int i) {
     const std::string typed = con_read_line(typed_path_max);
     const std::string result = typed.empty() ? std::string(procedure[i].dest_path) : typed;
 
-    con_set_attr(saved.attribute);
-    con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
-    con_restore_rect(saved.winleft, saved.wintop, saved.winright, saved.winbottom, buffer);
+    close_window(saved);
     return result;
 }
 
 void reset_copy() {
     abandon_copy();
-    prev_mode = text_info{};
-    window_buffer.clear();
+    status_saved = saved_window{};
 }

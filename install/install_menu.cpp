@@ -63,7 +63,7 @@ bool menu_key(char key) { return (key >= 'A' && key <= 'F') || key == 'Q'; }
 int c_break() {
     abandon_copy();
     if (unattended()) unattended_interrupted();
-    clear_screen(15);
+    clear_screen(plain_attr);
     return 0;
 }
 
@@ -77,11 +77,11 @@ bool drive_argument(const char* arg) {
 void selection_screen() {
     if (screen_left > 2 && screen_top > 1) {
         con_window(screen_left - 2, screen_top + 1, screen_right - 2, screen_bottom + 1);
-        con_set_attr(15);
+        con_set_attr(plain_attr);
         con_clear_window();
     }
     con_window(screen_left, screen_top, screen_right, screen_bottom);
-    con_set_attr(31);
+    con_set_attr(menu_attr);
     con_clear_window();
     draw_double(screen_left, screen_top, screen_right, screen_bottom);
 
@@ -154,7 +154,7 @@ int install_main(int argc, char** argv) {
 
     set_menu_layout();
     con_text_mode();
-    clear_screen(31);
+    clear_screen(menu_attr);
 
     while (current_option != 'Q' && current_option <= 'F') {
         selection_screen();
@@ -163,6 +163,6 @@ int install_main(int argc, char** argv) {
         selection(current_option);
     }
 
-    clear_screen(15);
+    clear_screen(plain_attr);
     platform_exit(0);
 }

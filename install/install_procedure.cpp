@@ -19,7 +19,9 @@ bool same_letter(char a, char b) {
     return dos_upper(a) == dos_upper(b);
 }
 
-constexpr std::size_t label_length = 8;  // the most a volume label holds
+// Labels are compared over their first 8 characters, the length of the disk table's
+// names (a volume label may hold 11).
+constexpr std::size_t label_length = 8;
 
 }  // namespace
 
@@ -143,7 +145,9 @@ bool run_row(int i) {
 guard_answer guard_destination(int overwrit, const std::string& dest_path) {
     if (unattended()) return unattended_guard(overwrit, dest_path);
     if (overwrit == 0) {
-        // " already exits" is the system's own text for a refused destination.
+        // " already exits" (sic) is the installer's own screen text for a refused
+        // destination, kept letter for letter as its users have always seen it; the
+        // question of overwrit 2 below has always said "exists".
         error_dialog(dest_path + " already exits", "Press any key to continue...");
         return guard_answer::end_option;
     }
@@ -169,8 +173,8 @@ guard_answer guard_destination(int overwrit, const std::string& dest_path) {
 
 /* ---- One option ---- */
 
-void selection(int current_option) {
-    const int option_number = current_option - 'A' + 1;
+void selection(int option_letter) {
+    const int option_number = option_letter - 'A' + 1;
     dest_drive = unattended() ? unattended_dest_drive() : get_drive(2);
     for (int i = 0; procedure[i].opt != 0; ++i) {
         if (procedure[i].opt != option_number) continue;

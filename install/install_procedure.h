@@ -7,7 +7,7 @@
 // each of the option's rows settles the destination, asks for the disk, checks it,
 // guards the destination, checks the source and copies. A cancel ends the option at
 // once; rows already done stay installed.
-void selection(int current_option);
+void selection(int option_letter);
 
 // True when the first n characters of text equal those of prefix, letter case ignored,
 // n being the length of prefix (a case-blind comparison limited to prefix's length).

@@ -6,8 +6,6 @@
 #include "install_tables.h"
 #include "install_unattended.h"
 
-#include <vector>
-
 /* ---- Frames ---- */
 
 namespace {
@@ -52,6 +50,31 @@ void draw_double(int left, int top, int right, int bottom) {
     draw_frame(double_frame, left, top, right, bottom);
 }
 
+/* ---- Framed windows ---- */
+
+void open_window(saved_window& saved, const screen_rect& r, int attribute, bool callers_window) {
+    if (!callers_window) con_window(r.left, r.top, r.right, r.bottom);
+    saved.info = con_text_info();
+    const text_info& w = saved.info;
+    if (callers_window)
+        con_save_rect(w.winleft, w.wintop, w.winright, w.winbottom, saved.beneath);
+    else
+        con_save_rect(r.left, r.top, r.right, r.bottom, saved.beneath);
+    if (callers_window) con_window(r.left, r.top, r.right, r.bottom);
+    con_set_attr(attribute);
+    con_clear_window();
+    draw_single(r.left, r.top, r.right, r.bottom);
+}
+
+void close_window(saved_window& saved) {
+    const text_info& w = saved.info;
+    con_set_attr(w.attribute);
+    con_window(w.winleft, w.wintop, w.winright, w.winbottom);
+    con_restore_rect(w.winleft, w.wintop, w.winright, w.winbottom, saved.beneath);
+    saved.beneath.clear();
+    saved.beneath.shrink_to_fit();
+}
+
 /* ---- Lines and keys ---- */
 
 std::string fit_tail(const std::string& text, std::size_t width) {
@@ -81,12 +104,11 @@ static char upper_key(int key) {
 
 namespace {
 
-constexpr int dialog_left = 10, dialog_top = 15, dialog_right = 70, dialog_bottom = 20;
+constexpr screen_rect dialog_rect = {10, 15, 70, 20};
 constexpr int dialog_centre = 30;  // a line of n characters starts at column 30 - n/2
 
 // The error dialog's saved state, kept from its function 1 to its function 3.
-text_info prev_mode{};                    // text information when the dialog opened
-std::vector<unsigned char> window_buffer; // the screen under the dialog
+saved_window error_saved;
 
 // Pre: the dialog's window is current.
 void centred_line(int row, const std::string& message) {
@@ -95,37 +117,19 @@ void centred_line(int row, const std::string& message) {
     con_put_text(line);
 }
 
-// Makes the dialog's rectangle current and saves what lies under it.
-void open_dialog(text_info& saved, std::vector<unsigned char>& buffer, int attribute) {
-    con_window(dialog_left, dialog_top, dialog_right, dialog_bottom);
-    saved = con_text_info();
-    con_save_rect(dialog_left, dialog_top, dialog_right, dialog_bottom, buffer);
-    con_set_attr(attribute);
-    con_clear_window();
-    draw_single(dialog_left, dialog_top, dialog_right, dialog_bottom);
-}
-
-void close_dialog(const text_info& saved, std::vector<unsigned char>& buffer) {
-    con_set_attr(saved.attribute);
-    con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
-    con_restore_rect(saved.winleft, saved.wintop, saved.winright, saved.winbottom, buffer);
-    buffer.clear();
-    buffer.shrink_to_fit();
-}
-
 }  // namespace
 
 char error_window(int function, const std::string& message) {
     switch (function) {
     case 1:
-        open_dialog(prev_mode, window_buffer, 79);
+        open_window(error_saved, dialog_rect, error_attr);
         centred_line(2, message);
         return 0;
     case 2:
         centred_line(4, message);
         return upper_key(read_key_echo());
     case 3:
-        close_dialog(prev_mode, window_buffer);
+        close_window(error_saved);
         return 0;
     default:
         return 0;
@@ -141,19 +145,20 @@ char error_dialog(const std::string& first, const std::string& second) {
 }
 
 void instruction_window(const std::string& message) {
-    text_info saved{};
-    std::vector<unsigned char> buffer;
-    open_dialog(saved, buffer, 32);
+    saved_window saved;
+    open_window(saved, dialog_rect, notice_attr);
     centred_line(2, message);
     con_goto(15, 4);
     con_put_text("Press Any Key to Continue....");
     read_key();
-    close_dialog(saved, buffer);
+    close_window(saved);
 }
 
 /* ---- Drive prompts at (10, 10)-(70, 15) ---- */
 
 namespace {
+
+constexpr screen_rect drive_rect = {10, 10, 70, 15};
 
 text_info window_parms{};  // where the drive prompt's text ended, to put the cursor back
 
@@ -169,17 +174,11 @@ std::int16_t drive_number(char letter) {
 }  // namespace
 
 std::string get_drive(int which) {
-    const text_info saved = con_text_info();
-    std::vector<unsigned char> buffer;
-    con_save_rect(saved.winleft, saved.wintop, saved.winright, saved.winbottom, buffer);
-
     std::string drive_letter = "A:";
     if (which != 1) drive_letter = dest_drive.size() >= 2 ? dest_drive : "C:";
 
-    con_window(10, 10, 70, 15);
-    con_set_attr(30);
-    con_clear_window();
-    draw_single(10, 10, 70, 15);
+    saved_window saved;
+    open_window(saved, drive_rect, prompt_attr, true);
 
     for (;;) {
         con_goto(10, 3);
@@ -200,14 +199,11 @@ std::string get_drive(int which) {
         // Refused: writing the prompt again puts the default back over the echoed key.
     }
 
-    con_set_attr(saved.attribute);
-    con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
-    con_restore_rect(saved.winleft, saved.wintop, saved.winright, saved.winbottom, buffer);
+    close_window(saved);
     return drive_letter;
 }
 
 void reset_windows() {
-    prev_mode = text_info{};
-    window_buffer.clear();
+    error_saved = saved_window{};
     window_parms = text_info{};
 }

@@ -2,8 +2,20 @@
 // and the drive prompts. Each dialog saves the screen beneath it and puts it back.
 #pragma once
 
+#include "console.h"
+
 #include <cstddef>
 #include <string>
+#include <vector>
+
+/* ---- Colours ---- */
+
+// The attributes of the installer's screens (foreground in bits 0-3, background in 4-6).
+constexpr int plain_attr = 15;   // bright white on black: the menu's shadow, the screen left at the end
+constexpr int prompt_attr = 30;  // yellow on blue: the drive, directory and progress windows
+constexpr int menu_attr = 31;    // bright white on blue: the menu and the screen behind it
+constexpr int notice_attr = 32;  // black on green: the disk request
+constexpr int error_attr = 79;   // bright white on red: the error dialog
 
 /* ---- Frames ---- */
 
@@ -12,6 +24,29 @@
 // right - left columns, so its last column stays in the background colour.
 void draw_single(int left, int top, int right, int bottom);
 void draw_double(int left, int top, int right, int bottom);
+
+/* ---- Framed windows that put back the screen beneath them ---- */
+
+struct screen_rect {
+    int left, top, right, bottom;
+};
+
+// What a window keeps from its opening to its closing: the text information to go back
+// to and the screen beneath it.
+struct saved_window {
+    text_info info{};
+    std::vector<unsigned char> beneath;
+};
+
+// Opens a framed window at r: saves the text information and the screen that its
+// closing puts back, makes r the current window in the attribute, clears it and draws
+// its single frame. What is put back is r itself (as the window, with the attribute in
+// force before), or with `callers_window` the whole window that was current before,
+// which must contain r.
+void open_window(saved_window& saved, const screen_rect& r, int attribute, bool callers_window = false);
+// Puts back the attribute, the window and the screen saved by open_window, and empties
+// saved.
+void close_window(saved_window& saved);
 
 /* ---- Lines that may be longer than their frame ---- */
 

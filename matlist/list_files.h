@@ -13,7 +13,3 @@ bool write_list_files(std::string& error);
 // The same, with each file written by a walk of its own in a thread of its own when
 // two_threads (the files are the same either way).
 bool write_list_files(bool two_threads, std::string& error);
-
-// The same, with each file written by a walk of its own in a thread of its own when
-// two_threads (the files are the same either way).
-bool write_list_files(bool two_threads, std::string& error);

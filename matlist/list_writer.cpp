@@ -6,10 +6,6 @@
 
 /* ---- Parts ---- */
 
-bool is_length_item(const part_row& row) { return leading_integer(text_of(row, f_class_code)) == 17; }
-
-bool is_skipped(const part_row& row) { return is_length_item(row) && leading_integer(text_of(row, f_measure)) == 0; }
-
 // Whether each distinct class code makes a length item, and each distinct measure
 // reads as the integer 0; set at the start of write_lists, so that the walk reads no
 // text to tell length items and skipped parts. The state of a walk is the thread's own:

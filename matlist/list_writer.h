@@ -4,11 +4,6 @@
 #include "list_sink.h"
 #include "parts_table.h"
 
-// A length item has class code 17; one whose measure reads as the integer 0 ("(-)",
-// empty, below one inch) is skipped: it writes nothing and counts nothing.
-bool is_length_item(const part_row& row);
-bool is_skipped(const part_row& row);
-
 // Walks the table once in mode 'I' or 'T': one mark entry per part that is not
 // skipped into mark, one seven-line block per material line into quant, with the SHOP
 // and FIELD headings when both kinds of material are listed (as shop_seen and

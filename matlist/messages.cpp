@@ -1,5 +1,6 @@
 // Lines for the standard error stream.
 #include "messages.h"
+#include "messages_testing.h"
 
 #include <cstdio>
 

@@ -10,8 +10,3 @@ void warn(std::string_view line);
 // Writes what is gathered. Called before the program ends and before any message
 // that must follow the gathered ones.
 void flush_warnings();
-
-// For the tests and the fuzz targets: while held, lines are kept instead of written,
-// and take_held_warnings hands them over (each with its line break).
-void hold_warnings(bool hold);
-std::string take_held_warnings();

@@ -110,10 +110,6 @@ static void add_part(std::string_view text, const raw_record& rec, bool has_nul,
              (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
              std::to_string(file_offset(place, rec.stop_offset)));
     parts.push_back(row);
-    if (row.category == 'S')
-        shop_seen = true;
-    else if (row.category == 'F')
-        field_seen = true;
 }
 
 /* ---- Batches of records ---- */

@@ -13,8 +13,6 @@ const text_field_info text_fields[text_field_count] = {
 text_table field_texts[text_field_count];
 std::vector<part_row> parts;
 std::vector<std::uint32_t> part_order;
-bool shop_seen = false;
-bool field_seen = false;
 char mode = 0;
 
 constexpr std::size_t first_slots = 256;
@@ -23,7 +21,6 @@ void clear_parts() {
     parts = std::vector<part_row>();
     part_order = std::vector<std::uint32_t>();
     for (text_table& t : field_texts) t = text_table{};
-    shop_seen = field_seen = false;
 }
 
 std::uint32_t text_hash(std::string_view text) {

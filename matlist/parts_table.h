@@ -1,4 +1,5 @@
-// The parts table: one row per part read from parts.txt, in table order.
+// The parts table: one row per part read from parts.txt, in file order as loaded and in
+// material order once ordered.
 //
 // A row holds the ids of its texts (each already cut to its field's capacity) in the
 // tables of distinct texts, so a row is small and equal texts are stored once.
@@ -76,10 +77,6 @@ extern text_table field_texts[text_field_count];
 extern std::vector<part_row> parts;
 // Set by order_parts: for each row of the ordered table, its place in parts.txt (from 0).
 extern std::vector<std::uint32_t> part_order;
-// Whether a loaded part has category 'S' / 'F'; set by the loader, cleared by the list
-// writer once it has written the FIELD heading.
-extern bool shop_seen;
-extern bool field_seen;
 // The first character of the command-line argument: 'I' or 'T'.
 extern char mode;
 

@@ -107,8 +107,6 @@ void con_clear_eol();
 
 // Moves the cursor to window position (x, y); a position outside the window is ignored.
 void con_goto(int x, int y);
-int con_where_x();
-int con_where_y();
 
 /* ---- Writing ---- */
 

@@ -108,16 +108,6 @@ void con_goto(int x, int y) {
     con_model.cur_y = y;
 }
 
-int con_where_x() {
-    con_enter(false);
-    return con_model.cur_x;
-}
-
-int con_where_y() {
-    con_enter(false);
-    return con_model.cur_y;
-}
-
 /* ---- Writing ---- */
 
 void con_bell() {

@@ -3,6 +3,7 @@
 
 #include "dos_break.h"
 #include "dos_case.h"
+#include "dos_testing.h"  // the fault kinds the services check
 #include "dosfs.h"
 
 #include <string>
@@ -42,11 +43,16 @@ bool dos_locate_writable(const std::string& name, dos_location& where, std::stri
 // now, read from TALVEX_DRIVES now (dos_drives.cpp); false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);
 
-// Resolves a DOS name to a host path; false when its drive does not exist or is an image.
-bool dos_host_path(const std::string& name, std::string& host);
-
 // The directory part of a host path ("." for a bare name), where a file beside it goes.
 std::string dos_host_parent(const std::string& host);
+
+/* ---- Directory listings ---- */
+
+// The case-blind match of `given` among the entries of host directory dir ("" is the
+// current directory): among several, the upper-case one, else the first in name order;
+// false when nothing matches. The directory's listing is kept between calls and follows
+// every change made to it, so that many lookups in one directory read it once.
+bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found);
 
 /* ---- Faults ---- */
 

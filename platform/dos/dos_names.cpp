@@ -2,12 +2,9 @@
 // No part is cut to 8.3 lengths: on Linux two long names would then share one backup.
 #include "dos_internal.h"
 
-static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 int dos_drive_of(const std::string& name) {
-    if (name.size() < 2 || name[1] != ':' || !is_letter(name[0])) return 0;
-    char c = name[0];
-    return (c >= 'a' ? c - 'a' : c - 'A') + 1;
+    if (name.size() < 2 || name[1] != ':' || !dos_is_letter(name[0])) return 0;
+    return dos_upper(name[0]) - 'A' + 1;
 }
 
 dos_name_parts dos_split(const std::string& name) {

@@ -78,7 +78,7 @@ static std::FILE* open_regular(const std::string& host, std::string& error) {
     int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
     std::FILE* f = nullptr;
     if (reason == 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // A regular file's reads never wait, so O_NONBLOCK may stay: it changes nothing.
         f = fdopen(fd, "rb");
         if (!f) reason = errno;
     }
@@ -127,6 +127,7 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
     }
     // After a read error every later read fails too, rather than look like the end.
     if (reader.read_error) return -1;
+    if (reader.at_end) return 0;
     char* out = static_cast<char*>(buffer);
     std::size_t got = 0;
     while (got < size) {
@@ -151,7 +152,10 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
                 reader.read_error = true;
                 return got > 0 ? static_cast<long>(got) : -1;
             }
-            if (r == 0) break;  // the end of the file
+            if (r == 0) {  // the end of the file: later reads give 0 without asking again
+                reader.at_end = true;
+                break;
+            }
             reader.buffer_pos = 0;
             reader.buffer_len = static_cast<std::size_t>(r);
         }

@@ -2,10 +2,11 @@
 // (dos_drives.cpp), both separators, and letter case matched the way DOS was blind to it.
 #include "dos_internal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,29 +21,16 @@ static std::string join(const std::string& dir, const std::string& name) {
     return path;
 }
 
-static bool all_upper(const std::string& name) {
-    return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // The entry of host directory `dir` that DOS name `given` stands for: the exact name when
 // it exists, else the one entry equal to it with case ignored; among several, the one
-// in upper case, else the first in name order. A name that matches nothing is kept as
-// given (a name about to be created). Returns false when nothing matched.
+// in upper case, else the first in name order (the directory's kept listing answers
+// that). A name that matches nothing is kept as given (a name about to be created).
+// Returns false when nothing matched.
 static bool match_component(const std::string& dir, const std::string& given, std::string& found) {
     found = given;
     struct stat st {};
     if (lstat(join(dir, given).c_str(), &st) == 0) return true;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return false;
-    std::vector<std::string> matches;
-    while (const dirent* e = readdir(d))
-        if (dos_same_letters(e->d_name, given)) matches.emplace_back(e->d_name);
-    closedir(d);
-    if (matches.empty()) return false;
-    std::sort(matches.begin(), matches.end());
-    auto upper = std::find_if(matches.begin(), matches.end(), all_upper);
-    found = upper != matches.end() ? *upper : matches.front();
-    return true;
+    return dos_listing_match(dir, given, found);
 }
 
 /* ---- Names ---- */

@@ -118,6 +118,7 @@ struct dos_reader {
     std::size_t buffer_pos = 0;     // the next byte of stream_buffer to hand out
     std::size_t buffer_len = 0;     // the bytes stream_buffer holds
     bool read_error = false;        // a read failed: every later read fails too
+    bool at_end = false;            // the end of the file was read
     std::string image_data;      // a file read from an image
     std::size_t image_pos = 0;
     bool from_image = false;
@@ -160,8 +161,8 @@ bool dos_can_open_read_write(const std::string& name, std::string& error);
 
 /* ---- Replacing a file ---- */
 
-// A file written under a temporary name beside its final name and renamed into place
-// only when it is complete, so that a failure or a break never leaves a half-written
+// A file written under a temporary name beside its final name (a new file: under no name
+// at all) and put into place only when it is complete, so that a failure or a break never leaves a half-written
 // file in place of a good one.
 struct dos_replace {
     std::FILE* file = nullptr;
@@ -214,19 +215,3 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
-
-/* ---- Fault injection (tests) ---- */
-
-// Makes the file services fail on purpose, since permission bits stop nothing for root.
-enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync };
-// The fault strikes once `after` more calls of its kind have succeeded (for write:
-// `after` more bytes), and then on every call of that kind until cleared. Faults of
-// different kinds may be armed together.
-// open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
-// and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
-// dos_replace_write (and the text writer through it) and the copy a backup falls back
-// to; rename: dos_rename and each rename of a commit; link: each second name a commit
-// gives to an old file (as if the file system had no links); sync: each forcing of a
-// new file to disk.
-void dos_inject_fault(dos_fault kind, long after = 0);
-void dos_clear_faults();

@@ -1,6 +1,7 @@
 // FAT12 and FAT16 image reading: directories, names and paths, and the calls of
 // fat_image.h. The boot sector, the table and the chains are fat_volume.cpp's.
 #include "fat_image.h"
+#include "fat_testing.h"
 
 #include "fat_volume.h"
 

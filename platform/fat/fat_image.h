@@ -28,10 +28,6 @@ struct fat_entry {
     std::uint32_t size;
 };
 
-// True when the file holds a readable FAT12 or FAT16 file system (its boot sector, its
-// geometry and its table check out); a disk that cannot be read otherwise.
-bool fat_check_image(const std::string& image_path, std::string& error);
-
 // The volume label: the root directory's volume-label entry, else the boot sector's
 // label (trailing blanks trimmed); false when there is none or the image is unreadable.
 bool fat_volume_label(const std::string& image_path, std::string& label, std::string& error);

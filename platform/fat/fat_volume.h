@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// The largest cluster number any FAT16 volume can have; anything above is FAT32.
+// The most data clusters of a FAT12 volume (one more makes it FAT16) and of a FAT16
+// volume (one more makes it FAT32, which is not read).
 constexpr std::uint32_t fat_max_fat12_clusters = 4084;
 constexpr std::uint32_t fat_max_fat16_clusters = 65524;
 // The largest sector that mkfs.fat makes.

@@ -12,6 +12,9 @@ struct load_case {
     std::string text;
     std::vector<std::string> slots;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const load_case& c, std::ostream* os) { *os << c.name; }
 
 class Load : public testing::TestWithParam<load_case> {};
 
@@ -35,12 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         load_case{"DataLineWithEndIsKept", "(K END )\n(L \"END\" )\n(END)\n", {"(K END )\n", "(L \"END\" )\n", "(END)\n"}},
         load_case{"EndMarkWithoutParenthesisPair", "(END\nx\n", {"(END\n", "x\n"}},
         load_case{"FirstParenthesisAfterTheMark", "(ENDS here) x )\n", {"(ENDS here)\n"}}),
-    [](const testing::TestParamInfo<load_case>& info) { return info.param.name; });
-
-TEST(Save, EveryLineEndAsCrLf) {
-    EXPECT_EQ(saved_bytes({"a\n", std::string(255, 'b'), "\n", "c"}), "a\r\n" + std::string(255, 'b') + "\r\nc");
-    EXPECT_EQ(saved_bytes({}), "");
-}
+    [](const testing::TestParamInfo<load_case>& param_info) { return param_info.param.name; });
 
 }  // namespace
 

@@ -15,6 +15,9 @@ struct edit_case {
     std::string saved;  // the data line as saved
     int bells = 0;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const edit_case& c, std::ostream* os) { *os << c.name; }
 
 class Edit : public testing::TestWithParam<edit_case> {
 protected:
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A quote not closed within the line ends its word at the line end.
         edit_case{"UnclosedQuote", "(K 1 \"open 2 )", "{Esc}7{Enter}", "(K 7 \"open 2 )"},
         edit_case{"NoFieldRefusesEsc", "(K )", "{Esc}abc{Enter}", "(K )", 1}),
-    [](const testing::TestParamInfo<edit_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<edit_case>& param_info) { return param_info.param.name; });
 
 class EditScreen : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "session.h"
 
 #include "console.h"
+#include "dos_testing.h"
 #include "dosfs.h"
 
 #include <filesystem>
@@ -349,6 +350,9 @@ struct whole_case {
     std::string keys;   // after the name, to the quit question
     std::string saved;  // the file saved
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const whole_case& c, std::ostream* os) { *os << c.name; }
 
 class Whole : public File, public testing::WithParamInterface<whole_case> {};
 
@@ -413,6 +417,6 @@ INSTANTIATE_TEST_SUITE_P(
                    header + "(K 2 )\n(L 3 )\r\n(END)\n"},
         whole_case{"SecondLineOnly", header + "(K 1 )\r\n(L 1 )\r\n(END)\r\n", "{PgDn}{Esc}3{Enter}{PgDn}",
                    header + "(K 1 )\r\n(L 3 )\r\n(END)\r\n"}),
-    [](const testing::TestParamInfo<whole_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<whole_case>& param_info) { return param_info.param.name; });
 
 }  // namespace

@@ -66,6 +66,9 @@ struct header_case {
     std::string head;
     std::vector<std::pair<int, std::string>> row4, row5, row6, row8;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const header_case& c, std::ostream* os) { *os << c.name; }
 
 class Header : public Screen, public testing::WithParamInterface<header_case> {};
 
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{5, "Short Description: "}, {24, std::string(38, 'S')}},
                     {{6, "Long Description: "}, {24, std::string(57, 'D')}},
                     {{5, "Units: "}, {12, std::string(18, 'U')}, {40, "Catalog: "}, {50, std::string(18, 'C')}}}),
-    [](const testing::TestParamInfo<header_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<header_case>& param_info) { return param_info.param.name; });
 
 // Parameter names: listed on the rows of their fields, shortened at a blank, in any case.
 TEST_F(Screen, ParameterNames) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 const char* walk_prompt_utf8 = "PgUp: Previous Line   PgDn: Next Line    \u2191\u2193 :Change Field    Esc: Edit";
@@ -119,3 +121,58 @@ TEST_F(Terminal, SecondFileAfterNo) {
 }
 
 }  // namespace
+
+// Under a Turkish locale the C library's upper case of "i" is not "I". A catalog whose
+// line kinds are written in lower case ("parm", "catalog", "note"), its name typed in
+// lower case and the quit question answered with "y" give the same screens and files as
+// under the plain locale: the name shown and the backup are "PIPING".
+TEST(TerminalLocale, TurkishGivesTheSameSessionAsPlain) {
+    ASSERT_TRUE(locale_installed("tr_TR.UTF-8")) << "tr_TR.UTF-8 is missing: generate it (locale-gen), as .ci/run does";
+    std::string catalog = read_file(source_path("examples/GATE150.CAT"));
+    for (const char* kind : {"PARM=", "CATALOG ", "NOTE "})
+        for (std::size_t at = catalog.find(kind); at != std::string::npos; at = catalog.find(kind, at + 1))
+            for (std::size_t k = 0; kind[k] && kind[k] != '=' && kind[k] != ' '; ++k)
+                catalog[at + k] = static_cast<char>(catalog[at + k] - 'A' + 'a');
+    struct session {
+        std::string walk_screen, saved, backup;
+    };
+    auto run_in = [&](const std::string& locale) {
+        scratch_dir dir;
+        write_file(dir.at("piping.cat"), catalog);
+        tmux_options options;
+        options.dir = dir.path.string();
+        options.env = {{"LANG", locale}, {"LC_ALL", locale}};
+        tmux_run run = tmux_start({bin_path("catpad")}, options);
+        session s;
+        EXPECT_TRUE(tmux_wait_for_text(run, "File Name:")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_text(run, "piping.cat");
+        tmux_send_keys(run, {"Enter"});
+        EXPECT_TRUE(tmux_wait_for_text(run, ":Change Field")) << tmux_screen_text(tmux_capture(run));
+        s.walk_screen = tmux_screen_text(tmux_capture(run));
+        // One edit, so that the save writes the file and its backup.
+        tmux_send_keys(run, {"Escape"});
+        EXPECT_TRUE(tmux_wait_for_text(run, "Type in a new value")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_text(run, "3");
+        tmux_send_keys(run, {"Enter"});
+        EXPECT_TRUE(tmux_wait_for_text(run, "    (GV2 3 150")) << tmux_screen_text(tmux_capture(run));
+        for (int i = 0; i < 12; ++i) tmux_send_keys(run, {"NPage"});
+        EXPECT_TRUE(tmux_wait_for_text(run, "Quit (Y/N):<N>")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_keys(run, {"y"});
+        EXPECT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_exit_status(run), 0);
+        s.saved = read_file(dir.at("piping.cat"));
+        if (std::filesystem::exists(dir.at("PIPING.BAK"))) s.backup = read_file(dir.at("PIPING.BAK"));
+        return s;
+    };
+    const session plain = run_in("C.UTF-8");
+    const session tr = run_in("tr_TR.UTF-8");
+    EXPECT_NE(plain.walk_screen.find("File Name: PIPING.CAT"), std::string::npos) << plain.walk_screen;
+    EXPECT_NE(plain.walk_screen.find("PARM1: Size"), std::string::npos) << plain.walk_screen;
+    EXPECT_EQ(tr.walk_screen, plain.walk_screen);
+    std::string edited = catalog;
+    edited.replace(edited.find("(GV2 2 150"), 10, "(GV2 3 150");
+    EXPECT_EQ(plain.saved, edited);
+    EXPECT_EQ(tr.saved, plain.saved);
+    EXPECT_EQ(plain.backup, catalog);
+    EXPECT_EQ(tr.backup, plain.backup);
+}

@@ -28,6 +28,9 @@ struct walk_case {
     std::string highlight;  // its text
     int bells = 0;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const walk_case& c, std::ostream* os) { *os << c.name; }
 
 class Walk : public testing::TestWithParam<walk_case> {
 protected:
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         walk_case{"EscRefusedOnLineWithoutFields", "{PgDn}{PgDn}{PgDn}{Esc}", "(D1 )", 0, "", 1},
         walk_case{"FieldKeptOverLineWithoutFields", "{Down}{Down}{PgDn}{PgDn}{Down}{PgDn}{PgDn}", "(E1 e1 e2 e3 )", 2,
                   "e2"}),
-    [](const testing::TestParamInfo<walk_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<walk_case>& param_info) { return param_info.param.name; });
 
 class WalkEnd : public testing::Test {
 protected:

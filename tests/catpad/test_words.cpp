@@ -12,6 +12,9 @@ struct step_case {
     std::size_t next;   // what nxtword returns
     std::string word;   // the word read at pointer
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const step_case& c, std::ostream* os) { *os << c.name; }
 
 class NxtwordTest : public testing::TestWithParam<step_case> {};
 
@@ -39,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         step_case{"QuoteAfterLineEndIsNotSeen", "(K \"a\n\"", 3, 5, "a"},
         step_case{"AtLineEnd", "ab\n", 2, 2, ""},
         step_case{"QuoteInsideUnquotedWord", "a\"b c\n", 0, 4, "a\"b"}),
-    [](const testing::TestParamInfo<step_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<step_case>& param_info) { return param_info.param.name; });
 
 TEST(Words, NospaceTrimsBlanksAndLineEnds) {
     struct {

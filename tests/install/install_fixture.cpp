@@ -1,6 +1,7 @@
 #include "install_fixture.h"
 
 #include "console.h"
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_menu.h"
 #include "install_tables.h"

@@ -1,6 +1,7 @@
 // copy_file on its own: exact copies, and failures that never spoil an installed file.
 #include "install_fixture.h"
 
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_copy.h"
 #include "install_tables.h"
@@ -49,6 +50,9 @@ struct failure_case {
     std::string first_line;
     char answer;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 
 class CopyFailures : public Copy, public ::testing::WithParamInterface<failure_case> {};
 
@@ -77,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", 'C'},
         failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", 'R'},
         failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", 'R'}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // A source that has gone leaves the destination alone: the destination is never
 // opened unless the source did.

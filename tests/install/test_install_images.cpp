@@ -164,6 +164,9 @@ struct damage_case {
     std::function<bool(const std::string& image)> damage;
     std::string dialog;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.name; }
 
 class DamagedImage : public InstallFromImages, public ::testing::WithParamInterface<damage_case> {};
 
@@ -211,4 +214,4 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"FileChainLoops",
                     [](const std::string& image) { return loop_first_cluster(image, "::SUPPORT/SUPPORT2.DAT"); },
                     "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -102,6 +102,9 @@ struct menu_key_case {
     std::string keys;
     std::size_t menu_waits;  // key waits at the menu before the program ends
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const menu_key_case& c, std::ostream* os) { *os << c.name; }
 
 class MenuKeys : public install_fixture, public ::testing::WithParamInterface<menu_key_case> {};
 
@@ -122,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(menu_key_case{"UpperQ", "Q", 1}, menu_key_case{"LowerQ", "q", 1},
                       menu_key_case{"OthersRefused", "G1{Esc}{Enter} zQ", 7},
                       menu_key_case{"ExtendedKeysRefused", "{PgDn}{F7}{F9}q", 4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Menu, LowerCaseOptionLettersChooseTheirOptions) {
     insert("SPECS");
@@ -152,6 +155,7 @@ struct break_case {
     std::string name;
     std::string keys;  // a {Break} somewhere
 };
+void PrintTo(const break_case& c, std::ostream* os) { *os << c.name; }
 
 class Breaks : public install_fixture, public ::testing::WithParamInterface<break_case> {};
 
@@ -173,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       break_case{"AtTheDrivePrompt", "B{Break}"},
                       break_case{"AtTheDirectoryPrompt", "B{Enter}{Enter}\\SP{Break}"},
                       break_case{"AtACopyFailure", "B{Enter}{Enter}{Enter}{Break}"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- The command line ---- */
 
@@ -195,6 +199,7 @@ struct command_line_case {
     int code;
     prompts expected;
 };
+void PrintTo(const command_line_case& c, std::ostream* os) { *os << c.name; }
 
 class CommandLines : public install_fixture, public ::testing::WithParamInterface<command_line_case> {};
 
@@ -227,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{"NotALetter", {"A:", "1:"}, "", 1, {}},
         command_line_case{"ColonFirst", {":A", "C:"}, "", 1, {}},
         command_line_case{"Empty", {"", "C:"}, "", 1, {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Menu, TwoArgumentsNeverAskForTheSourceDrive) {
     EXPECT_EQ(run({"B:", "D:"}, "F{Enter}{Enter}.Q"), 0);

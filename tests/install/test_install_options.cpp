@@ -1,6 +1,7 @@
 // The install options run whole, in-process: disk requests, checks, guards and copies.
 #include "install_fixture.h"
 
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_tables.h"
 
@@ -37,6 +38,9 @@ struct option_case {
     std::string keys;           // after the option letter
     prompts expected;
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const option_case& c, std::ostream* os) { *os << "option " << c.letter; }
 
 class OptionRuns : public install_fixture, public ::testing::WithParamInterface<option_case> {};
 
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{'F', "", "{Enter}{Enter}{Enter}.",
                     {"menu", "source drive: A:", "destination drive: C:", "directory: C:\\TALVEX",
                      "notice: Place TALVEX DISK #2 in Drive A:", "menu"}}),
-    [](const auto& info) { return std::string(1, info.param.letter); });
+    [](const auto& param_info) { return std::string(1, param_info.param.letter); });
 
 /* ---- Choices of drive and directory ---- */
 
@@ -124,6 +128,7 @@ struct disk_check_case {
     prompts expected_after_menu;
     bool installed;
 };
+void PrintTo(const disk_check_case& c, std::ostream* os) { *os << c.name; }
 
 class WrongDisk : public install_fixture, public ::testing::WithParamInterface<disk_check_case> {};
 
@@ -155,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         disk_check_case{"NoLabelAtAll", "", "rc", {wrong_disk, wrong_disk, "menu"}, false},
         disk_check_case{"Cancel", "SPECS", "C", {wrong_disk, "menu"}, false},
         disk_check_case{"LowerCaseCancel", "SPECS", "c", {wrong_disk, "menu"}, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // A label in another letter case is the same label; a longer one is another disk.
 TEST_F(InstallRun, TheVolumeLabelIsComparedWithLetterCaseIgnored) {
@@ -178,6 +183,7 @@ struct guard_case {
     prompts expected_after_disk_one;
     char installed;  // 'A' whole option, '0' nothing, 'T' TALVEX rows only
 };
+void PrintTo(const guard_case& c, std::ostream* os) { *os << c.name; }
 
 class ExistingDestination : public install_fixture, public ::testing::WithParamInterface<guard_case> {};
 
@@ -237,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only subdirectories, or hidden names, count as an empty directory.
         guard_case{"SubdirectoriesAndHiddenFilesDoNotCount", {"TALVEX/SUB/X.TXT", "TALVEX/.hidden"},
                    "...", joined(disks_two_to_four, {"menu"}), 'A'}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // A refused key at the overwrite question: the bell, the dialog still there with the
 // key's echo blanked, and the files untouched until O.
@@ -301,6 +307,7 @@ struct unwritable_case {
     prompts expected_dialogs;
     bool installed;
 };
+void PrintTo(const unwritable_case& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableDestination : public install_fixture,
                               public ::testing::WithParamInterface<unwritable_case> {};
@@ -335,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
         unwritable_case{"AbortGivesUpEachFile", "aa", 0, {cannot_open, cannot_open}, false},
         unwritable_case{"RetryStartsTheRowAgain", "RR", 2, {cannot_open, cannot_open}, true},
         unwritable_case{"AnyOtherKeyRetriesAbortSkips", "AR", 2, {cannot_open, cannot_open}, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Failures in the middle of a copy ---- */
 

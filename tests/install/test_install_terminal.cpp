@@ -68,6 +68,37 @@ TEST_F(Terminal, OptionAInstallsEverythingWithTheMenuInItsGlyphsAndColours) {
     EXPECT_EQ(host_tree(c_dir), expected_install('A'));
 }
 
+// Under a Turkish locale the C library's upper case of "i" is not "I"; the installer
+// folds letters as DOS did, so the disk labelled "tvxdisk1" is the disk TVXDISK1.
+TEST_F(Terminal, UnderATurkishLocaleADiskLabelledInLowerCaseIsTheRightDisk) {
+    ASSERT_TRUE(locale_installed("tr_TR.UTF-8")) << "tr_TR.UTF-8 is missing: generate it (locale-gen), as .ci/run does";
+    write_file(disks_dir + "/TVXDISK1/.volume-label", "tvxdisk1\n");
+    tmux_options o = options();
+    o.env.push_back({"LANG", "tr_TR.UTF-8"});
+    o.env.push_back({"LC_ALL", "tr_TR.UTF-8"});
+    tmux_run run = tmux_start({bin_path("install"), "a:", "c:"}, o);
+    WAIT_FOR(run, "Type one of the letters listed:");
+    tmux_send_text(run, "a");
+    WAIT_FOR(run, "Type in the destination drive letter: c:");
+    tmux_send_keys(run, {"Enter"});
+    WAIT_FOR(run, "Return for suggested path");
+    tmux_send_keys(run, {"Enter"});
+    for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
+        const type_disk* d = nullptr;
+        for (const type_disk& k : disk)
+            if (std::string(k.disc_vol) == label) d = &k;
+        WAIT_FOR(run, std::string("Place ") + d->disc_lab + " in Drive a:");
+        insert(label);
+        tmux_send_keys(run, {"Space"});
+    }
+    WAIT_FOR(run, "Type one of the letters listed:");
+    EXPECT_EQ(tmux_screen_text(tmux_capture(run)).find("Incorrect Disk"), std::string::npos);
+    tmux_send_text(run, "q");
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_exit_status(run), 0);
+    EXPECT_EQ(host_tree(c_dir), expected_install('A'));
+}
+
 TEST_F(Terminal, OneArgumentPrintsTheUsageOnTheOrdinaryScreen) {
     tmux_run run = tmux_start({bin_path("install"), "A:"}, options());
     ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));

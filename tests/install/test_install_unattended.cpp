@@ -4,6 +4,7 @@
 #include "install_fixture.h"
 
 #include "console.h"
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "install_tables.h"
 #include "install_unattended.h"

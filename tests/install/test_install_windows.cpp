@@ -69,6 +69,9 @@ struct centred_case {
     int column;         // screen column where the line starts
     std::string shown;  // what stands there
 };
+// A case prints as its name (in the test listing and in failure messages), not as
+// the bytes of the struct.
+void PrintTo(const centred_case& c, std::ostream* os) { *os << "a line of " << c.message.size() << " characters"; }
 
 class CentredLines : public Windows, public ::testing::WithParamInterface<centred_case> {};
 
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       centred_case{long_path + " already exists", 11,
                                    "..." + (long_path + " already exists").substr(
                                                long_path.size() + 15 - 54)}),
-    [](const auto& info) { return "Length" + std::to_string(info.param.message.size()); });
+    [](const auto& param_info) { return "Length" + std::to_string(param_info.param.message.size()); });
 
 TEST_F(Windows, ErrorDialogPutsBackTheScreenAndLeavesItsOwnRectangleCurrent) {
     start_script("r");
@@ -119,6 +122,7 @@ struct key_case {
     std::string keys;
     int returned;
 };
+void PrintTo(const key_case& c, std::ostream* os) { *os << "keys " << c.keys; }
 
 class DialogKeys : public Windows, public ::testing::WithParamInterface<key_case> {};
 
@@ -136,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                                            key_case{"7", '7'}, key_case{"{Esc}", 27},
                                            key_case{"{Enter}", 13}, key_case{"{F9}", 0},
                                            key_case{"{PgDn}", 0}),
-                         [](const auto& info) { return "Key" + std::to_string(info.index); });
+                         [](const auto& param_info) { return "Key" + name_from(param_info.param.keys); });
 
 /* ---- The disk request ---- */
 
@@ -169,6 +173,7 @@ struct drive_case {
     int dest_no;  // after the prompt (-1: unchanged)
     std::size_t keys_used;
 };
+void PrintTo(const drive_case& c, std::ostream* os) { *os << c.name; }
 
 class DrivePrompts : public Windows, public ::testing::WithParamInterface<drive_case> {};
 
@@ -210,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         drive_case{"DestShortDefaultNotOffered", 2, "E", "{Enter}", "C:", 2, 1},
         // F9 sends 0 then scan code 67, the code of "C": it must not pass for the letter.
         drive_case{"DestExtendedKeyRefused", 2, "E:", "{F9}{Enter}", "E:", 4, 2}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Destination directory prompt ---- */
 
@@ -220,6 +225,7 @@ struct dest_case {
     std::string keys;
     std::string result;
 };
+void PrintTo(const dest_case& c, std::ostream* os) { *os << c.name; }
 
 class DirectoryPrompt : public Windows, public ::testing::WithParamInterface<dest_case> {};
 
@@ -255,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // At most 31 characters: the rest is refused.
                       dest_case{"LimitedTo31", 0, "\\" + std::string(40, 'X') + "{Enter}",
                                 "\\" + std::string(30, 'X')}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Progress window ---- */
 
@@ -324,6 +330,7 @@ struct guard_row_case {
     guard_answer answer;
     std::string dialog;  // the dialog shown, "" for none
 };
+void PrintTo(const guard_row_case& c, std::ostream* os) { *os << "overwrit " << c.overwrit << ", keys " << c.keys; }
 
 class GuardRows : public Windows, public ::testing::WithParamInterface<guard_row_case> {};
 
@@ -347,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                       guard_row_case{2, "o", guard_answer::go_on, exists},
                       guard_row_case{1, "", guard_answer::go_on, ""},
                       guard_row_case{3, "", guard_answer::go_on, ""}),
-    [](const auto& info) {
-        return "Overwrit" + std::to_string(info.param.overwrit) + "Case" + std::to_string(info.index);
+    [](const auto& param_info) {
+        return "Overwrit" + std::to_string(param_info.param.overwrit) + "Keys" + name_from(param_info.param.keys);
     });
 
 TEST(Labels, MatchOverEightCharactersWithLetterCaseIgnored) {

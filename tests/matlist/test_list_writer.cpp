@@ -1,6 +1,7 @@
 // The material list and the mark file in both modes, from small tables in memory.
 #include "matlist_fixture.h"
 #include "messages.h"
+#include "messages_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "dosfs.h"
 #include "matlist_fixture.h"
 #include "messages.h"
+#include "messages_testing.h"
 #include "parts_loader.h"
 #include "parts_table.h"
 #include "scratch.h"
@@ -29,8 +30,6 @@ std::string table_dump() {
                       int(row.category));
         dump += values;
     }
-    dump += shop_seen ? "shop " : "";
-    dump += field_seen ? "field" : "";
     return dump;
 }
 

@@ -3,6 +3,7 @@
 #include "dosfs.h"
 #include "matlist_fixture.h"
 #include "messages.h"
+#include "messages_testing.h"
 #include "ordering.h"
 #include "ordering_oracle.h"
 #include "parts_loader.h"

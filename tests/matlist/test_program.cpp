@@ -1,5 +1,6 @@
 // The program as the drafting side meets it: command line, exit codes, the standard
 // error stream, and what happens to quant.in and mark.in when something goes wrong.
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "list_files.h"
 #include "matlist_fixture.h"

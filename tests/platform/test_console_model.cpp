@@ -29,7 +29,7 @@ TEST_P(ScreenTable, LeavesTheScreenItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, ScreenTable, testing::ValuesIn(console_screen_cases()),
-                         [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<screen_case>& param_info) { return std::string(param_info.param.name); });
 
 /* ---- Attributes ---- */
 
@@ -203,7 +203,7 @@ const line_case line_cases[] = {
     {"HighBytesKept", "\xC3\xA9\xC3\xA0{Enter}", 31, "\x82\x85", "\x82\x85", 7, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Model, LineInput, testing::ValuesIn(line_cases),
-                         [](const testing::TestParamInfo<line_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<line_case>& param_info) { return std::string(param_info.param.name); });
 
 TEST(LineInputWrap, BackspaceGoesBackOverAWrappedLine) {
     con_use_script(con_keys("abcdefgh{Bksp}{Bksp}{Bksp}{Bksp}X{Enter}"));

@@ -84,8 +84,8 @@ TEST_P(TerminalColours, FramesGlyphsAndColoursAsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalColours, testing::Values("xterm-256color", "xterm"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "xterm" ? std::string("EightColours")
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param) == "xterm" ? std::string("EightColours")
                                                                        : std::string("ManyColours");
                          });
 
@@ -139,15 +139,16 @@ TEST(TerminalConsole, KeysGiveTheirCodes) {
 }
 
 TEST(TerminalConsole, EscIsNotJoinedToKeysTypedAfterIt) {
-    // Esc, then half a second later "[A": were Esc held back as long as ncurses does by
-    // default (a second), the three would read as the Up key.
+    // Esc, then a tenth of a second later "OA": the rest of the Up key's sequence in the
+    // keypad mode the console puts the terminal in (ESC O A). Were Esc held back as long
+    // as ncurses does by default (a second), the three would read as the Up key.
     scratch_dir dir;
     tmux_run run = start_probe("keys", dir);
     ASSERT_TRUE(tmux_wait_for_text(run, "keys:"));
     tmux_send_keys(run, {"Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well below a second
-    tmux_send_text(run, "[A");
-    EXPECT_TRUE(tmux_wait_for_text(run, "27 91 65 ", 3000)) << tmux_screen_text(tmux_capture(run));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well below a second
+    tmux_send_text(run, "OA");
+    EXPECT_TRUE(tmux_wait_for_text(run, "27 79 65 ", 3000)) << tmux_screen_text(tmux_capture(run));
 }
 
 TEST(TerminalConsole, BreakRunsTheHandlerWhichEndsTheProgram) {
@@ -321,6 +322,6 @@ TEST_P(TerminalScreenTable, ShowsWhatTheModelHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalScreenTable, testing::ValuesIn(console_screen_cases()),
-                         [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<screen_case>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dos_testing.h"
 #include "dosfs.h"
 #include "scratch.h"
 

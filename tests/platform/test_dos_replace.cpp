@@ -3,6 +3,7 @@
 #include "test_dos_fixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

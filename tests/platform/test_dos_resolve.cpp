@@ -3,6 +3,7 @@
 
 #include "dos_internal.h"
 
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -171,4 +172,58 @@ TEST_F(dos_test, DotDotNeverLeavesADrive) {
     EXPECT_EQ(read_file(at("secret.txt")), "outside every drive");
     EXPECT_FALSE(dos_delete("A:\\..\\secret.txt"));
     EXPECT_TRUE(host_exists("secret.txt"));
+}
+
+// A directory's listing is kept between case-blind lookups: each change to it, by the
+// file services or behind their back, is seen by the next lookup.
+TEST_F(dos_test, CaseBlindLookupSeesEveryChangeToTheDirectory) {
+    make_file("out/KEEP.DAT");
+    EXPECT_EQ(host_of("OUT\\new.dat"), "out/new.dat");  // the listing is read: no match
+
+    struct step {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        const char* host;
+    };
+    const step steps[] = {
+        {"created behind the back", [&] { make_file("out/new.dat"); }, "OUT\\NEW.DAT", "out/new.dat"},
+        {"renamed behind the back", [&] { fs::rename(at("out/new.dat"), at("out/Moved.dat")); },
+         "OUT\\MOVED.DAT", "out/Moved.dat"},
+        {"the old name is gone", [] {}, "OUT\\NEW.DAT", "out/NEW.DAT"},
+        {"deleted behind the back", [&] { fs::remove(at("out/Moved.dat")); }, "OUT\\MOVED.DAT",
+         "out/MOVED.DAT"},
+        {"an upper-case twin added", [&] { make_file("out/keep.dat"); }, "out\\Keep.Dat", "out/KEEP.DAT"},
+        {"written by the file services", [&] {
+             dos_replace r;
+             std::string error;
+             ASSERT_TRUE(dos_replace_begin("OUT\\Fresh.Dat", r, error)) << error;
+             ASSERT_TRUE(dos_replace_commit(r, error)) << error;
+         }, "OUT\\FRESH.DAT", "out/Fresh.Dat"},
+        {"renamed by the file services", [&] { ASSERT_TRUE(dos_rename("OUT\\FRESH.DAT", "OUT\\later.dat")); },
+         "OUT\\LATER.DAT", "out/later.dat"},
+        {"the directory replaced by another", [&] {
+             fs::rename(at("out"), at("old-out"));
+             make_file("out/Other.dat");
+         }, "OUT\\OTHER.DAT", "out/Other.dat"},
+        {"the old one's entries gone with it", [] {}, "OUT\\LATER.DAT", "out/LATER.DAT"},
+    };
+    for (const step& s : steps) {
+        s.change();
+        EXPECT_EQ(host_of(s.name), s.host) << s.what;
+    }
+}
+
+// The same through a drive whose link is pointed at another directory between lookups.
+TEST_F(dos_test, CaseBlindLookupFollowsADriveChange) {
+    make_file("disk1/one.txt");
+    make_file("disk2/two.txt");
+    fs::create_directory_symlink(at("disk1"), at("drive_a"));
+    map_drives("A=drive_a");
+    EXPECT_TRUE(dos_exists("A:\\ONE.TXT"));
+    EXPECT_FALSE(dos_exists("A:\\TWO.TXT"));
+    fs::remove(at("drive_a"));
+    fs::create_directory_symlink(at("disk2"), at("drive_a"));
+    EXPECT_FALSE(dos_exists("A:\\ONE.TXT"));
+    EXPECT_TRUE(dos_exists("A:\\TWO.TXT"));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fat_image.h"
+#include "fat_testing.h"
 #include "scratch.h"
 #include "test_fat_tools.h"
 

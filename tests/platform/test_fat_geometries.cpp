@@ -9,6 +9,7 @@
 #include <map>
 
 #include "fat_image.h"
+#include "fat_testing.h"
 #include "scratch.h"
 #include "test_fat_tools.h"
 

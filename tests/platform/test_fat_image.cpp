@@ -7,6 +7,7 @@
 #include <set>
 
 #include "fat_image.h"
+#include "fat_testing.h"
 #include "scratch.h"
 #include "test_fat_tools.h"
 

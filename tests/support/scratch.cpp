@@ -1,6 +1,8 @@
 #include "scratch.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -96,3 +98,17 @@ int run_command(const std::string& command, const std::string& dir, std::string*
 
 std::string bin_path(const std::string& name) { return std::string(TALVEX_BIN_DIR) + "/" + name; }
 std::string source_path(const std::string& relative) { return std::string(TALVEX_SOURCE_DIR) + "/" + relative; }
+
+std::string name_from(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+    return name.empty() ? "None" : name;
+}
+
+bool locale_installed(const std::string& name) {
+    locale_t l = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+    if (!l) return false;
+    freelocale(l);
+    return true;
+}

@@ -25,8 +25,8 @@ struct cwd_guard {
     ~cwd_guard();
 };
 
-// Sets (or with unset_env_guard-style empty value, keeps) an environment variable for
-// its lifetime and puts the old value back afterwards.
+// Sets an environment variable for its lifetime (an empty value too) and afterwards puts
+// the old value back, or unsets it when it had none.
 struct env_guard {
     std::string name;
     bool had;
@@ -50,3 +50,11 @@ std::string bin_path(const std::string& name);
 std::string source_path(const std::string& relative);
 // Quotes a text for /bin/sh.
 std::string shell_quote(const std::string& text);
+
+// A part of a test's name from any text: its ASCII letters and digits ("{Esc}" gives
+// "Esc"), "None" when it has none.
+std::string name_from(const std::string& text);
+
+// True when the system has the locale (as "tr_TR.UTF-8"), so that a program run under it
+// really runs in it. A test that needs a locale fails without it: it never skips.
+bool locale_installed(const std::string& name);

@@ -3,14 +3,15 @@
 //
 // Each run has a tmux server of its own (tmux -L <unique socket>), with no status line,
 // one window of exactly the size asked (80 x 25 by default), TERM set (xterm-256color by
-// default) and a UTF-8 locale unless the environment given says otherwise. The server is
-// always killed when the tmux_run goes, whatever the test did.
+// default), LANG=C.UTF-8 with LC_ALL and LC_CTYPE unset, and then the variables of
+// tmux_options::env (which may set the locale otherwise). The server is always killed
+// when the tmux_run goes, whatever the test did.
 //
 // The program runs under a small shell wrapper (with job control) in the working
-// directory given: it writes
-// the line tmux_marker_before, runs the program with its arguments, then writes the line
-// tmux_marker_after followed by the exit status (a program killed by a signal gives 128 +
-// the signal), and stays so the pane can still be read. So a test can see what the
+// directory given: it writes the line tmux_marker_before, runs the program with its
+// arguments, then writes the line tmux_marker_after followed by the exit status (a
+// program killed by a signal gives 128 + the signal), and stays so the pane can still be
+// read. So a test can see what the
 // terminal showed after the program (for a full-screen program: the marker line before it
 // again, since the program's screen was an alternate one) and whether the terminal's modes
 // came back (the modes read with "stty -g" before and after are kept too).
@@ -24,7 +25,7 @@
 //     EXPECT_EQ(screen.row_text(2).substr(22, 11), "File Name: ");
 //     EXPECT_EQ(screen.at(34, 2).attr, 0x02);
 //
-// Every wait is bounded (a timeout in milliseconds, polling every few milliseconds), so
+// Every wait is bounded (a timeout in milliseconds, the screen polled every 20 ms), so
 // a test never hangs.
 #pragma once
 

@@ -1,0 +1,195 @@
+// The listings of the host directories that names were last looked up in, so that a
+// program writing many new files into one directory (an install) does not read the
+// whole directory again for each new name's case-blind lookup.
+//
+// A listing holds a directory's entries by their upper-case form. It is read once and
+// then kept up to date from the system's notices of the directory's changes (inotify):
+// every entry created, deleted or renamed in it, by this program or by any other, is
+// told to the listing before the next lookup answers. A listing is dropped when the
+// notices cannot keep it true: the directory itself is deleted or moved, its path now
+// names another directory (a drive pointed elsewhere), or notices were lost. Where the
+// system gives no notices, each lookup reads the directory as it is.
+#include "dos_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <list>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+// Directories whose listings are kept: the few written into at the time (an install
+// writes into one at a time).
+constexpr std::size_t kept_listings = 4;
+// The changes that alter a directory's entries, and the ends of the directory itself.
+constexpr std::uint32_t watched_changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Room for many notices in one read.
+constexpr std::size_t notice_buffer_size = 64 * 1024;
+
+struct listing {
+    std::string dir;  // host path of the directory, as the lookups give it
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int watch = -1;
+    std::unordered_map<std::string, std::vector<std::string>> names;  // upper case -> entries
+};
+
+struct listing_state {
+    int notices = -1;           // the inotify descriptor; -1 before the first use
+    bool unavailable = false;   // the system gives no notices: nothing is kept
+    std::list<listing> kept;    // the most recently used first
+};
+
+listing_state& state() {
+    static listing_state s;
+    return s;
+}
+
+void drop(std::list<listing>::iterator it) {
+    listing_state& s = state();
+    if (it->watch >= 0) inotify_rm_watch(s.notices, it->watch);
+    s.kept.erase(it);
+}
+
+void drop_all() {
+    listing_state& s = state();
+    while (!s.kept.empty()) drop(s.kept.begin());
+}
+
+bool notices_ready() {
+    listing_state& s = state();
+    if (s.notices >= 0) return true;
+    if (s.unavailable) return false;
+    s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (s.notices < 0) s.unavailable = true;
+    return s.notices >= 0;
+}
+
+void add_name(listing& l, const std::string& name) {
+    std::vector<std::string>& same = l.names[dos_upper(name)];
+    if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
+}
+
+void remove_name(listing& l, const std::string& name) {
+    const std::string upper = dos_upper(name);
+    auto it = l.names.find(upper);
+    if (it == l.names.end()) return;
+    auto at = std::find(it->second.begin(), it->second.end(), name);
+    if (at != it->second.end()) it->second.erase(at);
+    if (it->second.empty()) l.names.erase(it);
+}
+
+// Applies every notice waiting to the listings it concerns.
+void take_notices() {
+    listing_state& s = state();
+    alignas(inotify_event) static char buffer[notice_buffer_size];
+    for (;;) {
+        const ssize_t got = read(s.notices, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;  // none waiting (EAGAIN), or the descriptor failed
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) {
+                drop_all();
+                continue;
+            }
+            auto it = std::find_if(s.kept.begin(), s.kept.end(),
+                                   [&](const listing& l) { return l.watch == e->wd; });
+            if (it == s.kept.end()) continue;
+            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                drop(it);
+                continue;
+            }
+            if (e->len == 0) continue;
+            const std::string name = e->name;  // the kernel pads it with NULs
+            if (e->mask & (IN_CREATE | IN_MOVED_TO)) add_name(*it, name);
+            if (e->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(*it, name);
+        }
+        // Room was left for a notice of the longest name: the queue is empty.
+        if (static_cast<std::size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
+    }
+}
+
+// Reads dir's entries into l. The watch is set first, so that no change made while the
+// entries are read is missed (one that is both read and noticed is harmless).
+bool read_entries(const std::string& dir, listing& l) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") add_name(l, name);
+    }
+    closedir(d);
+    return true;
+}
+
+// The kept listing of dir, up to date, or a new one; nullptr when none can be had.
+listing* listing_of(const std::string& dir, const struct stat& st) {
+    listing_state& s = state();
+    take_notices();
+    auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const listing& l) { return l.dir == dir; });
+    if (it != s.kept.end()) {
+        if (it->dev == st.st_dev && it->ino == st.st_ino) {
+            s.kept.splice(s.kept.begin(), s.kept, it);
+            return &s.kept.front();
+        }
+        drop(it);  // the path names another directory now
+    }
+    listing fresh;
+    fresh.dir = dir;
+    fresh.dev = st.st_dev;
+    fresh.ino = st.st_ino;
+    fresh.watch = inotify_add_watch(s.notices, dir.c_str(), watched_changes);
+    if (fresh.watch < 0) return nullptr;
+    // Two paths of one directory share a watch: the older listing goes.
+    auto twin = std::find_if(s.kept.begin(), s.kept.end(), [&](const listing& l) { return l.watch == fresh.watch; });
+    if (twin != s.kept.end()) s.kept.erase(twin);
+    if (!read_entries(dir, fresh)) {
+        inotify_rm_watch(s.notices, fresh.watch);
+        return nullptr;
+    }
+    s.kept.push_front(std::move(fresh));
+    if (s.kept.size() > kept_listings) drop(std::prev(s.kept.end()));
+    return &s.kept.front();
+}
+
+bool all_upper(const std::string& name) {
+    return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Among the entries equal to a name with case ignored: the upper-case one, else the
+// first in name order.
+std::string best_match(std::vector<std::string> matches) {
+    std::sort(matches.begin(), matches.end());
+    auto upper = std::find_if(matches.begin(), matches.end(), all_upper);
+    return upper != matches.end() ? *upper : matches.front();
+}
+
+}  // namespace
+
+bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found) {
+    const std::string key = dir.empty() ? "." : dir;
+    struct stat st {};
+    if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const listing* l = notices_ready() ? listing_of(key, st) : nullptr;
+    if (l) {
+        auto it = l->names.find(dos_upper(given));
+        if (it == l->names.end()) return false;
+        found = best_match(it->second);
+        return true;
+    }
+    // No notices: the directory as it is now.
+    listing once;
+    if (!read_entries(key, once)) return false;
+    auto it = once.names.find(dos_upper(given));
+    if (it == once.names.end()) return false;
+    found = best_match(it->second);
+    return true;
+}

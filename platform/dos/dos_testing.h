@@ -1,0 +1,28 @@
+// Entry points of the DOS file services for the tests, fuzzers and benchmarks alone: no
+// program includes this.
+#pragma once
+
+#include "dosfs.h"
+
+#include <string>
+
+/* ---- Fault injection ---- */
+
+// Makes the file services fail on purpose, since permission bits stop nothing for root.
+enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync };
+// The fault strikes once `after` more calls of its kind have succeeded (for write:
+// `after` more bytes), and then on every call of that kind until cleared. Faults of
+// different kinds may be armed together.
+// open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
+// and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
+// dos_replace_write (and the text writer through it) and the copy a backup falls back
+// to; rename: dos_rename and each rename of a commit; link: each second name a commit
+// gives to an old file (as if the file system had no links); sync: each forcing of a
+// new file to disk.
+void dos_inject_fault(dos_fault kind, long after = 0);
+void dos_clear_faults();
+
+/* ---- Where a name lies ---- */
+
+// Resolves a DOS name to a host path; false when its drive does not exist or is an image.
+bool dos_host_path(const std::string& name, std::string& host);
