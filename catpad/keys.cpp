@@ -91,28 +91,28 @@ void last_line_key() {
 
 // Puts one side of a change into the file and shows its line with the field cursor on
 // the field that was edited.
-static void apply_change(const field_change& change, const std::string& text) {
-    buffer_set_line(change.line_no, text);
-    field = change.field_no;
-    go_to_line(change.line_no);
+static void apply_change(const field_change& step, const std::string& text) {
+    buffer_set_line(step.line_no, text);
+    field = step.field_no;
+    go_to_line(step.line_no);
 }
 
 void undo_key() {
-    field_change change;
-    if (!history_undo(change)) {
+    field_change step;
+    if (!history_undo(step)) {
         beep();
         return;
     }
-    apply_change(change, change.before);
+    apply_change(step, step.before);
 }
 
 void redo_key() {
-    field_change change;
-    if (!history_redo(change)) {
+    field_change step;
+    if (!history_redo(step)) {
         beep();
         return;
     }
-    apply_change(change, change.after);
+    apply_change(step, step.after);
 }
 
 bool ask_leave() {

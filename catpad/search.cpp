@@ -112,13 +112,13 @@ static int search_round(int n, int direction, Test test) {
 int find_data_line(const std::string& text, int n, int direction) {
     if (text.empty()) return -1;
     std::string needle = upper_text(text, text.size());
-    return search_round(n, direction, [&](const std::string& line) { return holds(line, needle); });
+    return search_round(n, direction, [&](const std::string& text_line) { return holds(text_line, needle); });
 }
 
-int first_field_holding(const std::string& line, const std::string& text) {
+int first_field_holding(const std::string& text_line, const std::string& text) {
     if (text.empty()) return 0;
     std::string needle = upper_text(text, text.size());
-    std::vector<line_word> words = split_line(line);
+    std::vector<line_word> words = split_line(text_line);
     for (std::size_t n = 1; n + 1 < words.size(); ++n)
         if (holds(words[n].text, needle)) return static_cast<int>(n);
     return 0;
@@ -133,5 +133,5 @@ static std::string key_of(const std::string& word) {
 int data_line_with_word(const std::string& word, int n) {
     std::string key = key_of(word);
     if (key.empty()) return -1;
-    return search_round(n, 1, [&](const std::string& line) { return key_of(first_word(line)) == key; });
+    return search_round(n, 1, [&](const std::string& text_line) { return key_of(first_word(text_line)) == key; });
 }

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       map_fault{"LetterTwice", "C=c;C=c", "TALVEX_DRIVES: C=c: drive C: is mapped twice"},
                       map_fault{"Malformed", "C=c;x", "TALVEX_DRIVES: x: not a drive letter, '=' and a path"},
                       map_fault{"MissingMemberOfASet", "A=c,d", "TALVEX_DRIVES: A=c,d: d: no such directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // F12 at the file prompt: the title names the next disk, and the editor sees nothing of
 // the key; the catalog on the disk now in drive A: is then opened by its DOS name.

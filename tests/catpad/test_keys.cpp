@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         find_case{"EscAtThePromptDoesNothing", "{Down}{F3}valve 4{Esc}", gv2, 2},
         find_case{"EmptyFirstTextDoesNothing", "{F3}{Enter}", gv2, 1},
         find_case{"NotFoundStays", "{Down}{F3}zzz{Enter}", gv2, 2, 1}),
-    [](const testing::TestParamInfo<find_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<find_case>& param_info) { return param_info.param.name; });
 
 TEST_F(Keys, FindPromptAndNotFoundMessage) {
     ASSERT_FALSE(run("{F3}"));
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         // PgUp passes a note line back to the data line before it.
         go_case{"PgUpPassesTheNote", "{CtrlG}7{Enter}{PgUp}", gv8},
         go_case{"PgUpAtTheFirst", "{PgUp}", gv2}),
-    [](const testing::TestParamInfo<go_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<go_case>& param_info) { return param_info.param.name; });
 
 TEST_F(Keys, GoToPromptAndMessage) {
     ASSERT_FALSE(run("{CtrlG}"));

@@ -122,6 +122,6 @@ TEST_P(SaveSignals, RemoveTheTemporaryAndKeepFileAndBackup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, SaveSignals, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
+                         [](const auto& param_info) { return std::string(param_info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
 
 }  // namespace

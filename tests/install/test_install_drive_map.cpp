@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         map_fault{"NoLetter", "=@/c", "TALVEX_DRIVES: =@/c: not a drive letter, '=' and a path"},
         map_fault{"TwoLetters", "CD=@/c", "TALVEX_DRIVES: CD=@/c: not a drive letter, '=' and a path"},
         map_fault{"NotADisk", "A=/dev/null", "TALVEX_DRIVES: A=/dev/null: not a directory or a disk image"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The message stands on the ordinary screen of a terminal: the installer never took it.
 TEST(DriveMapFaultInATerminal, StandsOnTheOrdinaryScreen) {

@@ -40,7 +40,7 @@ TEST_P(DestinationLinks, AreAskedAboutAndReplacedByTheInstalledFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DestinationLinks,
                          ::testing::Values(link_case{"ToAFileOutside", false}, link_case{"ToNothing", true}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // Cancelled at the question, a link stays as it was.
 TEST_F(install_fixture, ALinkInTheDestinationStaysWhenTheOptionIsCancelled) {

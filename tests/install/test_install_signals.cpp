@@ -81,6 +81,6 @@ TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, Signals, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
+                         [](const auto& param_info) { return std::string(param_info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_P(EveryOption, InstallsIntoAnEmptyFolderWithALinePerFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, EveryOption, ::testing::Values('A', 'B', 'C', 'D', 'E', 'F'),
-                         [](const auto& info) { return std::string(1, info.param); });
+                         [](const auto& param_info) { return std::string(1, param_info.param); });
 
 TEST_F(Unattended, SeveralOptionsInTheOrderGivenOptionsAfterTheDrives) {
     EXPECT_EQ(run_unattended_in_process({"A:", "C:", "--options=f,C"}), 0) << err;
@@ -193,7 +193,7 @@ TEST_P(FullFolder, StopsTheOptionWithoutOverwriteAndCopiesOverWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FullFolder, ::testing::Values('A', 'B', 'C', 'D', 'E', 'F'),
-                         [](const auto& info) { return std::string(1, info.param); });
+                         [](const auto& param_info) { return std::string(1, param_info.param); });
 
 // A stopped option does not stop the others.
 TEST_F(Unattended, AStoppedOptionLetsTheNextOnesRun) {
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "give the source drive and the destination drive, as in A: C:"},
         argument_case{"NotADrive", {"--options", "A", "A:", "C:\\TALVEX"}, "not a drive: C:\\TALVEX"},
         argument_case{"UnknownOption", {"--options", "A", "--force", "A:", "C:"}, "unknown option --force"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 /* ---- The binary ---- */
 
@@ -340,9 +340,9 @@ TEST_F(Unattended, AReadOnlyDestinationEndsTheRunAndWritesNothing) {
                                fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(c_dir + "/CATALOG", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    for (const char* option : {"A", "C"}) {
+    for (const char* letter : {"A", "C"}) {
         std::string stdout_text, stderr_text;
-        EXPECT_EQ(run_binary(std::string("--options ") + option + " --overwrite A: C:", stdout_text, stderr_text,
+        EXPECT_EQ(run_binary(std::string("--options ") + letter + " --overwrite A: C:", stdout_text, stderr_text,
                              as_nobody),
                   3)
             << stderr_text;

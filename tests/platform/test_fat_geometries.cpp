@@ -163,7 +163,7 @@ TEST_P(Geometries, EveryFileReadsAsMcopyGivesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTools, Geometries, ::testing::ValuesIn(all_geometries()),
-                         [](const auto& info) { return name_of(info.param); });
+                         [](const auto& param_info) { return name_of(param_info.param); });
 
 }  // namespace
 

@@ -142,7 +142,7 @@ const key_case sequence_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminal, SequenceTable, testing::ValuesIn(sequence_cases),
-                         [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<key_case>& param_info) { return std::string(param_info.param.name); });
 
 TEST(TerminalSequences, StartOfASequenceWaitsForMore) {
     terminal_keyboard keyboard;

@@ -261,7 +261,7 @@ TEST_P(TerminalKinds, DrawFramesAndGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalKinds, testing::ValuesIn(kinds),
-                         [](const testing::TestParamInfo<terminal_kind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<terminal_kind>& param_info) { return std::string(param_info.param.name); });
 
 /* ---- Without colours: the attributes stay apart ---- */
 
