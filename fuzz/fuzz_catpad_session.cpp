@@ -43,17 +43,6 @@ static fs::path work_dir() {
 
 static void run_session(FuzzedDataProvider& in);
 
-// The bytes a save writes for the slots: each slot as held, every line end as CR LF.
-static std::string crlf_bytes(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& slot : lines)
-        for (char c : slot) {
-            if (c == '\n') bytes += '\r';
-            bytes += c;
-        }
-    return bytes;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     fs::path back = fs::current_path();
