@@ -13,7 +13,7 @@ static std::string failure(const char* name, const std::string& reason) {
     return std::string("matlist: cannot write ") + name + ": " + reason;
 }
 
-bool write_list_files(std::string& error) {
+bool write_list_files(std::string& error, people_rows* people) {
     // A directory in a file's place would only refuse the last rename, after the
     // other file had been replaced; refuse it before anything is written.
     for (const char* name : {quant_name, mark_name})
@@ -36,7 +36,7 @@ bool write_list_files(std::string& error) {
     list_sink quant, mark;
     quant.file = &quant_file;
     mark.file = &mark_file;
-    write_lists(quant, mark);
+    write_lists(quant, mark, people);
     bool quant_ok = flush_sink(quant), mark_ok = flush_sink(mark);
     // Both temporaries flushed before either is renamed, so that a full disk stops
     // both and neither old file is replaced.

@@ -3,8 +3,11 @@
 
 #include <string>
 
+struct people_rows;
+
 // Writes both files of the current directory through write_lists. Each is written
 // under a temporary name beside it and renamed into place only when both are whole;
 // on failure both temporaries are removed, the old files stay as they were, and
-// error holds one line for the standard error stream.
-bool write_list_files(std::string& error);
+// error holds one line for the standard error stream. With people, the walk also
+// gathers the lines for the lists for people there.
+bool write_list_files(std::string& error, people_rows* people = nullptr);

@@ -1,0 +1,134 @@
+// Writing the lists for people beside quant.in and mark.in.
+#include "people_files.h"
+
+#include "dosfs.h"
+#include "people_csv.h"
+#include "people_html.h"
+#include "people_totals.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+void begin_people_rows(people_rows& rows) {
+    rows = people_rows{};
+    rows.lines.reserve(parts.size());  // a line holds one part or more
+}
+
+/* ---- Names ---- */
+
+// The host file a DOS name would be written to, or empty when it cannot be written
+// (the failure is then told when it is written). Creates and removes a temporary file.
+static std::string target_of(const std::string& name) {
+    dos_replace probe;
+    std::string reason;
+    if (!dos_replace_begin(name, probe, reason)) return "";
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(probe.final_path, ec);
+    dos_replace_abandon(probe);
+    return ec ? probe.final_path : path.string();
+}
+
+bool people_names_apart(const list_options& options, std::string& error) {
+    const std::string* names[] = {&options.csv_name, &options.html_name};
+    const char* const option_words[] = {"--csv", "--html"};
+    std::string targets[2];
+    for (int k = 0; k < 2; ++k) {
+        if (names[k]->empty()) continue;
+        targets[k] = target_of(*names[k]);
+        if (targets[k].empty()) continue;
+        for (const char* own : {"parts.txt", "quant.in", "mark.in"}) {
+            if (targets[k] == target_of(own)) {
+                error = std::string("matlist: ") + option_words[k] + " " + *names[k] + " would overwrite " + own;
+                return false;
+            }
+        }
+    }
+    if (!targets[0].empty() && targets[0] == targets[1]) {
+        error = "matlist: --csv and --html name the same file";
+        return false;
+    }
+    return true;
+}
+
+/* ---- The page's facts ---- */
+
+// Valid UTF-8 as it is; any other byte becomes '?', so that the page stays valid.
+static std::string as_utf8(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = n > 0 && i + n <= bytes.size() && !(n == 1 && c < 0x20);
+        for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 0x2;
+        if (ok) {
+            out.append(bytes, i, n);
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+static html_page_facts page_facts() {
+    html_page_facts facts;
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    facts.source = as_utf8(ec ? std::string("parts.txt") : (here / "parts.txt").string());
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char when[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    facts.made = when;
+    facts.mode = mode;
+    return facts;
+}
+
+/* ---- Writing ---- */
+
+static std::string failure(const std::string& name, const std::string& reason) {
+    return "matlist: cannot write " + name + ": " + reason;
+}
+
+// Writes one file through make; false with the reason when it cannot be written whole.
+template <typename Make>
+static bool write_one(const std::string& name, Make make, std::string& reason) {
+    if (dos_is_directory(name)) {
+        reason = "is a directory";
+        return false;
+    }
+    dos_replace file;
+    if (!dos_replace_begin(name, file, reason)) return false;
+    list_sink sink;
+    sink.file = &file;
+    make(sink);
+    if (!flush_sink(sink)) {
+        reason = file.error.empty() ? "write failed" : file.error;
+        dos_replace_abandon(file);
+        return false;
+    }
+    return dos_replace_commit(file, reason);
+}
+
+bool write_people_files(const list_options& options, const people_rows& rows, std::string& error) {
+    people_totals totals = count_totals(rows);
+    error.clear();
+    std::string reason;
+    auto failed = [&](const std::string& name) {
+        if (!error.empty()) error += '\n';
+        error += failure(name, reason);
+    };
+    if (!options.csv_name.empty() &&
+        !write_one(options.csv_name, [&](list_sink& sink) { write_csv_list(sink, rows, totals); }, reason))
+        failed(options.csv_name);
+    if (!options.html_name.empty()) {
+        html_page_facts facts = page_facts();
+        if (!write_one(options.html_name, [&](list_sink& sink) { write_html_list(sink, rows, totals, facts); }, reason))
+            failed(options.html_name);
+    }
+    return error.empty();
+}
