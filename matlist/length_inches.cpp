@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 // Below this many inches every finite length has a feet-inches text; above it
 // length_text itself tells whether it gives one.
@@ -19,49 +20,64 @@ bool length_sixteenths(float inches, std::int64_t& sixteenths) {
     return true;
 }
 
-static void append_number(std::string& out, std::int64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
+static char* put_number(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
 
-void append_length_text(std::string& out, std::int64_t sixteenths) {
+char* put_length_text(char* at, std::int64_t sixteenths) {
     // Integer division cuts toward zero, so a negative length keeps the sign in every
     // part, as length_text's truncations do.
     std::int64_t feet = sixteenths / 192;
     std::int64_t inch = sixteenths % 192 / 16;
     std::int64_t rest = sixteenths % 16;
     if (feet != 0) {
-        append_number(out, feet);
-        out += "'-";
-        append_number(out, inch);
+        at = put_number(at, feet);
+        *at++ = '\'';
+        *at++ = '-';
+        at = put_number(at, inch);
     } else if (inch != 0) {
-        append_number(out, inch);
+        at = put_number(at, inch);
     } else {
-        out += '0';
+        *at++ = '0';
     }
     if (rest != 0) {
         std::int64_t numerator = rest, denominator = 16;
         while (numerator % 2 == 0) numerator /= 2, denominator /= 2;
-        out += ' ';
-        append_number(out, numerator);
-        out += '/';
-        append_number(out, denominator);
+        *at++ = ' ';
+        at = put_number(at, numerator);
+        *at++ = '/';
+        at = put_number(at, denominator);
     }
-    if (sixteenths != 0) out += "''";
+    if (sixteenths != 0) {
+        *at++ = '\'';
+        *at++ = '\'';
+    }
+    return at;
 }
 
-void append_inches(std::string& out, std::int64_t sixteenths) {
-    // The digits of n/16 after the point, n from 1 to 15.
+char* put_inches(char* at, std::int64_t sixteenths) {
+    // The digits of n/16 after the point, n from 0 to 15.
     static const char* const fractions[16] = {"",     "0625", "125",  "1875", "25",  "3125", "375",  "4375",
                                               "5",    "5625", "625",  "6875", "75",  "8125", "875",  "9375"};
     std::uint64_t magnitude = sixteenths < 0 ? 0 - std::uint64_t(sixteenths) : std::uint64_t(sixteenths);
-    if (sixteenths < 0) out += '-';
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude / 16).ptr);
+    if (sixteenths < 0) *at++ = '-';
+    at = std::to_chars(at, at + 20, magnitude / 16).ptr;
     if (magnitude % 16 != 0) {
-        out += '.';
-        out += fractions[magnitude % 16];
+        *at++ = '.';
+        const char* digits = fractions[magnitude % 16];
+        std::size_t n = std::strlen(digits);
+        std::memcpy(at, digits, n);
+        at += n;
     }
+    return at;
+}
+
+std::string length_text_of(std::int64_t sixteenths) {
+    char text[longest_length_text];
+    return std::string(text, put_length_text(text, sixteenths));
+}
+
+std::string inches_of(std::int64_t sixteenths) {
+    char text[longest_length_text];
+    return std::string(text, put_inches(text, sixteenths));
 }
 
 bool add_sixteenths(std::int64_t& a, std::int64_t b) {

@@ -5,15 +5,20 @@
 #include "length_mark_text.h"
 #include "people_text.h"
 
-#include <charconv>
+#include <vector>
 
-// The file goes out in pieces of about this size.
-constexpr std::size_t csv_piece = 1 << 16;
+// Room in a row for what is not a text of the table: separators, counts, marks, lengths.
+constexpr std::size_t csv_row_room = 256;
 
+// A line break inside a text goes out as CR LF, like the line ends of the file.
 static void make_csv_text(std::string& out, std::string_view cp437) {
-    std::string utf8;
+    std::string utf8, lines;
     append_cp437_as_utf8(utf8, cp437);
-    append_csv_field(out, utf8);
+    for (char c : utf8) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    append_csv_field(out, lines);
 }
 
 // A measure as it stands on a line that is no length line; "(-)" is no value.
@@ -21,97 +26,91 @@ static void make_csv_measure(std::string& out, std::string_view cp437) {
     if (cp437 != "(-)") make_csv_text(out, cp437);
 }
 
-static const char* section_name(char section) {
+static std::string_view section_name(char section) {
     return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "";
 }
 
-static void append_count(std::string& out, std::uint64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-static void end_row(list_sink& out) {
-    out.buffer += "\r\n";
-    if (out.buffer.size() >= csv_piece) flush_sink(out);
+// The row from row to at, with its line end, into the file's buffer.
+static void end_row(list_sink& out, const char* row, char* at) {
+    *at++ = '\r';
+    *at++ = '\n';
+    out.buffer.append(row, std::size_t(at - row));
+    flush_people_piece(out);
 }
 
 void write_csv_list(list_sink& out, const people_rows& rows, const people_totals& totals) {
-    text_forms size = make_text_forms(f_text_a, make_csv_text);
-    text_forms description = make_text_forms(f_description, make_csv_text);
-    text_forms rating = make_text_forms(f_text_b, make_csv_text);
-    text_forms material = make_text_forms(f_text_c, make_csv_text);
-    text_forms measure = make_text_forms(f_measure, make_csv_measure);
-    std::string& b = out.buffer;
+    const text_forms size = make_text_forms(f_text_a, make_csv_text);
+    const text_forms description = make_text_forms(f_description, make_csv_text);
+    const text_forms rating = make_text_forms(f_text_b, make_csv_text);
+    const text_forms material = make_text_forms(f_text_c, make_csv_text);
+    const text_forms measure = make_text_forms(f_measure, make_csv_measure);
+    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                           csv_row_room);
+    char* const row_start = room.data();
+    out.buffer.reserve(people_piece + room.size());
 
-    b += "section,item,quantity,size,description,length,inches,rating,material";
-    end_row(out);
+    end_row(out, row_start, put(row_start, "section,item,quantity,size,description,length,inches,rating,material"));
     for (const listed_line& line : rows.lines) {
         const part_row& row = parts[line.row];
-        b += section_name(line.section);
-        b += ',';
-        if (line.letters)
-            b += mark_letters(line.number);
-        else
-            append_count(b, line.number);
-        b += ',';
-        append_count(b, line.quantity);
-        b += ',';
-        b += form_of(size, row.text[f_text_a]);
-        b += ',';
-        b += form_of(description, row.text[f_description]);
-        b += ',';
+        char* at = put(row_start, section_name(line.section));
+        *at++ = ',';
+        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        *at++ = ',';
+        at = put_count(at, line.quantity);
+        *at++ = ',';
+        at = put_form(at, size, row.text[f_text_a]);
+        *at++ = ',';
+        at = put_form(at, description, row.text[f_description]);
+        *at++ = ',';
         std::int64_t sixteenths;
         if (!line.length_line) {
-            b += form_of(measure, row.text[f_measure]);
-            b += ',';
+            at = put_form(at, measure, row.text[f_measure]);
+            *at++ = ',';
         } else if (line_sixteenths(line, sixteenths)) {
-            append_length_text(b, sixteenths);  // no comma or quote can stand in it
-            b += ',';
-            append_inches(b, sixteenths);
+            at = put_length_text(at, sixteenths);  // no comma or quote can stand in it
+            *at++ = ',';
+            at = put_inches(at, sixteenths);
         } else {
-            b += "(-),";
+            at = put(at, "(-),");
         }
-        b += ',';
-        b += form_of(rating, row.text[f_text_b]);
-        b += ',';
-        b += form_of(material, row.text[f_text_c]);
-        end_row(out);
+        *at++ = ',';
+        at = put_form(at, rating, row.text[f_text_b]);
+        *at++ = ',';
+        at = put_form(at, material, row.text[f_text_c]);
+        end_row(out, row_start, at);
     }
 
-    b += ",,,,,,,,";  // the empty row, with its nine fields
-    end_row(out);
-    b += "total,section,size,description,material,lines,parts,length,inches";
-    end_row(out);
+    end_row(out, row_start, put(row_start, ",,,,,,,,"));  // the empty row, with its nine fields
+    end_row(out, row_start, put(row_start, "total,section,size,description,material,lines,parts,length,inches"));
     for (const section_total& s : totals.sections) {
-        b += "section,";
-        b += section_name(s.section);
-        b += ",,,,";
-        append_count(b, s.lines);
-        b += ',';
-        append_count(b, s.parts);
-        b += ",,";
-        end_row(out);
+        char* at = put(row_start, "section,");
+        at = put(at, section_name(s.section));
+        at = put(at, ",,,,");
+        at = put_count(at, s.lines);
+        *at++ = ',';
+        at = put_count(at, s.parts);
+        end_row(out, row_start, put(at, ",,"));
     }
     for (const length_item_total& item : totals.length_items) {
         const part_row& row = parts[item.row];
-        b += "length,,";
-        b += form_of(size, row.text[f_text_a]);
-        b += ',';
-        b += form_of(description, row.text[f_description]);
-        b += ',';
-        b += form_of(material, row.text[f_text_c]);
-        b += ',';
-        append_count(b, item.lines);
-        b += ',';
-        append_count(b, item.pieces);
-        b += ',';
+        char* at = put(row_start, "length,,");
+        at = put_form(at, size, row.text[f_text_a]);
+        *at++ = ',';
+        at = put_form(at, description, row.text[f_description]);
+        *at++ = ',';
+        at = put_form(at, material, row.text[f_text_c]);
+        *at++ = ',';
+        at = put_count(at, item.lines);
+        *at++ = ',';
+        at = put_count(at, item.pieces);
+        *at++ = ',';
         if (item.known) {
-            append_length_text(b, item.sixteenths);
-            b += ',';
-            append_inches(b, item.sixteenths);
+            at = put_length_text(at, item.sixteenths);
+            *at++ = ',';
+            at = put_inches(at, item.sixteenths);
         } else {
-            b += "(-),";
+            at = put(at, "(-),");
         }
-        end_row(out);
+        end_row(out, row_start, at);
     }
 }

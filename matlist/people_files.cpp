@@ -26,7 +26,7 @@ static std::string target_of(const std::string& name) {
     std::string reason;
     if (!dos_replace_begin(name, probe, reason)) return "";
     std::error_code ec;
-    fs::path path = fs::weakly_canonical(probe.final_path, ec);
+    fs::path path = fs::weakly_canonical(fs::absolute(probe.final_path, ec), ec);
     dos_replace_abandon(probe);
     return ec ? probe.final_path : path.string();
 }

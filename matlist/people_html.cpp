@@ -5,10 +5,10 @@
 #include "length_mark_text.h"
 #include "people_text.h"
 
-#include <charconv>
+#include <vector>
 
-// The file goes out in pieces of about this size.
-constexpr std::size_t html_piece = 1 << 16;
+// Room in a row for what is not a text of the table: tags, counts, marks, lengths.
+constexpr std::size_t html_row_room = 256;
 
 // Cells close by themselves at the next cell or row, as HTML allows, which keeps a
 // long list small; the style sheet aligns the numeric columns by their place.
@@ -63,25 +63,22 @@ static const char* section_heading(char section) {
     return section == 'S' ? "SHOP MATERIAL" : section == 'F' ? "FIELD MATERIAL" : "MATERIAL";
 }
 
-static const char* section_name(char section) {
+static std::string_view section_name(char section) {
     return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "(all)";
 }
 
-static void append_count(std::string& out, std::uint64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-static void end_row(list_sink& out) {
-    out.buffer += '\n';
-    if (out.buffer.size() >= html_piece) flush_sink(out);
+// The row from row to at, with its line end, into the file's buffer.
+static void end_row(list_sink& out, const char* row, char* at) {
+    *at++ = '\n';
+    out.buffer.append(row, std::size_t(at - row));
+    flush_people_piece(out);
 }
 
 static void begin_table(std::string& b, const char* kind, int columns, const char* heading) {
     b += "<table class=\"";
     b += kind;
     b += "\">\n<thead>\n<tr><th colspan=\"";
-    append_count(b, std::uint64_t(columns));
+    b += std::to_string(columns);
     b += "\">";
     b += heading;
     b += '\n';
@@ -89,12 +86,16 @@ static void begin_table(std::string& b, const char* kind, int columns, const cha
 
 void write_html_list(list_sink& out, const people_rows& rows, const people_totals& totals,
                      const html_page_facts& facts) {
-    text_forms size = make_text_forms(f_text_a, make_html_text);
-    text_forms description = make_text_forms(f_description, make_html_text);
-    text_forms rating = make_text_forms(f_text_b, make_html_text);
-    text_forms material = make_text_forms(f_text_c, make_html_text);
-    text_forms measure = make_text_forms(f_measure, make_html_measure);
+    const text_forms size = make_text_forms(f_text_a, make_html_text);
+    const text_forms description = make_text_forms(f_description, make_html_text);
+    const text_forms rating = make_text_forms(f_text_b, make_html_text);
+    const text_forms material = make_text_forms(f_text_c, make_html_text);
+    const text_forms measure = make_text_forms(f_measure, make_html_measure);
+    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                           html_row_room);
+    char* const row_start = room.data();
     std::string& b = out.buffer;
+    b.reserve(people_piece + room.size());
 
     b += page_head_1;
     b += "Material list: ";
@@ -121,34 +122,31 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
             b += list_columns;
         }
         const part_row& row = parts[line.row];
-        b += "<tr><td>";
-        if (line.letters)
-            b += mark_letters(line.number);
-        else
-            append_count(b, line.number);
-        b += "<td>";
-        append_count(b, line.quantity);
-        b += "<td>";
-        b += form_of(size, row.text[f_text_a]);
-        b += "<td>";
-        b += form_of(description, row.text[f_description]);
-        b += "<td>";
+        char* at = put(row_start, "<tr><td>");
+        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        at = put(at, "<td>");
+        at = put_count(at, line.quantity);
+        at = put(at, "<td>");
+        at = put_form(at, size, row.text[f_text_a]);
+        at = put(at, "<td>");
+        at = put_form(at, description, row.text[f_description]);
+        at = put(at, "<td>");
         std::int64_t sixteenths;
         if (!line.length_line) {
-            b += form_of(measure, row.text[f_measure]);
-            b += "<td>";
+            at = put_form(at, measure, row.text[f_measure]);
+            at = put(at, "<td>");
         } else if (line_sixteenths(line, sixteenths)) {
-            append_length_text(b, sixteenths);  // nothing in it needs escaping
-            b += "<td>";
-            append_inches(b, sixteenths);
+            at = put_length_text(at, sixteenths);  // nothing in it needs escaping
+            at = put(at, "<td>");
+            at = put_inches(at, sixteenths);
         } else {
-            b += "(-)<td>";
+            at = put(at, "(-)<td>");
         }
-        b += "<td>";
-        b += form_of(rating, row.text[f_text_b]);
-        b += "<td>";
-        b += form_of(material, row.text[f_text_c]);
-        end_row(out);
+        at = put(at, "<td>");
+        at = put_form(at, rating, row.text[f_text_b]);
+        at = put(at, "<td>");
+        at = put_form(at, material, row.text[f_text_c]);
+        end_row(out, row_start, at);
     }
     if (section != 1) b += "</tbody>\n</table>\n";
 
@@ -156,13 +154,13 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
         begin_table(b, "sections", 3, "TOTALS BY SECTION");
         b += "<tr><th>Section<th>Lines<th>Parts\n</thead>\n<tbody>\n";
         for (const section_total& s : totals.sections) {
-            b += "<tr><td>";
-            b += section_name(s.section);
-            b += "<td>";
-            append_count(b, s.lines);
-            b += "<td>";
-            append_count(b, s.parts);
-            end_row(out);
+            char* at = put(row_start, "<tr><td>");
+            at = put(at, section_name(s.section));
+            at = put(at, "<td>");
+            at = put_count(at, s.lines);
+            at = put(at, "<td>");
+            at = put_count(at, s.parts);
+            end_row(out, row_start, at);
         }
         b += "</tbody>\n</table>\n";
     }
@@ -171,25 +169,25 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
         b += "<tr><th>Size<th>Description<th>Material<th>Lines<th>Pieces<th>Length<th>Inches\n</thead>\n<tbody>\n";
         for (const length_item_total& item : totals.length_items) {
             const part_row& row = parts[item.row];
-            b += "<tr><td>";
-            b += form_of(size, row.text[f_text_a]);
-            b += "<td>";
-            b += form_of(description, row.text[f_description]);
-            b += "<td>";
-            b += form_of(material, row.text[f_text_c]);
-            b += "<td>";
-            append_count(b, item.lines);
-            b += "<td>";
-            append_count(b, item.pieces);
-            b += "<td>";
+            char* at = put(row_start, "<tr><td>");
+            at = put_form(at, size, row.text[f_text_a]);
+            at = put(at, "<td>");
+            at = put_form(at, description, row.text[f_description]);
+            at = put(at, "<td>");
+            at = put_form(at, material, row.text[f_text_c]);
+            at = put(at, "<td>");
+            at = put_count(at, item.lines);
+            at = put(at, "<td>");
+            at = put_count(at, item.pieces);
+            at = put(at, "<td>");
             if (item.known) {
-                append_length_text(b, item.sixteenths);
-                b += "<td>";
-                append_inches(b, item.sixteenths);
+                at = put_length_text(at, item.sixteenths);
+                at = put(at, "<td>");
+                at = put_inches(at, item.sixteenths);
             } else {
-                b += "(-)<td>";
+                at = put(at, "(-)<td>");
             }
-            end_row(out);
+            end_row(out, row_start, at);
         }
         b += "</tbody>\n</table>\n";
     }

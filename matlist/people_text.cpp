@@ -3,6 +3,11 @@
 
 #include "cp437.h"
 
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <fcntl.h>
+
 void append_cp437_as_utf8(std::string& out, std::string_view text) {
     for (char c : text) {
         unsigned char code = static_cast<unsigned char>(c);
@@ -40,8 +45,32 @@ void append_html_text(std::string& out, std::string_view utf8) {
 }
 
 text_forms make_text_forms(text_field field, void (*make)(std::string& out, std::string_view cp437)) {
-    text_forms t{field, make, {}, {}};
-    t.made.assign(field_texts[field].spans.size(), 0);
-    t.forms.resize(t.made.size());
+    text_forms t;
+    std::size_t count = field_texts[field].spans.size();
+    t.starts.reserve(count + 1);
+    for (std::size_t id = 0; id < count; ++id) {
+        t.starts.push_back(std::uint32_t(t.store.size()));
+        make(t.store, text_by_id(field, std::uint32_t(id)));
+        t.longest = std::max<std::size_t>(t.longest, t.store.size() - t.starts.back());
+        if (t.store.size() > UINT32_MAX) throw std::length_error("text forms too long");
+    }
+    t.starts.push_back(std::uint32_t(t.store.size()));
     return t;
+}
+
+char* put_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+
+// The disk is asked to start writing after every this many bytes.
+constexpr long writeback_step = 8 << 20;
+
+void flush_people_piece(list_sink& sink) {
+    if (!sink.file || sink.buffer.size() < people_piece) return;
+    std::FILE* file = sink.file->file;
+    long before = file ? std::ftell(file) : 0;
+    if (!flush_sink(sink) || !file) return;
+    long after = std::ftell(file);
+    if (before / writeback_step != after / writeback_step) {
+        std::fflush(file);
+        sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }

@@ -2,8 +2,11 @@
 // into UTF-8, then quoted for CSV or escaped for HTML.
 #pragma once
 
+#include "list_sink.h"
 #include "parts_table.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,25 +22,37 @@ void append_csv_field(std::string& out, std::string_view utf8);
 // Appends a UTF-8 text as HTML text: & < > " escaped, a line feed as a line break.
 void append_html_text(std::string& out, std::string_view utf8);
 
-// The texts of one field of the table in one output form, each made once, when first
-// asked for: a real job has few distinct texts and many lines.
+// The texts of one field of the table in one output form, all made at the start: a
+// real job has few distinct texts and many lines.
 struct text_forms {
-    text_field field;
-    void (*make)(std::string& out, std::string_view cp437);
-    std::vector<std::string> forms;  // by text id
-    std::vector<char> made;          // by text id
+    std::string store;                 // the forms one after another
+    std::vector<std::uint32_t> starts; // by text id, and one more: where each form begins
+    std::size_t longest = 0;           // the length of the longest form
 };
 
 text_forms make_text_forms(text_field field, void (*make)(std::string& out, std::string_view cp437));
 
-inline const std::string& form_of(text_forms& t, std::uint32_t id) {
-    if (id >= t.made.size()) {
-        t.made.resize(field_texts[t.field].spans.size(), 0);
-        t.forms.resize(t.made.size());
-    }
-    if (!t.made[id]) {
-        t.make(t.forms[id], text_by_id(t.field, id));
-        t.made[id] = 1;
-    }
-    return t.forms[id];
+inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
+    return std::string_view(t.store.data() + t.starts[id], t.starts[id + 1] - t.starts[id]);
 }
+
+/* ---- Output ---- */
+
+// Hands the buffer to the file once it holds a piece's worth (nothing without a file).
+// Every few megabytes the system is asked to start putting what is written on the disk,
+// without waiting, so that forcing the file onto the disk before its rename finds
+// little left to do: a long list's writing then overlaps with the making of the rest.
+void flush_people_piece(list_sink& sink);
+// The size of those pieces.
+constexpr std::size_t people_piece = 1 << 16;
+
+/* ---- Rows written into a buffer with room enough ---- */
+
+inline char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+inline char* put_form(char* at, const text_forms& t, std::uint32_t id) { return put(at, form_of(t, id)); }
+
+// The decimal digits of a count; at most 20 characters.
+char* put_count(char* at, std::uint64_t value);

@@ -43,8 +43,12 @@ people_totals count_totals(const people_rows& rows) {
         length_item_total& item = totals.length_items[at->second];
         ++item.lines;
         item.pieces += line.parts;
+        // A line gives the length of one piece, quantity times (in mode T the summed
+        // length at quantity 1).
         std::int64_t length;
-        if (!line_sixteenths(line, length) || !add_sixteenths(item.sixteenths, length)) item.known = false;
+        if (!line_sixteenths(line, length) || __builtin_mul_overflow(length, std::int64_t(line.quantity), &length) ||
+            !add_sixteenths(item.sixteenths, length))
+            item.known = false;
     }
     return totals;
 }

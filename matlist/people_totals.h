@@ -17,7 +17,7 @@ struct length_item_total {
     std::uint32_t row;         // a row of the item's first line: its size, description, material
     std::uint64_t lines;       // the item's material lines
     std::uint64_t pieces;      // the parts merged into them
-    std::int64_t sixteenths;   // their lengths added up, when known
+    std::int64_t sixteenths;   // the length of all its pieces, when known
     bool known;                // false when a line's length has no text or the sum does not fit
 };
 
