@@ -159,10 +159,10 @@ void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
         const part_row& row = parts[i];
         std::size_t next = next_listed(i);
         if (length_row(row)) length_section = true;
+        if (people) ++people->parts;  // every listed part belongs to the line being built
         put_mark(mark, row);
         put_real_line(mark, row.mark_value_1);
         put_real_line(mark, row.mark_value_2);
-        if (people) ++people->parts;
 
         bool summing = mode == 'T' && length_section;
         bool closes = closes_line(row, next, !summing);

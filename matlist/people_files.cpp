@@ -7,8 +7,10 @@
 #include "people_totals.h"
 
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,20 +117,43 @@ static bool write_one(const std::string& name, Make make, std::string& reason) {
 }
 
 bool write_people_files(const list_options& options, const people_rows& rows, std::string& error) {
-    people_totals totals = count_totals(rows);
-    error.clear();
-    std::string reason;
-    auto failed = [&](const std::string& name) {
-        if (!error.empty()) error += '\n';
-        error += failure(name, reason);
+    const people_totals totals = count_totals(rows);
+    const html_page_facts facts = page_facts();
+    std::string csv_reason, html_reason;
+    bool csv_ok = true, html_ok = true;
+    auto csv = [&] {
+        csv_ok = write_one(options.csv_name, [&](list_sink& sink) { write_csv_list(sink, rows, totals); }, csv_reason);
     };
-    if (!options.csv_name.empty() &&
-        !write_one(options.csv_name, [&](list_sink& sink) { write_csv_list(sink, rows, totals); }, reason))
-        failed(options.csv_name);
-    if (!options.html_name.empty()) {
-        html_page_facts facts = page_facts();
-        if (!write_one(options.html_name, [&](list_sink& sink) { write_html_list(sink, rows, totals, facts); }, reason))
-            failed(options.html_name);
+    std::exception_ptr html_failure;
+    auto html = [&] {
+        try {
+            html_ok = write_one(options.html_name, [&](list_sink& sink) { write_html_list(sink, rows, totals, facts); },
+                                html_reason);
+        } catch (...) {
+            html_failure = std::current_exception();
+        }
+    };
+    bool want_csv = !options.csv_name.empty(), want_html = !options.html_name.empty();
+    // Where two processors are there and both lists are asked for, the page is made
+    // and written by a second thread while the CSV list goes out. Both only read the
+    // table, its texts and the rows, and each writes a file of its own.
+    if (want_csv && want_html && std::thread::hardware_concurrency() >= 2) {
+        std::thread page(html);
+        try {
+            csv();
+        } catch (...) {
+            page.join();
+            throw;
+        }
+        page.join();
+    } else {
+        if (want_csv) csv();
+        if (want_html) html();
     }
+    if (html_failure) std::rethrow_exception(html_failure);
+
+    error.clear();
+    if (!csv_ok) error = failure(options.csv_name, csv_reason);
+    if (!html_ok) error += (error.empty() ? "" : "\n") + failure(options.html_name, html_reason);
     return error.empty();
 }

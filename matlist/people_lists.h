@@ -23,11 +23,11 @@ struct listed_line {
 };
 
 // What the list writer tells as it walks: set up by begin_people_rows, filled by the
-// writer (section at each heading, parts at each mark entry, a line at each block).
+// writer (section at each heading, parts at each part listed, a line at each block).
 struct people_rows {
     std::vector<listed_line> lines;
     char section = 0;         // the heading the next line stands under
-    std::uint32_t parts = 0;  // parts of the current line written to mark.in so far
+    std::uint32_t parts = 0;  // parts listed so far in the line being built
 };
 
 void begin_people_rows(people_rows& rows);

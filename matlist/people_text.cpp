@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
-#include <fcntl.h>
 
 void append_cp437_as_utf8(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -60,17 +59,6 @@ text_forms make_text_forms(text_field field, void (*make)(std::string& out, std:
 
 char* put_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
 
-// The disk is asked to start writing after every this many bytes.
-constexpr long writeback_step = 8 << 20;
-
 void flush_people_piece(list_sink& sink) {
-    if (!sink.file || sink.buffer.size() < people_piece) return;
-    std::FILE* file = sink.file->file;
-    long before = file ? std::ftell(file) : 0;
-    if (!flush_sink(sink) || !file) return;
-    long after = std::ftell(file);
-    if (before / writeback_step != after / writeback_step) {
-        std::fflush(file);
-        sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
+    if (sink.file && sink.buffer.size() >= people_piece) flush_sink(sink);
 }

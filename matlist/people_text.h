@@ -39,9 +39,6 @@ inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
 /* ---- Output ---- */
 
 // Hands the buffer to the file once it holds a piece's worth (nothing without a file).
-// Every few megabytes the system is asked to start putting what is written on the disk,
-// without waiting, so that forcing the file onto the disk before its rename finds
-// little left to do: a long list's writing then overlaps with the making of the rest.
 void flush_people_piece(list_sink& sink);
 // The size of those pieces.
 constexpr std::size_t people_piece = 1 << 16;
