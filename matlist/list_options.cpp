@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-const char* const list_options_usage =
-    "Usage: matlist I|T [--csv FILE] [--html FILE]\n"
-    "  I counts parts of equal length, T adds up lengths; both write quant.in and mark.in.\n"
-    "  --csv FILE   also write the material list, with totals, as CSV (UTF-8)\n"
-    "  --html FILE  also write it as a printable HTML page\n";
+const char* const list_options_usage = "Usage: matlist I|T [--csv FILE] [--html FILE]\n";
+
+const char* const list_options_help =
+    "  --csv FILE   also write the material list with its totals to FILE as CSV (UTF-8)\n"
+    "  --html FILE  also write it to FILE as an HTML page to print (A4 or Letter)\n";
 
 namespace {
 

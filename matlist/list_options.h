@@ -20,5 +20,7 @@ enum class options_verdict {
 // letter, give mode_error, as any extra word always did.
 options_verdict read_list_options(int count, char** args, list_options& out, std::string& error);
 
-// The usage lines that name the options, each ending with a line break.
+// The usage line with the options, and the options' lines for a help text (each line
+// ends with a line break); an option that cannot be read is told with both.
 extern const char* const list_options_usage;
+extern const char* const list_options_help;

@@ -35,7 +35,7 @@ int matlist_main(int argc, char** argv) {
         return exit_usage;
     }
     if (verdict == options_verdict::bad_option) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), list_options_usage);
+        std::fprintf(stderr, "%s\n%s%s", error.c_str(), list_options_usage, list_options_help);
         return exit_usage;
     }
     if (!people_names_apart(options, error)) {

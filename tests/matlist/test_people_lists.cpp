@@ -304,6 +304,7 @@ TEST(PeopleProgram, EmptyList) {
 struct job_case {
     const char* name;
     std::string (*parts)();
+    const char* modes;  // the modes to run it in
 };
 
 std::string example_job() { return read_file(source_path("examples/parts.txt")); }
@@ -318,7 +319,7 @@ class PeopleJobs : public testing::TestWithParam<job_case> {};
 // field, with totals that are the sums of the rows.
 TEST_P(PeopleJobs, ListsAgreeWithQuantIn) {
     std::string parts_bytes = GetParam().parts();
-    for (char m : {'I', 'T'}) {
+    for (char m : std::string(GetParam().modes)) {
         SCOPED_TRACE(std::string("mode ") + m);
         scratch_dir plain, with;
         write_file(plain.at("parts.txt"), parts_bytes);
@@ -340,18 +341,20 @@ TEST_P(PeopleJobs, ListsAgreeWithQuantIn) {
 TEST_P(PeopleJobs, PageIsValidHtml) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), GetParam().parts());
-    ASSERT_EQ(run_matlist_in(dir, "I --html list.html").status, 0);
+    ASSERT_EQ(run_matlist_in(dir, std::string(1, GetParam().modes[0]) + " --html list.html").status, 0);
     std::string out, err;
     int status = run_command("tidy -q -errors -utf8 list.html", dir.path.string(), &out, &err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(err, "");
 }
 
+// The large job once per mode, so that the two runs go side by side.
 const job_case job_cases[] = {
-    {"examples_parts_txt", example_job},
-    {"worked_example", worked_job},
-    {"generated_2000", small_generated_job},
-    {"generated_100000", large_job},
+    {"examples_parts_txt", example_job, "IT"},
+    {"worked_example", worked_job, "IT"},
+    {"generated_2000", small_generated_job, "IT"},
+    {"generated_100000_mode_I", large_job, "I"},
+    {"generated_100000_mode_T", large_job, "T"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jobs, PeopleJobs, testing::ValuesIn(job_cases),
@@ -382,7 +385,7 @@ TEST(PeopleProgram, TextsAreQuotedAndEscaped) {
 // nothing read or written. A wrong mode, or words that ask for no option, keep the
 // old usage error.
 TEST(PeopleProgram, CommandLinesThatAreRefused) {
-    const std::string usage = list_options_usage;
+    const std::string usage = std::string(list_options_usage) + list_options_help;
     struct {
         const char* args;
         std::string err;
