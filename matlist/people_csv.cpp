@@ -45,7 +45,7 @@ void write_csv_list(list_sink& out, const people_rows& rows, const people_totals
     const text_forms material = make_text_forms(f_text_c, make_csv_text);
     const text_forms measure = make_text_forms(f_measure, make_csv_measure);
     std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
-                           csv_row_room);
+                           csv_row_room + form_slack);
     char* const row_start = room.data();
     out.buffer.reserve(people_piece + room.size());
 

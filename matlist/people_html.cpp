@@ -92,7 +92,7 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
     const text_forms material = make_text_forms(f_text_c, make_html_text);
     const text_forms measure = make_text_forms(f_measure, make_html_measure);
     std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
-                           html_row_room);
+                           html_row_room + form_slack);
     char* const row_start = room.data();
     std::string& b = out.buffer;
     b.reserve(people_piece + room.size());

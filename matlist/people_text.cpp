@@ -54,6 +54,7 @@ text_forms make_text_forms(text_field field, void (*make)(std::string& out, std:
         if (t.store.size() > UINT32_MAX) throw std::length_error("text forms too long");
     }
     t.starts.push_back(std::uint32_t(t.store.size()));
+    t.store.append(short_form, '\0');  // what put_form may read past the last form
     return t;
 }
 

@@ -25,7 +25,7 @@ void append_html_text(std::string& out, std::string_view utf8);
 // The texts of one field of the table in one output form, all made at the start: a
 // real job has few distinct texts and many lines.
 struct text_forms {
-    std::string store;                 // the forms one after another
+    std::string store;                 // the forms one after another, then short_form bytes
     std::vector<std::uint32_t> starts; // by text id, and one more: where each form begins
     std::size_t longest = 0;           // the length of the longest form
 };
@@ -49,7 +49,18 @@ inline char* put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
-inline char* put_form(char* at, const text_forms& t, std::uint32_t id) { return put(at, form_of(t, id)); }
+// A form is copied in one fixed-size move when it is short, as most are: the store is
+// padded and a row's buffer has room to spare (form_slack) for the bytes past its end.
+constexpr std::size_t short_form = 32;
+constexpr std::size_t form_slack = short_form;
+inline char* put_form(char* at, const text_forms& t, std::uint32_t id) {
+    std::string_view form = form_of(t, id);
+    if (form.size() <= short_form)
+        std::memcpy(at, form.data(), short_form);
+    else
+        std::memcpy(at, form.data(), form.size());
+    return at + form.size();
+}
 
 // The decimal digits of a count; at most 20 characters.
 char* put_count(char* at, std::uint64_t value);
