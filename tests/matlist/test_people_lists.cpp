@@ -511,7 +511,7 @@ TEST(PeopleProgram, ListThatFailsPartOfTheWay) {
     } cases[] = {
         {"write at the csv's start", dos_fault::write, lists, "matlist: cannot write list.csv: No space left on device\n"},
         {"write in the csv", dos_fault::write, lists + 70000, "matlist: cannot write list.csv: No space left on device\n"},
-        {"rename of the csv", dos_fault::rename, 2, "matlist: cannot write list.csv: Permission denied\n"},
+        {"rename of the csv", dos_fault::rename, 2, "matlist: cannot write list.csv: Input/output error\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,7 +531,7 @@ TEST(PeopleProgram, ListThatFailsPartOfTheWay) {
             dos_clear_faults();
         }
         EXPECT_EQ(status, 2);
-        EXPECT_EQ(err.substr(0, err.find(':', 23)), std::string(c.err).substr(0, std::string(c.err).find(':', 23)));
+        EXPECT_EQ(err, c.err);
         EXPECT_EQ(read_file(dir.at("list.csv")), "old csv");
         EXPECT_TRUE(read_file(dir.at("quant.in")) == whole.quant);
         EXPECT_TRUE(read_file(dir.at("mark.in")) == whole.mark);
