@@ -14,11 +14,6 @@
 
 namespace fs = std::filesystem;
 
-void begin_people_rows(people_rows& rows) {
-    rows = people_rows{};
-    rows.lines.reserve(parts.size());  // a line holds one part or more
-}
-
 /* ---- Names ---- */
 
 // The host file a DOS name would be written to, or empty when it cannot be written
@@ -27,10 +22,11 @@ static std::string target_of(const std::string& name) {
     dos_replace probe;
     std::string reason;
     if (!dos_replace_begin(name, probe, reason)) return "";
-    std::error_code ec;
-    fs::path path = fs::weakly_canonical(fs::absolute(probe.final_path, ec), ec);
+    std::string target = probe.final_path;
     dos_replace_abandon(probe);
-    return ec ? probe.final_path : path.string();
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    return ec ? target : path.string();
 }
 
 bool people_names_apart(const list_options& options, std::string& error) {

@@ -30,7 +30,10 @@ struct people_rows {
     std::uint32_t parts = 0;  // parts listed so far in the line being built
 };
 
-void begin_people_rows(people_rows& rows);
+inline void begin_people_rows(people_rows& rows) {
+    rows = people_rows{};
+    rows.lines.reserve(parts.size());  // a line holds one part or more
+}
 
 // The block of the material line that ends at row, just written to quant.in. Pre: the
 // line's parts are counted in rows.parts.
