@@ -27,9 +27,11 @@ std::string chromium(std::string& why) {
         why = "Chromium is not installed and only root can install it";
         return "";
     }
+    // One install at a time: the print tests run side by side.
     std::string out;
-    run_command("export DEBIAN_FRONTEND=noninteractive; apt-get install -y -q chromium >/dev/null 2>&1 || "
-                "{ apt-get update -q && apt-get install -y -q chromium; } 2>&1 | tail -n 3",
+    run_command("flock /tmp/talvex-chromium-install.lock sh -c 'command -v chromium >/dev/null || { "
+                "export DEBIAN_FRONTEND=noninteractive; apt-get install -y -q chromium >/dev/null 2>&1 || "
+                "{ apt-get update -q && apt-get install -y -q chromium; } 2>&1 | tail -n 3; }'",
                 "/", &out, &out);
     if (have("chromium")) return "chromium";
     why = "Chromium cannot be installed here (apt-get install chromium): " + out;
