@@ -3,6 +3,7 @@
 
 #include "dosfs.h"
 #include "list_writer.h"
+#include "people_files.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ static std::string failure(const char* name, const std::string& reason) {
     return std::string("matlist: cannot write ") + name + ": " + reason;
 }
 
-bool write_list_files(std::string& error, people_rows* people) {
+bool write_list_files(std::string& error, people_writing* people) {
     // A directory in a file's place would only refuse the last rename, after the
     // other file had been replaced; refuse it before anything is written.
     for (const char* name : {quant_name, mark_name})
@@ -36,7 +37,7 @@ bool write_list_files(std::string& error, people_rows* people) {
     list_sink quant, mark;
     quant.file = &quant_file;
     mark.file = &mark_file;
-    write_lists(quant, mark, people);
+    write_lists(quant, mark, people ? &people->rows : nullptr);
     bool quant_ok = flush_sink(quant), mark_ok = flush_sink(mark);
     // Both temporaries flushed before either is renamed, so that a full disk stops
     // both and neither old file is replaced.
@@ -50,6 +51,8 @@ bool write_list_files(std::string& error, people_rows* people) {
         dos_replace_abandon(mark_file);
         return false;
     }
+    // The lists for people are made while the two files go onto the disk.
+    if (people) start_people_files(*people);
     if (!dos_replace_commit(quant_file, reason)) {
         dos_replace_abandon(mark_file);
         error = failure(quant_name, reason);

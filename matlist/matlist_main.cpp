@@ -45,12 +45,16 @@ int matlist_main(int argc, char** argv) {
     mode = argv[1][0];
     bool for_people = !options.csv_name.empty() || !options.html_name.empty();
     try {
-        people_rows rows;
+        people_writing people;
         if (!load_parts(error)) return fail("matlist: cannot read parts.txt: " + error);
         order_parts();
-        if (for_people) begin_people_rows(rows);
-        if (!write_list_files(error, for_people ? &rows : nullptr)) return fail(error);
-        if (for_people && !write_people_files(options, rows, error)) return fail(error);
+        if (for_people) begin_people_writing(people, options);
+        bool placed = write_list_files(error, for_people ? &people : nullptr);
+        // The lists for people follow quant.in and mark.in: put in place only after them.
+        std::string people_error;
+        bool people_ok = !for_people || finish_people_files(people, placed, people_error);
+        if (!placed) return fail(error);
+        if (!people_ok) return fail(people_error);
     } catch (const std::bad_alloc&) {
         return fail("matlist: out of memory");
     } catch (const std::length_error&) {

@@ -3,14 +3,10 @@
 
 #include "dosfs.h"
 #include "people_csv.h"
-#include "people_html.h"
-#include "people_totals.h"
 
 #include <ctime>
-#include <exception>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -92,64 +88,94 @@ static std::string failure(const std::string& name, const std::string& reason) {
     return "matlist: cannot write " + name + ": " + reason;
 }
 
-// Writes one file through make; false with the reason when it cannot be written whole.
+// Writes the list under its temporary name through make; false with the reason when it
+// cannot be written whole (the temporary file is then gone).
 template <typename Make>
-static bool write_one(const std::string& name, Make make, std::string& reason) {
-    if (dos_is_directory(name)) {
-        reason = "is a directory";
+static bool prepare_list(people_list_job& job, Make make) {
+    if (dos_is_directory(job.name)) {
+        job.reason = "is a directory";
         return false;
     }
-    dos_replace file;
-    if (!dos_replace_begin(name, file, reason)) return false;
+    if (!dos_replace_begin(job.name, job.file, job.reason)) return false;
     list_sink sink;
-    sink.file = &file;
+    sink.file = &job.file;
     make(sink);
     if (!flush_sink(sink)) {
-        reason = file.error.empty() ? "write failed" : file.error;
-        dos_replace_abandon(file);
+        job.reason = job.file.error.empty() ? "write failed" : job.file.error;
+        dos_replace_abandon(job.file);
         return false;
     }
-    return dos_replace_commit(file, reason);
+    return true;
 }
 
-bool write_people_files(const list_options& options, const people_rows& rows, std::string& error) {
-    const people_totals totals = count_totals(rows);
-    const html_page_facts facts = page_facts();
-    std::string csv_reason, html_reason;
-    bool csv_ok = true, html_ok = true;
-    auto csv = [&] {
-        csv_ok = write_one(options.csv_name, [&](list_sink& sink) { write_csv_list(sink, rows, totals); }, csv_reason);
-    };
-    std::exception_ptr html_failure;
-    auto html = [&] {
-        try {
-            html_ok = write_one(options.html_name, [&](list_sink& sink) { write_html_list(sink, rows, totals, facts); },
-                                html_reason);
-        } catch (...) {
-            html_failure = std::current_exception();
-        }
-    };
-    bool want_csv = !options.csv_name.empty(), want_html = !options.html_name.empty();
-    // Where two processors are there and both lists are asked for, the page is made
-    // and written by a second thread while the CSV list goes out. Both only read the
-    // table, its texts and the rows, and each writes a file of its own.
-    if (want_csv && want_html && std::thread::hardware_concurrency() >= 2) {
-        std::thread page(html);
-        try {
-            csv();
-        } catch (...) {
-            page.join();
-            throw;
-        }
-        page.join();
-    } else {
-        if (want_csv) csv();
-        if (want_html) html();
-    }
-    if (html_failure) std::rethrow_exception(html_failure);
+// Whether quant.in and mark.in are in place, once the main thread knows.
+static bool wait_for_lists(people_writing& w) {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.told.wait(lock, [&] { return w.lists_placed != 0; });
+    return w.lists_placed > 0;
+}
 
+// A list's whole life: written, then renamed into place after quant.in and mark.in, or
+// dropped when they are not put in place.
+template <typename Make>
+static void write_list(people_writing& w, people_list_job& job, Make make) {
+    try {
+        job.ok = prepare_list(job, make);
+        bool placed = wait_for_lists(w);
+        if (job.ok && placed) job.ok = dos_replace_commit(job.file, job.reason);
+        if (!placed) dos_replace_abandon(job.file);
+    } catch (...) {
+        dos_replace_abandon(job.file);
+        job.ok = false;
+        job.failure = std::current_exception();
+    }
+}
+
+void begin_people_writing(people_writing& w, const list_options& options) {
+    w.options = options;
+    w.csv.name = options.csv_name;
+    w.html.name = options.html_name;
+    begin_people_rows(w.rows);
+}
+
+void start_people_files(people_writing& w) {
+    w.totals = count_totals(w.rows);
+    w.facts = page_facts();
+    // Each list in a thread of its own: both only read the table, its texts and the
+    // rows, and each writes a file of its own.
+    if (!w.csv.name.empty())
+        w.csv.thread = std::thread([&w] {
+            write_list(w, w.csv, [&w](list_sink& sink) { write_csv_list(sink, w.rows, w.totals); });
+        });
+    if (!w.html.name.empty())
+        w.html.thread = std::thread([&w] {
+            write_list(w, w.html, [&w](list_sink& sink) { write_html_list(sink, w.rows, w.totals, w.facts); });
+        });
+}
+
+// Tells the threads whether quant.in and mark.in are in place and waits for them.
+static void join_lists(people_writing& w, bool lists_placed) {
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (w.lists_placed == 0) w.lists_placed = lists_placed ? 1 : -1;
+    }
+    w.told.notify_all();
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->thread.joinable()) job->thread.join();
+}
+
+bool finish_people_files(people_writing& w, bool lists_placed, std::string& error) {
+    join_lists(w, lists_placed);
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->failure) std::rethrow_exception(job->failure);
     error.clear();
-    if (!csv_ok) error = failure(options.csv_name, csv_reason);
-    if (!html_ok) error += (error.empty() ? "" : "\n") + failure(options.html_name, html_reason);
+    if (!lists_placed) return true;  // the lists were never started, or dropped
+    for (people_list_job* job : {&w.csv, &w.html}) {
+        if (job->name.empty() || job->ok) continue;
+        if (!error.empty()) error += '\n';
+        error += failure(job->name, job->reason);
+    }
     return error.empty();
 }
+
+people_writing::~people_writing() { join_lists(*this, false); }
