@@ -539,18 +539,24 @@ TEST(PeopleProgram, ListThatFailsPartOfTheWay) {
     }
 }
 
-// quant.in that cannot be written stops the lists too: they would be cut short.
-TEST(PeopleProgram, NoListsWhenQuantInFails) {
-    scratch_dir dir;
-    write_file(dir.at("parts.txt"), generated_parts(3000, 6));
-    write_file(dir.at("quant.in"), "old list");
-    ASSERT_TRUE(immutable(dir, "quant.in", true)) << "chattr +i does not work in " << dir.path;
-    people_run r = run_matlist_in(dir, "I --csv list.csv --html list.html");
-    immutable(dir, "quant.in", false);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "matlist: cannot write quant.in: Operation not permitted\n");
-    EXPECT_EQ(read_file(dir.at("quant.in")), "old list");
-    EXPECT_EQ(names_in_folder(dir), "parts.txt quant.in");
+// quant.in or mark.in that cannot be put in place stops the lists too: they follow
+// those two, and a run that fails leaves no list newer than them.
+TEST(PeopleProgram, NoListsWhenQuantInOrMarkInFails) {
+    for (const char* held : {"quant.in", "mark.in"}) {
+        SCOPED_TRACE(held);
+        scratch_dir dir;
+        write_file(dir.at("parts.txt"), generated_parts(3000, 6));
+        write_file(dir.at(held), "old file");
+        ASSERT_TRUE(immutable(dir, held, true)) << "chattr +i does not work in " << dir.path;
+        people_run r = run_matlist_in(dir, "I --csv list.csv --html list.html");
+        immutable(dir, held, false);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("matlist: cannot write ") + held + ": Operation not permitted\n");
+        EXPECT_EQ(read_file(dir.at(held)), "old file");
+        // quant.in is put in place first: when only mark.in is held, quant.in is new.
+        EXPECT_EQ(names_in_folder(dir), std::string(held) == "quant.in" ? "parts.txt quant.in"
+                                                                        : "mark.in parts.txt quant.in");
+    }
 }
 
 }  // namespace
