@@ -138,19 +138,28 @@ void begin_people_writing(people_writing& w, const list_options& options) {
     begin_people_rows(w.rows);
 }
 
+// Makes and writes one of the two lists, then puts it in place or drops it.
+static void run_list(people_writing& w, people_list_job& job) {
+    if (&job == &w.csv)
+        write_list(w, job, [&w](list_sink& sink) { write_csv_list(sink, w.rows, w.totals); });
+    else
+        write_list(w, job, [&w](list_sink& sink) { write_html_list(sink, w.rows, w.totals, w.facts); });
+}
+
 void start_people_files(people_writing& w) {
     w.totals = count_totals(w.rows);
     w.facts = page_facts();
     // Each list in a thread of its own: both only read the table, its texts and the
-    // rows, and each writes a file of its own.
-    if (!w.csv.name.empty())
-        w.csv.thread = std::thread([&w] {
-            write_list(w, w.csv, [&w](list_sink& sink) { write_csv_list(sink, w.rows, w.totals); });
-        });
-    if (!w.html.name.empty())
-        w.html.thread = std::thread([&w] {
-            write_list(w, w.html, [&w](list_sink& sink) { write_html_list(sink, w.rows, w.totals, w.facts); });
-        });
+    // rows, and each writes a file of its own. Where no thread can be had, the list is
+    // written when quant.in and mark.in are in place.
+    for (people_list_job* job : {&w.csv, &w.html}) {
+        if (job->name.empty()) continue;
+        try {
+            job->thread = std::thread([&w, job] { run_list(w, *job); });
+        } catch (const std::system_error&) {
+            job->deferred = true;
+        }
+    }
 }
 
 // Tells the threads whether quant.in and mark.in are in place and waits for them.
@@ -166,6 +175,8 @@ static void join_lists(people_writing& w, bool lists_placed) {
 
 bool finish_people_files(people_writing& w, bool lists_placed, std::string& error) {
     join_lists(w, lists_placed);
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->deferred && lists_placed) run_list(w, *job);
     for (people_list_job* job : {&w.csv, &w.html})
         if (job->failure) std::rethrow_exception(job->failure);
     error.clear();

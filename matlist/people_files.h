@@ -26,6 +26,7 @@ struct people_list_job {
     std::string reason;    // why, in the system's words
     std::exception_ptr failure;  // what the thread that wrote it threw
     std::thread thread;
+    bool deferred = false;       // no thread could be had: written after quant.in and mark.in
 };
 
 // The lists of one run. The walk that writes quant.in gathers rows; once quant.in and
