@@ -4,7 +4,7 @@
 #include <string>
 
 const char* const matlist_help_text =
-    "Usage: matlist MODE\n"
+    "Usage: matlist MODE [--csv FILE] [--html FILE]\n"
     "       matlist --help | --version\n"
     "\n"
     "Reads parts.txt in the current directory and writes the material list quant.in\n"
@@ -14,7 +14,10 @@ const char* const matlist_help_text =
     "  I            length items of equal length make one material line each\n"
     "  T            the lengths of a length line are added up\n"
     "\n"
-    "Options:\n"
+    "Options (after the mode):\n"
+    "  --csv FILE   also write the material list with its totals to FILE as CSV (UTF-8)\n"
+    "  --html FILE  also write it to FILE as an HTML page to print (A4 or Letter)\n"
+    "\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"

@@ -6,6 +6,7 @@
 #include "dosfs.h"
 #include "list_writer.h"
 #include "parts_table.h"
+#include "people_files.h"
 #include "processors.h"
 
 #include <cerrno>
@@ -25,8 +26,8 @@ static std::string failure(const char* name, const std::string& reason) {
 // than it saves.
 constexpr std::size_t two_thread_parts = 20000;
 
-bool write_list_files(std::string& error) {
-    return write_list_files(two_processors() && parts.size() >= two_thread_parts, error);
+bool write_list_files(std::string& error, people_writing* people) {
+    return write_list_files(two_processors() && parts.size() >= two_thread_parts, error, people);
 }
 
 // Whether all of sink went into its file and the file's stream took it; a stream that
@@ -42,7 +43,7 @@ static bool sink_written(list_sink& sink, dos_replace& file) {
     return false;
 }
 
-bool write_list_files(bool two_threads, std::string& error) {
+bool write_list_files(bool two_threads, std::string& error, people_writing* people) {
     // A break or a signal while the files are written removes their temporaries.
     dos_discard_temporaries_on_signals();
     // A directory in a file's place would only refuse a rename; refuse it before
@@ -78,7 +79,7 @@ bool write_list_files(bool two_threads, std::string& error) {
                 list_sink quant, no_mark;
                 quant.file = &quant_file;
                 no_mark.discard = true;
-                write_lists(quant, no_mark);
+                write_lists(quant, no_mark, people ? &people->rows : nullptr);
                 // Forced to the disk here, while mark.in may still be being written.
                 quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
             } catch (...) {
@@ -105,7 +106,7 @@ bool write_list_files(bool two_threads, std::string& error) {
         list_sink quant, mark;
         quant.file = &quant_file;
         mark.file = &mark_file;
-        write_lists(quant, mark);
+        write_lists(quant, mark, people ? &people->rows : nullptr);
         quant_ok = sink_written(quant, quant_file);
         mark_ok = sink_written(mark, mark_file);
     }
@@ -117,6 +118,8 @@ bool write_list_files(bool two_threads, std::string& error) {
         dos_replace_abandon(mark_file);
         return false;
     }
+    // The lists for people are made while the two files go onto the disk.
+    if (people) start_people_files(*people);
     // Both forced to disk and both names checked before either is renamed.
     int failed = 0;
     if (!dos_replace_commit_pair(quant_file, mark_file, reason, failed)) {

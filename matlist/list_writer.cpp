@@ -3,6 +3,7 @@
 
 #include "leading_number.h"
 #include "length_mark_text.h"
+#include "people_lists.h"
 
 /* ---- Parts ---- */
 
@@ -77,6 +78,18 @@ static thread_local bool length_section;       // a length item has been seen in
 static thread_local bool shop_listed;
 static thread_local bool field_listed;
 
+/* ---- The lists for people ---- */
+
+// Where the walk tells its lines for the CSV and HTML lists, or null; set by write_lists.
+// The walk's own, as its counters are: of two walks at once only one tells the lines.
+static thread_local people_rows* people;
+
+static void tell_people(const part_row& row, bool length_line, float length) {
+    if (people)
+        add_people_line(*people, row, quantity, length_row(row) ? mark_counter : item_number, length_row(row),
+                        length_line, length);
+}
+
 static void put_mark(list_sink& sink, const part_row& row) {
     if (length_row(row))
         put_line(sink, mark_letters(mark_counter));
@@ -118,11 +131,13 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
         ++item_number;
     if (shop_listed && field_listed && (next >= parts.size() || parts[next].category != row.category)) {
         field_heading(quant);
+        if (people) people->section = 'F';
         length_section = shop_listed = field_listed = false;
     }
 }
 
-void write_lists(list_sink& quant, list_sink& mark) {
+void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
+    people = also;
     // The headings are for material that is listed: a category whose parts are all
     // skipped has no lines, and no heading of its own.
     tell_texts();
@@ -132,7 +147,10 @@ void write_lists(list_sink& quant, list_sink& mark) {
         if (row.category == 'S') shop_listed = true;
         if (row.category == 'F') field_listed = true;
     }
-    if (shop_listed && field_listed) shop_heading(quant);
+    if (shop_listed && field_listed) {
+        shop_heading(quant);
+        if (people) people->section = 'S';
+    }
     quantity = 1;
     item_number = 1;
     mark_counter = 0;
@@ -143,6 +161,7 @@ void write_lists(list_sink& quant, list_sink& mark) {
         const part_row& row = parts[i];
         std::size_t next = next_listed(i);
         if (length_row(row)) length_section = true;
+        if (people) ++people->parts;  // every listed part belongs to the line being built
         put_mark(mark, row);
         put_real_line(mark, row.mark_value_1);
         put_real_line(mark, row.mark_value_2);
@@ -153,10 +172,14 @@ void write_lists(list_sink& quant, list_sink& mark) {
             if (!closes) {
                 ++quantity;
             } else {
-                if (length_section)
-                    put_block(quant, row, length_text(float(leading_real(text_of(row, f_measure)))));
-                else
+                if (length_section) {
+                    float length = float(leading_real(text_of(row, f_measure)));
+                    put_block(quant, row, length_text(length));
+                    tell_people(row, true, length);
+                } else {
                     put_block(quant, row, text_of(row, f_measure));
+                    tell_people(row, false, 0);
+                }
                 end_block(quant, row, next);
             }
         } else {
@@ -164,7 +187,9 @@ void write_lists(list_sink& quant, list_sink& mark) {
             if (!closes) {
                 length_total = float(double(length_total) + length);
             } else {
-                put_block(quant, row, length_text(float(length + double(length_total))));
+                float line_length = float(length + double(length_total));
+                put_block(quant, row, length_text(line_length));
+                tell_people(row, true, line_length);
                 length_total = 0;
                 end_block(quant, row, next);
             }

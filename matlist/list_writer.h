@@ -4,10 +4,13 @@
 #include "list_sink.h"
 #include "parts_table.h"
 
+struct people_rows;
+
 // Walks the table once in mode 'I' or 'T': one mark entry per part that is not
 // skipped into mark, one seven-line block per material line into quant, with the SHOP
-// and FIELD headings when both kinds of material are listed (as shop_seen and
-// field_seen would tell for the listed parts; both are left as they are). Two walks may
-// run at once in two threads, each keeping one of the files (the other's sink set to
-// discard). Pre: the table is in material order; mode is 'I' or 'T'.
-void write_lists(list_sink& quant, list_sink& mark);
+// and FIELD headings when both kinds of material are listed (as the categories of the
+// listed parts tell). Two walks may run at once in two threads, each keeping one of the
+// files (the other's sink set to discard). Pre: the table is in material order; mode is
+// 'I' or 'T'. With people, every heading, mark entry and block is also told there
+// (people_lists.h); of two walks at once, only one may be given people.
+void write_lists(list_sink& quant, list_sink& mark, people_rows* people = nullptr);

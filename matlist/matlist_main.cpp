@@ -1,10 +1,13 @@
-// The command line of matlist: load parts.txt, order it, write quant.in and mark.in.
+// The command line of matlist: load parts.txt, order it, write quant.in and mark.in,
+// and the lists for people that the options ask for.
 #include "help.h"
 #include "list_files.h"
+#include "list_options.h"
 #include "messages.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
+#include "people_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,18 +35,37 @@ int matlist_main(int argc, char** argv) {
         return 0;
     }
     // Only the two modes make a list; any other letter would write one without
-    // material lines and look like success.
-    if (argc != 2 || (argv[1][0] != 'I' && argv[1][0] != 'T')) {
+    // material lines and look like success. Options may follow the mode.
+    list_options options;
+    std::string error;
+    options_verdict verdict =
+        argc < 2 ? options_verdict::mode_error : read_list_options(argc - 2, argv + 2, options, error);
+    if (verdict == options_verdict::mode_error || (argv[1][0] != 'I' && argv[1][0] != 'T')) {
         std::fputs("Error: mode switch required\n", stderr);
         std::fputs(matlist_modes_line, stderr);
         return exit_usage;
     }
+    if (verdict == options_verdict::bad_option) {
+        std::fprintf(stderr, "%s\n%s%s", error.c_str(), list_options_usage, list_options_help);
+        return exit_usage;
+    }
+    if (!people_names_apart(options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return exit_usage;
+    }
     mode = argv[1][0];
+    bool for_people = !options.csv_name.empty() || !options.html_name.empty();
     try {
-        std::string error;
+        people_writing people;
         if (!load_parts(error)) return fail("matlist: cannot read parts.txt: " + error);
         order_parts();
-        if (!write_list_files(error)) return fail(error);
+        if (for_people) begin_people_writing(people, options);
+        bool placed = write_list_files(error, for_people ? &people : nullptr);
+        // The lists for people follow quant.in and mark.in: put in place only after them.
+        std::string people_error;
+        bool people_ok = !for_people || finish_people_files(people, placed, people_error);
+        if (!placed) return fail(error);
+        if (!people_ok) return fail(people_error);
     } catch (const std::bad_alloc&) {
         return fail("matlist: out of memory");
     } catch (const std::length_error&) {

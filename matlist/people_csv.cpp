@@ -1,0 +1,116 @@
+// The material list as CSV.
+#include "people_csv.h"
+
+#include "length_inches.h"
+#include "length_mark_text.h"
+#include "people_text.h"
+
+#include <vector>
+
+// Room in a row for what is not a text of the table: separators, counts, marks, lengths.
+constexpr std::size_t csv_row_room = 256;
+
+// A line break inside a text goes out as CR LF, like the line ends of the file.
+static void make_csv_text(std::string& out, std::string_view cp437) {
+    std::string utf8, lines;
+    append_cp437_as_utf8(utf8, cp437);
+    for (char c : utf8) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    append_csv_field(out, lines);
+}
+
+// A measure as it stands on a line that is no length line; "(-)" is no value.
+static void make_csv_measure(std::string& out, std::string_view cp437) {
+    if (cp437 != "(-)") make_csv_text(out, cp437);
+}
+
+static std::string_view section_name(char section) {
+    return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "";
+}
+
+// The row from row to at, with its line end, into the file's buffer.
+static void end_row(list_sink& out, const char* row, char* at) {
+    *at++ = '\r';
+    *at++ = '\n';
+    out.buffer.append(row, std::size_t(at - row));
+    flush_people_piece(out);
+}
+
+void write_csv_list(list_sink& out, const people_rows& rows, const people_totals& totals) {
+    const text_forms size = make_text_forms(f_text_a, make_csv_text);
+    const text_forms description = make_text_forms(f_description, make_csv_text);
+    const text_forms rating = make_text_forms(f_text_b, make_csv_text);
+    const text_forms material = make_text_forms(f_text_c, make_csv_text);
+    const text_forms measure = make_text_forms(f_measure, make_csv_measure);
+    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                           csv_row_room + form_slack);
+    char* const row_start = room.data();
+    out.buffer.reserve(people_piece + room.size());
+
+    end_row(out, row_start, put(row_start, "section,item,quantity,size,description,length,inches,rating,material"));
+    for (const listed_line& line : rows.lines) {
+        const part_row& row = parts[line.row];
+        char* at = put(row_start, section_name(line.section));
+        *at++ = ',';
+        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        *at++ = ',';
+        at = put_count(at, line.quantity);
+        *at++ = ',';
+        at = put_form(at, size, row.text[f_text_a]);
+        *at++ = ',';
+        at = put_form(at, description, row.text[f_description]);
+        *at++ = ',';
+        std::int64_t sixteenths;
+        if (!line.length_line) {
+            at = put_form(at, measure, row.text[f_measure]);
+            *at++ = ',';
+        } else if (line_sixteenths(line, sixteenths)) {
+            at = put_length_text(at, sixteenths);  // no comma or quote can stand in it
+            *at++ = ',';
+            at = put_inches(at, sixteenths);
+        } else {
+            at = put(at, "(-),");
+        }
+        *at++ = ',';
+        at = put_form(at, rating, row.text[f_text_b]);
+        *at++ = ',';
+        at = put_form(at, material, row.text[f_text_c]);
+        end_row(out, row_start, at);
+    }
+
+    end_row(out, row_start, put(row_start, ",,,,,,,,"));  // the empty row, with its nine fields
+    end_row(out, row_start, put(row_start, "total,section,size,description,material,lines,parts,length,inches"));
+    for (const section_total& s : totals.sections) {
+        char* at = put(row_start, "section,");
+        at = put(at, section_name(s.section));
+        at = put(at, ",,,,");
+        at = put_count(at, s.lines);
+        *at++ = ',';
+        at = put_count(at, s.parts);
+        end_row(out, row_start, put(at, ",,"));
+    }
+    for (const length_item_total& item : totals.length_items) {
+        const part_row& row = parts[item.row];
+        char* at = put(row_start, "length,,");
+        at = put_form(at, size, row.text[f_text_a]);
+        *at++ = ',';
+        at = put_form(at, description, row.text[f_description]);
+        *at++ = ',';
+        at = put_form(at, material, row.text[f_text_c]);
+        *at++ = ',';
+        at = put_count(at, item.lines);
+        *at++ = ',';
+        at = put_count(at, item.pieces);
+        *at++ = ',';
+        if (item.known) {
+            at = put_length_text(at, item.sixteenths);
+            *at++ = ',';
+            at = put_inches(at, item.sixteenths);
+        } else {
+            at = put(at, "(-),");
+        }
+        end_row(out, row_start, at);
+    }
+}

@@ -1,0 +1,192 @@
+// Writing the lists for people beside quant.in and mark.in.
+#include "people_files.h"
+
+#include "dosfs.h"
+#include "people_csv.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+/* ---- Names ---- */
+
+// The host file a DOS name would be written to, or empty when it cannot be written
+// (the failure is then told when it is written). Creates and removes a temporary file.
+static std::string target_of(const std::string& name) {
+    dos_replace probe;
+    std::string reason;
+    if (!dos_replace_begin(name, probe, reason)) return "";
+    std::string target = probe.final_path;
+    dos_replace_abandon(probe);
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    return ec ? target : path.string();
+}
+
+bool people_names_apart(const list_options& options, std::string& error) {
+    const std::string* names[] = {&options.csv_name, &options.html_name};
+    const char* const option_words[] = {"--csv", "--html"};
+    std::string targets[2];
+    for (int k = 0; k < 2; ++k) {
+        if (names[k]->empty()) continue;
+        targets[k] = target_of(*names[k]);
+        if (targets[k].empty()) continue;
+        for (const char* own : {"parts.txt", "quant.in", "mark.in"}) {
+            if (targets[k] == target_of(own)) {
+                error = std::string("matlist: ") + option_words[k] + " " + *names[k] + " would overwrite " + own;
+                return false;
+            }
+        }
+    }
+    if (!targets[0].empty() && targets[0] == targets[1]) {
+        error = "matlist: --csv and --html name the same file";
+        return false;
+    }
+    return true;
+}
+
+/* ---- The page's facts ---- */
+
+// Valid UTF-8 as it is; any other byte becomes '?', so that the page stays valid.
+static std::string as_utf8(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = n > 0 && i + n <= bytes.size() && !(n == 1 && c < 0x20);
+        for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 0x2;
+        if (ok) {
+            out.append(bytes, i, n);
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+static html_page_facts page_facts() {
+    html_page_facts facts;
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    facts.source = as_utf8(ec ? std::string("parts.txt") : (here / "parts.txt").string());
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char when[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    facts.made = when;
+    facts.mode = mode;
+    return facts;
+}
+
+/* ---- Writing ---- */
+
+static std::string failure(const std::string& name, const std::string& reason) {
+    return "matlist: cannot write " + name + ": " + reason;
+}
+
+// Writes the list under its temporary name through make; false with the reason when it
+// cannot be written whole (the temporary file is then gone).
+template <typename Make>
+static bool prepare_list(people_list_job& job, Make make) {
+    if (dos_is_directory(job.name)) {
+        job.reason = "is a directory";
+        return false;
+    }
+    if (!dos_replace_begin(job.name, job.file, job.reason)) return false;
+    list_sink sink;
+    sink.file = &job.file;
+    make(sink);
+    if (!flush_sink(sink)) {
+        job.reason = job.file.error.empty() ? "write failed" : job.file.error;
+        dos_replace_abandon(job.file);
+        return false;
+    }
+    return true;
+}
+
+// Whether quant.in and mark.in are in place, once the main thread knows.
+static bool wait_for_lists(people_writing& w) {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.told.wait(lock, [&] { return w.lists_placed != 0; });
+    return w.lists_placed > 0;
+}
+
+// A list's whole life: written, then renamed into place after quant.in and mark.in, or
+// dropped when they are not put in place.
+template <typename Make>
+static void write_list(people_writing& w, people_list_job& job, Make make) {
+    try {
+        job.ok = prepare_list(job, make);
+        bool placed = wait_for_lists(w);
+        if (job.ok && placed) job.ok = dos_replace_commit(job.file, job.reason);
+        if (!placed) dos_replace_abandon(job.file);
+    } catch (...) {
+        dos_replace_abandon(job.file);
+        job.ok = false;
+        job.failure = std::current_exception();
+    }
+}
+
+void begin_people_writing(people_writing& w, const list_options& options) {
+    w.options = options;
+    w.csv.name = options.csv_name;
+    w.html.name = options.html_name;
+    begin_people_rows(w.rows);
+}
+
+// Makes and writes one of the two lists, then puts it in place or drops it.
+static void run_list(people_writing& w, people_list_job& job) {
+    if (&job == &w.csv)
+        write_list(w, job, [&w](list_sink& sink) { write_csv_list(sink, w.rows, w.totals); });
+    else
+        write_list(w, job, [&w](list_sink& sink) { write_html_list(sink, w.rows, w.totals, w.facts); });
+}
+
+void start_people_files(people_writing& w) {
+    w.totals = count_totals(w.rows);
+    w.facts = page_facts();
+    // Each list in a thread of its own: both only read the table, its texts and the
+    // rows, and each writes a file of its own. Where no thread can be had, the list is
+    // written when quant.in and mark.in are in place.
+    for (people_list_job* job : {&w.csv, &w.html}) {
+        if (job->name.empty()) continue;
+        try {
+            job->thread = std::thread([&w, job] { run_list(w, *job); });
+        } catch (const std::system_error&) {
+            job->deferred = true;
+        }
+    }
+}
+
+// Tells the threads whether quant.in and mark.in are in place and waits for them.
+static void join_lists(people_writing& w, bool lists_placed) {
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (w.lists_placed == 0) w.lists_placed = lists_placed ? 1 : -1;
+    }
+    w.told.notify_all();
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->thread.joinable()) job->thread.join();
+}
+
+bool finish_people_files(people_writing& w, bool lists_placed, std::string& error) {
+    join_lists(w, lists_placed);
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->deferred && lists_placed) run_list(w, *job);
+    for (people_list_job* job : {&w.csv, &w.html})
+        if (job->failure) std::rethrow_exception(job->failure);
+    error.clear();
+    if (!lists_placed) return true;  // the lists were never started, or dropped
+    for (people_list_job* job : {&w.csv, &w.html}) {
+        if (job->name.empty() || job->ok) continue;
+        if (!error.empty()) error += '\n';
+        error += failure(job->name, job->reason);
+    }
+    return error.empty();
+}
+
+people_writing::~people_writing() { join_lists(*this, false); }

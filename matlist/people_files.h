@@ -1,0 +1,64 @@
+// Writing the lists for people (--csv, --html) beside quant.in and mark.in.
+#pragma once
+
+#include "dosfs.h"
+#include "list_options.h"
+#include "people_html.h"
+#include "people_lists.h"
+#include "people_totals.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// False, with one line for the standard error stream, when an option's file is one of
+// the files the run reads or writes (parts.txt, quant.in, mark.in) or both options
+// name the same file. Touches nothing. Pre: called before anything is written.
+bool people_names_apart(const list_options& options, std::string& error);
+
+// One list being written: under a temporary name until quant.in and mark.in are in place.
+struct people_list_job {
+    std::string name;      // the option's file; empty when not asked for
+    dos_replace file;
+    bool ok = true;        // false once it cannot be written whole
+    std::string reason;    // why, in the system's words
+    std::exception_ptr failure;  // what the thread that wrote it threw
+    std::thread thread;
+    bool deferred = false;       // no thread could be had: written after quant.in and mark.in
+};
+
+// The lists of one run. The walk that writes quant.in gathers rows; once quant.in and
+// mark.in are written (not yet renamed) each list is made and written in a thread of
+// its own while they are put in place, and it is renamed into place only after them.
+struct people_writing {
+    list_options options;
+    people_rows rows;
+    people_totals totals;
+    html_page_facts facts;
+    people_list_job csv, html;
+    // Whether quant.in and mark.in are in place: 0 not yet known, 1 yes, -1 no. The
+    // threads wait for it before they rename their lists into place.
+    std::mutex mutex;
+    std::condition_variable told;
+    int lists_placed = 0;
+
+    people_writing() = default;
+    people_writing(const people_writing&) = delete;
+    people_writing& operator=(const people_writing&) = delete;
+    // A run that ends early (an exception) drops the lists and waits for the threads.
+    ~people_writing();
+};
+
+// Sets up for the options: rows to gather. Pre: the table is loaded and ordered.
+void begin_people_writing(people_writing& w, const list_options& options);
+
+// Starts making and writing the lists. Called by the list writer once quant.in and
+// mark.in are wholly written under their temporary names, before they are renamed.
+void start_people_files(people_writing& w);
+
+// Puts the lists in place when quant.in and mark.in are (lists_placed), else drops
+// them; waits for them. A list that cannot be written is left as it was, the other is
+// still written, and error holds one line per failure (the CSV list's first).
+bool finish_people_files(people_writing& w, bool lists_placed, std::string& error);

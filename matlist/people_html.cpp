@@ -1,0 +1,195 @@
+// The material list as one printable HTML5 page.
+#include "people_html.h"
+
+#include "length_inches.h"
+#include "length_mark_text.h"
+#include "people_text.h"
+
+#include <vector>
+
+// Room in a row for what is not a text of the table: tags, counts, marks, lengths.
+constexpr std::size_t html_row_room = 256;
+
+// Cells close by themselves at the next cell or row, as HTML allows, which keeps a
+// long list small; the style sheet aligns the numeric columns by their place.
+static const char* const page_head_1 =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<title>";
+static const char* const page_head_2 =
+    "</title>\n"
+    "<style>\n"
+    "@page { margin: 12mm 10mm; }\n"
+    "html { font: 9pt/1.3 sans-serif; color: #000; background: #fff; }\n"
+    "body { margin: 0 auto; max-width: 200mm; }\n"
+    "h1 { font-size: 14pt; margin: 0 0 2pt; }\n"
+    "p { margin: 0 0 8pt; }\n"
+    "table { border-collapse: collapse; width: 100%; margin: 0 0 10pt; }\n"
+    "thead { display: table-header-group; }\n"
+    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
+    "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
+    " overflow-wrap: anywhere; }\n"
+    "th { background: #e6e6e6; print-color-adjust: exact; }\n"
+    "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
+    "table.list td:nth-child(2), table.list td:nth-child(6) { text-align: right; }\n"
+    "table.list tr + tr th:nth-child(1), table.list tr + tr th:nth-child(2) { width: 5%; }\n"
+    "table.list tr + tr th:nth-child(3), table.list tr + tr th:nth-child(6) { width: 8%; }\n"
+    "table.list tr + tr th:nth-child(4) { width: 34%; }\n"
+    "table.list tr + tr th:nth-child(5), table.list tr + tr th:nth-child(7) { width: 11%; }\n"
+    "table.list tr + tr th:nth-child(8) { width: 18%; }\n"
+    "table.sections td:nth-child(n+2), table.lengths td:nth-child(n+4) { text-align: right; }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n";
+static const char* const list_columns =
+    "<tr><th>Item<th>Qty<th>Size<th>Description<th>Length<th>Inches<th>Rating<th>Material\n"
+    "</thead>\n<tbody>\n";
+
+static void make_html_text(std::string& out, std::string_view cp437) {
+    std::string utf8;
+    append_cp437_as_utf8(utf8, cp437);
+    append_html_text(out, utf8);
+}
+
+// A measure as it stands on a line that is no length line; "(-)" is no value.
+static void make_html_measure(std::string& out, std::string_view cp437) {
+    if (cp437 != "(-)") make_html_text(out, cp437);
+}
+
+static const char* section_heading(char section) {
+    return section == 'S' ? "SHOP MATERIAL" : section == 'F' ? "FIELD MATERIAL" : "MATERIAL";
+}
+
+static std::string_view section_name(char section) {
+    return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "(all)";
+}
+
+// The row from row to at, with its line end, into the file's buffer.
+static void end_row(list_sink& out, const char* row, char* at) {
+    *at++ = '\n';
+    out.buffer.append(row, std::size_t(at - row));
+    flush_people_piece(out);
+}
+
+static void begin_table(std::string& b, const char* kind, int columns, const char* heading) {
+    b += "<table class=\"";
+    b += kind;
+    b += "\">\n<thead>\n<tr><th colspan=\"";
+    b += std::to_string(columns);
+    b += "\">";
+    b += heading;
+    b += '\n';
+}
+
+void write_html_list(list_sink& out, const people_rows& rows, const people_totals& totals,
+                     const html_page_facts& facts) {
+    const text_forms size = make_text_forms(f_text_a, make_html_text);
+    const text_forms description = make_text_forms(f_description, make_html_text);
+    const text_forms rating = make_text_forms(f_text_b, make_html_text);
+    const text_forms material = make_text_forms(f_text_c, make_html_text);
+    const text_forms measure = make_text_forms(f_measure, make_html_measure);
+    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                           html_row_room + form_slack);
+    char* const row_start = room.data();
+    std::string& b = out.buffer;
+    b.reserve(people_piece + room.size());
+
+    b += page_head_1;
+    b += "Material list: ";
+    append_html_text(b, facts.source);
+    b += ", ";
+    append_html_text(b, facts.made);
+    b += page_head_2;
+    b += "<h1>Material list</h1>\n<p>";
+    append_html_text(b, facts.source);
+    b += " &middot; matlist ";
+    b += facts.mode;
+    b += facts.mode == 'T' ? " (lengths added up)" : " (one line per length)";
+    b += " &middot; ";
+    append_html_text(b, facts.made);
+    b += "</p>\n";
+    if (rows.lines.empty()) b += "<p>The list has no material lines.</p>\n";
+
+    char section = 1;  // no section yet
+    for (const listed_line& line : rows.lines) {
+        if (line.section != section) {
+            if (section != 1) b += "</tbody>\n</table>\n";
+            section = line.section;
+            begin_table(b, "list", 8, section_heading(section));
+            b += list_columns;
+        }
+        const part_row& row = parts[line.row];
+        char* at = put(row_start, "<tr><td>");
+        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        at = put(at, "<td>");
+        at = put_count(at, line.quantity);
+        at = put(at, "<td>");
+        at = put_form(at, size, row.text[f_text_a]);
+        at = put(at, "<td>");
+        at = put_form(at, description, row.text[f_description]);
+        at = put(at, "<td>");
+        std::int64_t sixteenths;
+        if (!line.length_line) {
+            at = put_form(at, measure, row.text[f_measure]);
+            at = put(at, "<td>");
+        } else if (line_sixteenths(line, sixteenths)) {
+            at = put_length_text(at, sixteenths);  // nothing in it needs escaping
+            at = put(at, "<td>");
+            at = put_inches(at, sixteenths);
+        } else {
+            at = put(at, "(-)<td>");
+        }
+        at = put(at, "<td>");
+        at = put_form(at, rating, row.text[f_text_b]);
+        at = put(at, "<td>");
+        at = put_form(at, material, row.text[f_text_c]);
+        end_row(out, row_start, at);
+    }
+    if (section != 1) b += "</tbody>\n</table>\n";
+
+    if (!totals.sections.empty()) {
+        begin_table(b, "sections", 3, "TOTALS BY SECTION");
+        b += "<tr><th>Section<th>Lines<th>Parts\n</thead>\n<tbody>\n";
+        for (const section_total& s : totals.sections) {
+            char* at = put(row_start, "<tr><td>");
+            at = put(at, section_name(s.section));
+            at = put(at, "<td>");
+            at = put_count(at, s.lines);
+            at = put(at, "<td>");
+            at = put_count(at, s.parts);
+            end_row(out, row_start, at);
+        }
+        b += "</tbody>\n</table>\n";
+    }
+    if (!totals.length_items.empty()) {
+        begin_table(b, "lengths", 7, "TOTAL LENGTHS");
+        b += "<tr><th>Size<th>Description<th>Material<th>Lines<th>Pieces<th>Length<th>Inches\n</thead>\n<tbody>\n";
+        for (const length_item_total& item : totals.length_items) {
+            const part_row& row = parts[item.row];
+            char* at = put(row_start, "<tr><td>");
+            at = put_form(at, size, row.text[f_text_a]);
+            at = put(at, "<td>");
+            at = put_form(at, description, row.text[f_description]);
+            at = put(at, "<td>");
+            at = put_form(at, material, row.text[f_text_c]);
+            at = put(at, "<td>");
+            at = put_count(at, item.lines);
+            at = put(at, "<td>");
+            at = put_count(at, item.pieces);
+            at = put(at, "<td>");
+            if (item.known) {
+                at = put_length_text(at, item.sixteenths);
+                at = put(at, "<td>");
+                at = put_inches(at, item.sixteenths);
+            } else {
+                at = put(at, "(-)<td>");
+            }
+            end_row(out, row_start, at);
+        }
+        b += "</tbody>\n</table>\n";
+    }
+    b += "</body>\n</html>\n";
+}

@@ -1,0 +1,66 @@
+// Texts of the parts table made fit for the lists for people: code page 437 turned
+// into UTF-8, then quoted for CSV or escaped for HTML.
+#pragma once
+
+#include "list_sink.h"
+#include "parts_table.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends a code page 437 text as UTF-8: every byte its glyph (the control codes too,
+// as the text screen shows them), except tab, line feed and carriage return, which stay.
+void append_cp437_as_utf8(std::string& out, std::string_view text);
+
+// Appends a UTF-8 text as one CSV field: as it is, or in double quotes (with its
+// quotes doubled) when it holds a comma, a quote, a carriage return or a line feed.
+void append_csv_field(std::string& out, std::string_view utf8);
+
+// Appends a UTF-8 text as HTML text: & < > " escaped, a line feed as a line break.
+void append_html_text(std::string& out, std::string_view utf8);
+
+// The texts of one field of the table in one output form, all made at the start: a
+// real job has few distinct texts and many lines.
+struct text_forms {
+    std::string store;                 // the forms one after another, then short_form bytes
+    std::vector<std::uint32_t> starts; // by text id, and one more: where each form begins
+    std::size_t longest = 0;           // the length of the longest form
+};
+
+text_forms make_text_forms(text_field field, void (*make)(std::string& out, std::string_view cp437));
+
+inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
+    return std::string_view(t.store.data() + t.starts[id], t.starts[id + 1] - t.starts[id]);
+}
+
+/* ---- Output ---- */
+
+// Hands the buffer to the file once it holds a piece's worth (nothing without a file).
+void flush_people_piece(list_sink& sink);
+// The size of those pieces.
+constexpr std::size_t people_piece = 1 << 16;
+
+/* ---- Rows written into a buffer with room enough ---- */
+
+inline char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+// A form is copied in one fixed-size move when it is short, as most are: the store is
+// padded and a row's buffer has room to spare (form_slack) for the bytes past its end.
+constexpr std::size_t short_form = 32;
+constexpr std::size_t form_slack = short_form;
+inline char* put_form(char* at, const text_forms& t, std::uint32_t id) {
+    std::string_view form = form_of(t, id);
+    if (form.size() <= short_form)
+        std::memcpy(at, form.data(), short_form);
+    else
+        std::memcpy(at, form.data(), form.size());
+    return at + form.size();
+}
+
+// The decimal digits of a count; at most 20 characters.
+char* put_count(char* at, std::uint64_t value);

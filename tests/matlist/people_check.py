@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""Checks the lists for people that matlist wrote in a folder against its quant.in and
+mark.in: the CSV list read with the csv module, field by field, the totals against the
+sums of the rows and against the mark entries, the inches against the feet-inches
+texts, and the HTML page read with a strict parser, cell by cell against the CSV.
+
+    people_check.py FOLDER MODE [CSV] [HTML]
+
+CSV and HTML are file names in FOLDER (default list.csv and list.html; "-" for none).
+Prints "ok" and exits 0, or prints each fault and exits 1. The texts of the job are
+expected to hold no line feed (a block of quant.in is then seven lines).
+"""
+
+import csv
+import html.parser
+import io
+import re
+import sys
+from fractions import Fraction
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+
+
+def dos_lines(path):
+    data = open(path, "rb").read()
+    if data and not data.endswith(b"\r\n"):
+        fault(f"{path}: does not end with CR LF")
+    text = data.decode("cp437")
+    lines = text.split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+# ---- Lengths ----
+
+LENGTH = re.compile(r"^(?:(-?\d+)'-(-?\d+)|(-?\d+))?(?: (-?\d+)/(\d+))?''$")
+
+
+def text_inches(text):
+    """The value of a feet-inches text of length_text, or None when it is none."""
+    if text == "0":
+        return Fraction(0)
+    m = LENGTH.match(text)
+    if not m or text == "''":
+        return None
+    feet, inch, only_inch, num, den = m.groups()
+    value = Fraction(0)
+    if feet is not None:
+        value += 12 * int(feet) + int(inch)
+    elif only_inch is not None:
+        value += int(only_inch)
+    elif num is None:
+        return None
+    if num is not None:
+        if int(den) not in (2, 4, 8, 16) or int(num) % 2 == 0:
+            fault(f"fraction not in lowest terms: {text!r}")
+        value += Fraction(int(num), int(den))
+    return value
+
+
+def plain_number(text):
+    """The value of a plain decimal number (no exponent, no separators), or None."""
+    if not re.fullmatch(r"-?\d+(\.\d+)?", text):
+        return None
+    return Fraction(text)
+
+
+# ---- quant.in and mark.in ----
+
+def quant_blocks(folder, mode):
+    """The material blocks of quant.in with the section each stands under."""
+    lines = dos_lines(f"{folder}/quant.in")
+    if len(lines) % 7:
+        fault(f"quant.in has {len(lines)} lines, not a multiple of 7")
+    blank = "" if mode == "I" else "(-)"
+    shop = ["", "", "", "SHOP MATERIAL", "", "", ""]
+    field_1 = [blank] * 7
+    field_2 = [blank, blank, blank, "FIELD MATERIAL", blank, blank, blank]
+    blocks, section, k = [], "", 0
+    while k + 7 <= len(lines):
+        block = lines[k:k + 7]
+        if k == 0 and block == shop:
+            section = "SHOP"
+            k += 7
+        elif block == field_1 and lines[k + 7:k + 14] == field_2:
+            section = "FIELD"
+            k += 14
+        else:
+            blocks.append((section, block))
+            k += 7
+    return blocks
+
+
+def mark_entries(folder):
+    lines = dos_lines(f"{folder}/mark.in")
+    if len(lines) % 3:
+        fault(f"mark.in has {len(lines)} lines, not a multiple of 3")
+    return [lines[k] for k in range(0, len(lines) - 2, 3)]
+
+
+# ---- The CSV list ----
+
+HEADER = ["section", "item", "quantity", "size", "description", "length", "inches", "rating", "material"]
+TOTALS_HEADER = ["total", "section", "size", "description", "material", "lines", "parts", "length", "inches"]
+
+
+def read_csv(path):
+    raw = open(path, "rb").read()
+    if raw.startswith(b"\xef\xbb\xbf"):
+        fault("CSV begins with a byte order mark")
+    if b"\n" in raw.replace(b"\r\n", b""):
+        fault("CSV has a line feed without its carriage return")
+    text = raw.decode("utf-8")
+    return list(csv.reader(io.StringIO(text, newline=""), strict=True))
+
+
+def check_csv(folder, mode, name):
+    rows = read_csv(f"{folder}/{name}")
+    for r in rows:
+        if len(r) != 9:
+            fault(f"CSV row with {len(r)} fields: {r}")
+    if not rows or rows[0] != HEADER:
+        fault(f"CSV header: {rows[:1]}")
+        return None
+    try:
+        gap = rows.index([""] * 9)
+    except ValueError:
+        fault("CSV has no empty row before the totals")
+        return None
+    lines, totals = rows[1:gap], rows[gap + 1:]
+
+    blocks = quant_blocks(folder, mode)
+    if len(lines) != len(blocks):
+        fault(f"CSV has {len(lines)} material lines, quant.in {len(blocks)}")
+    for n, (row, (section, b)) in enumerate(zip(lines, blocks)):
+        quantity, item, size, description, line5, rating, material = b
+        length = "" if line5 == "(-)" else line5
+        expect = [section, item, quantity, size, description, length, row[6], rating, material]
+        if row != expect:
+            fault(f"CSV line {n + 1}: {row} but quant.in gives {expect}")
+        value = text_inches(length)
+        if value is None:
+            if row[6] != "":
+                fault(f"CSV line {n + 1}: inches {row[6]!r} for the length {length!r}")
+        elif plain_number(row[6]) != value:
+            fault(f"CSV line {n + 1}: inches {row[6]!r} but the length {length!r} is {float(value)}")
+
+    # Every mark stands for one material line; mark.in has one entry per part.
+    marks = mark_entries(folder)
+    parts_of = {}
+    for m in marks:
+        parts_of[m] = parts_of.get(m, 0) + 1
+    if len(set(r[1] for r in lines)) != len(lines):
+        fault("CSV: an item mark stands on two lines")
+
+    if not totals or totals[0] != TOTALS_HEADER:
+        fault(f"CSV totals header: {totals[:1]}")
+        return rows
+    sections, lengths = {}, {}
+    for n, r in enumerate(lines):
+        s = sections.setdefault(r[0], {"lines": 0, "quantity": 0, "parts": 0})
+        s["lines"] += 1
+        s["quantity"] += int(r[2])
+        s["parts"] += parts_of.get(r[1], 0)
+        if parts_of.get(r[1], 0) == 0:
+            fault(f"CSV line {n + 1}: no mark entry carries {r[1]!r}")
+        if mode == "I" and parts_of.get(r[1], 0) != int(r[2]):
+            fault(f"CSV line {n + 1}: quantity {r[2]} but {parts_of.get(r[1], 0)} mark entries")
+        if re.fullmatch(r"[A-Z\[\\\]^_`a-z{|}~]+", r[1]):
+            g = lengths.setdefault((r[3], r[4], r[8]), {"lines": 0, "pieces": 0, "inches": Fraction(0)})
+            g["lines"] += 1
+            g["pieces"] += parts_of.get(r[1], 0)
+            # A line's length is that of one piece: in mode I quantity times, in
+            # mode T the line sums its pieces at quantity 1.
+            g["inches"] += (plain_number(r[6]) or 0) * int(r[2])
+    if sum(s["parts"] for s in sections.values()) != len(marks):
+        fault("CSV: the lines do not hold every mark entry")
+
+    seen_sections, seen_lengths = [], []
+    for r in totals[1:]:
+        if r[0] == "section":
+            seen_sections.append(r[1])
+            s = sections.get(r[1])
+            if s is None or r[5] != str(s["lines"]) or r[6] != str(s["parts"]) or r[2:5] != ["", "", ""] or r[7:] != ["", ""]:
+                fault(f"CSV section total {r} but the rows give {s}")
+            elif mode == "I" and r[6] != str(s["quantity"]):
+                fault(f"CSV section total {r}: parts are not the sum of the quantities {s['quantity']}")
+        elif r[0] == "length":
+            key = (r[2], r[3], r[4])
+            seen_lengths.append(key)
+            g = lengths.get(key)
+            if g is None or r[5] != str(g["lines"]) or r[6] != str(g["pieces"]):
+                fault(f"CSV length total {r} but the rows give {g}")
+            elif plain_number(r[8]) != g["inches"]:
+                fault(f"CSV length total {r}: inches are not the sum {g['inches']}")
+            elif text_inches(r[7]) != g["inches"]:
+                fault(f"CSV length total {r}: the length text is not {g['inches']} inches")
+        else:
+            fault(f"CSV totals: unknown row {r}")
+    if seen_sections != list(sections):
+        fault(f"CSV section totals for {seen_sections}, rows in {list(sections)}")
+    if sorted(seen_lengths) != sorted(lengths):
+        fault(f"CSV length totals for {len(seen_lengths)} items, rows hold {len(lengths)}")
+    return rows
+
+
+# ---- The HTML page ----
+
+VOID = {"meta", "br", "col"}
+KNOWN = VOID | {"html", "head", "title", "style", "body", "h1", "p", "table", "thead", "tbody", "tr", "th", "td"}
+# The end tags that HTML lets a page leave out, and what ends such an element.
+IMPLIED = {"td": {"td", "th", "tr"}, "th": {"td", "th", "tr"}, "tr": {"tr"}}
+
+
+class Page(html.parser.HTMLParser):
+    """A strict reading: known elements only, every element closed where it must be,
+    cell texts gathered per table."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.stack, self.tables, self.doctype, self.title, self.text = [], [], None, "", []
+        self.charset = None
+
+    def handle_decl(self, decl):
+        self.doctype = decl
+
+    def close_implied(self, tag):
+        while self.stack and self.stack[-1] in IMPLIED and tag in IMPLIED[self.stack[-1]]:
+            self.end_cell(self.stack.pop())
+
+    def end_cell(self, tag):
+        if tag in ("td", "th") and self.tables:
+            self.tables[-1]["rows"][-1].append("".join(self.text).strip())
+            self.text = []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag not in KNOWN:
+            fault(f"HTML: element {tag} at {self.getpos()}")
+        for k, v in attrs:
+            if k in ("src", "href", "srcset", "action") or k.startswith("on"):
+                fault(f"HTML: attribute {k}={v!r}")
+        if tag == "meta" and "charset" in a:
+            self.charset = a["charset"]
+        if tag in ("td", "th", "tr"):
+            self.close_implied(tag)
+        if tag in ("tbody", "thead") or tag == "table":
+            while self.stack and self.stack[-1] in IMPLIED:
+                self.end_cell(self.stack.pop())
+        if tag == "table":
+            self.tables.append({"class": a.get("class"), "rows": []})
+        if tag == "tr":
+            if not self.stack or self.stack[-1] not in ("thead", "tbody"):
+                fault(f"HTML: tr outside thead/tbody at {self.getpos()}")
+            self.tables[-1]["rows"].append([])
+        if tag in ("td", "th"):
+            self.text = []
+            if not self.stack or self.stack[-1] != "tr":
+                fault(f"HTML: cell outside a row at {self.getpos()}")
+        if tag == "br":
+            self.text.append("\n")
+        if tag not in VOID:
+            self.stack.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in ("thead", "tbody", "table"):
+            while self.stack and self.stack[-1] in IMPLIED:
+                self.end_cell(self.stack.pop())
+        if tag in ("td", "th", "tr"):
+            while self.stack and self.stack[-1] in IMPLIED and self.stack[-1] != tag:
+                self.end_cell(self.stack.pop())
+        if not self.stack or self.stack[-1] != tag:
+            fault(f"HTML: </{tag}> at {self.getpos()} closes {self.stack[-1:]}")
+            return
+        self.end_cell(self.stack.pop())
+
+    def handle_data(self, data):
+        if self.stack and self.stack[-1] == "title":
+            self.title += data
+        if self.stack and self.stack[-1] == "style":
+            for bad in ("@import", "url(", "http:", "https:"):
+                if bad in data:
+                    fault(f"HTML: the style fetches: {bad}")
+        self.text.append(data)
+
+
+def check_html(folder, name, csv_rows):
+    raw = open(f"{folder}/{name}", "rb").read()
+    text = raw.decode("utf-8")
+    page = Page()
+    page.feed(text)
+    page.close()
+    if page.stack:
+        fault(f"HTML: left open: {page.stack}")
+    if (page.doctype or "").lower() != "doctype html":
+        fault(f"HTML: doctype {page.doctype!r}")
+    if (page.charset or "").lower() != "utf-8":
+        fault(f"HTML: charset {page.charset!r}")
+    if "parts.txt" not in page.title or not re.search(r"\d{4}-\d\d-\d\d", page.title):
+        fault(f"HTML: title {page.title!r}")
+    if csv_rows is None:
+        return
+    gap = csv_rows.index([""] * 9)
+    lines, totals = csv_rows[1:gap], csv_rows[gap + 2:]
+    names = {"SHOP": "SHOP MATERIAL", "FIELD": "FIELD MATERIAL", "": "MATERIAL"}
+    want, cells = [], []
+    for r in lines:
+        if not want or want[-1] != names[r[0]]:
+            want.append(names[r[0]])
+        cells.append(r[1:])
+    lists = [t for t in page.tables if t["class"] == "list"]
+    got_heads = [t["rows"][0][0] for t in lists]
+    if got_heads != want:
+        fault(f"HTML: tables {got_heads}, CSV sections {want}")
+    got = [row for t in lists for row in t["rows"][2:]]
+    for t in lists:
+        if t["rows"][1] != ["Item", "Qty", "Size", "Description", "Length", "Inches", "Rating", "Material"]:
+            fault(f"HTML: column names {t['rows'][1]}")
+    if got != cells:
+        bad = next((k for k, (a, b) in enumerate(zip(got, cells)) if a != b), min(len(got), len(cells)))
+        fault(f"HTML: {len(got)} rows, CSV {len(cells)}; first difference at line {bad + 1}: "
+              f"{got[bad] if bad < len(got) else None} vs {cells[bad] if bad < len(cells) else None}")
+    sections = [t for t in page.tables if t["class"] == "sections"]
+    lengths = [t for t in page.tables if t["class"] == "lengths"]
+    want_sections = [[{"": "(all)"}.get(r[1], r[1]), r[5], r[6]] for r in totals if r[0] == "section"]
+    want_lengths = [[r[2], r[3], r[4], r[5], r[6], r[7], r[8]] for r in totals if r[0] == "length"]
+    if (sections[0]["rows"][2:] if sections else []) != want_sections:
+        fault(f"HTML: section totals {sections[0]['rows'][2:] if sections else None} vs {want_sections}")
+    if (lengths[0]["rows"][2:] if lengths else []) != want_lengths:
+        fault("HTML: length totals differ from the CSV's")
+
+
+def main():
+    folder, mode = sys.argv[1], sys.argv[2]
+    csv_name = sys.argv[3] if len(sys.argv) > 3 else "list.csv"
+    html_name = sys.argv[4] if len(sys.argv) > 4 else "list.html"
+    rows = check_csv(folder, mode, csv_name) if csv_name != "-" else None
+    if html_name != "-":
+        check_html(folder, html_name, rows)
+    for f in faults[:20]:
+        print(f)
+    if len(faults) > 20:
+        print(f"... and {len(faults) - 20} more")
+    if not faults:
+        print("ok")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
