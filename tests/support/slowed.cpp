@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ slowed_run start_slowed(const std::string& command, const std::string& dir, cons
     }
     if (run.tracer == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
+        // The leak check of a sanitizer build cannot run under a tracer: it would end
+        // the program with a failure of its own.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         std::FILE* in = std::freopen("/dev/null", "r", stdin);
         std::FILE* out = std::freopen(out_file.c_str(), "w", stdout);
         std::FILE* err = std::freopen("/dev/null", "w", stderr);
