@@ -204,9 +204,10 @@ static void terminal_shutdown() {
         plain_last = key_line_feed;
     }
     if (!taken || given_back) return;
+    // The title goes while the terminal is still the program's to write to.
+    terminal_hide_title();
     given_back = 1;
     if (hidden_cursor >= 0) curs_set(hidden_cursor);
-    terminal_hide_title();
     endwin();
     std::fflush(stdout);
 }
