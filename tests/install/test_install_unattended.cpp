@@ -10,6 +10,7 @@
 #include "tmux.h"
 
 #include <filesystem>
+#include <csignal>
 #include <regex>
 #include <sys/stat.h>
 
@@ -381,4 +382,36 @@ TEST_F(Unattended, AnInterruptedRunLeavesNothingHalfCopied) {
     for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
         EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
     EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+}
+
+// SIGTERM or SIGHUP in the middle of a large copy, with no TERM at all and standard input
+// and output on files: the temporary copy is removed, the file that stood under the name
+// stays whole and the program dies of the signal.
+TEST_F(Unattended, ATermOrHangUpSignalLeavesNothingHalfCopied) {
+    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
+    {
+        std::FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source, std::uintmax_t{2} << 30);  // sparse: quick to make and to read
+    }
+    fs::create_directories(c_dir + "/SPECS");
+    for (const char* sig : {"TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
+        const std::string script =
+            "env -u TERM TALVEX_DRIVES=" + shell_quote(std::getenv("TALVEX_DRIVES")) + " " +
+            shell_quote(bin_path("install")) + " --options B --overwrite A: C: <in >out 2>err & pid=$!\n"
+            "for i in $(seq 1000); do ls -A " + shell_quote(c_dir + "/SPECS") +
+            " | grep -q '^\\.' && break; sleep 0.01; done\n"
+            "kill -" + sig + " $pid; wait $pid; echo $? >status\n";
+        write_file(scratch.at("in"), "");
+        ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+        const int expected = 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGHUP);
+        EXPECT_EQ(read_file(scratch.at("status")), std::to_string(expected) + "\n") << read_file(scratch.at("err"));
+        for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
+            EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
+        EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+        EXPECT_EQ(read_file(scratch.at("out")).find('\033'), std::string::npos);
+    }
 }
