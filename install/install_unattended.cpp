@@ -28,7 +28,8 @@ const char* const unattended_help =
     "One line per file copied goes to standard output, then a line with the files,\n"
     "bytes and time. Exit status 0 when every file was copied; 3 when a disk was\n"
     "missing, a destination was in the way or a file could not be copied (the reason\n"
-    "on standard error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES.\n";
+    "on standard error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES;\n"
+    "130 when Ctrl-C ends the run. A file being copied when the run ends is removed.\n";
 
 namespace {
 
