@@ -26,7 +26,7 @@ struct named_key_sequence {
 // What the decoder knows of the terminal it reads.
 struct terminal_keyboard {
     bool utf8 = true;   // characters come as UTF-8 (else one byte each, as Latin-1)
-    bool rxvt = false;  // the rxvt family's numbers for the shifted function keys
+    bool rxvt = false;  // the rxvt family's numbers for the shifted function keys (the Linux console's too)
     std::vector<named_key_sequence> named;  // from terminfo, tried where the forms below fail
 };
 
