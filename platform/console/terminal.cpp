@@ -85,6 +85,7 @@ static void on_resume(int) { resumed = 1; }
 static void on_fatal(int sig) {
     dos_discard_temporaries();
     if (taken && !given_back) {
+        terminal_hide_title_at_signal();
         if (leave_length) {
             ssize_t ignored = write(STDOUT_FILENO, leave_bytes, leave_length);
             (void)ignored;

@@ -78,6 +78,8 @@ int terminal_wait_key();
 void terminal_set_title(const std::string& title);
 void terminal_show_title();
 void terminal_hide_title();
+// The same for the fatal-signal handler: system calls only.
+void terminal_hide_title_at_signal();
 
 // Pre: ncurses runs and the screen is erased. The message of a terminal too small for
 // the screen, centred on it (terminal_draw.cpp).

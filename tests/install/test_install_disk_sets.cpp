@@ -8,6 +8,7 @@
 #include "install_tables.h"
 #include "tmux.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -122,6 +123,28 @@ TEST_F(DiskSet, TheTitleGoesWhenTheInstallerEnds) {
         ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
         EXPECT_EQ(tmux_exit_status(run), 0);
         EXPECT_EQ(tmux_title(run).find("CATALOG2"), std::string::npos) << tmux_title(run);
+    }
+}
+
+// The same when SIGTERM ends the installer.
+TEST_F(DiskSet, TheTitleGoesWhenTheInstallerIsTerminated) {
+    for (const char* term : {"rxvt", "screen"}) {
+        SCOPED_TRACE(term);
+        tmux_options options;
+        options.dir = scratch.path.string();
+        options.term = term;
+        options.env = {{"TALVEX_DRIVES", "A=" + disks_dir + "/*;C=" + c_dir}};
+        tmux_run run = tmux_start({bin_path("install")}, options);
+        WAIT_FOR(run, "Type one of the letters listed:");
+        tmux_send_keys(run, {"F12"});
+        EXPECT_TRUE(tmux_wait_for_title(run, "A: CATALOG2 (2 of 6)")) << tmux_title(run);
+        const int pid = tmux_program_pid(run);
+        ASSERT_GT(pid, 1);
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_exit_status(run), 128 + SIGTERM);
+        EXPECT_EQ(tmux_title(run).find("CATALOG2"), std::string::npos) << tmux_title(run);
+        EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
     }
 }
 
