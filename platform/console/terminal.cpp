@@ -112,6 +112,9 @@ static void terminal_start() {
     if (started) return;
     started = true;
     std::setlocale(LC_ALL, "");
+    // The locale gives the terminal's characters; numbers are written as on DOS, with a
+    // point, whatever it says.
+    std::setlocale(LC_NUMERIC, "C");
     terminal_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     std::atexit(terminal_shutdown);
     install(SIGINT, on_break, true);

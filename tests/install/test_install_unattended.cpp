@@ -415,3 +415,20 @@ TEST_F(Unattended, ATermOrHangUpSignalLeavesNothingHalfCopied) {
         EXPECT_EQ(read_file(scratch.at("out")).find('\033'), std::string::npos);
     }
 }
+
+// In a locale that writes a decimal comma, the summary still gives its time with a point,
+// as the README and scripts that read it expect. The locale is made for the test.
+TEST_F(Unattended, TheSummaryWritesItsTimeWithAPointInAnyLocale) {
+    const std::string locales = scratch.at("locales");
+    fs::create_directories(locales);
+    ASSERT_EQ(run_command("localedef -i de_DE -f UTF-8 " + shell_quote(locales + "/de_DE.UTF-8"), "/"), 0);
+    const std::string in_locale = "env LOCPATH=" + shell_quote(locales) + " LC_ALL=de_DE.UTF-8 ";
+    std::string comma;
+    ASSERT_EQ(run_command(in_locale + "/usr/bin/printf %.2f 0.5", "/", &comma), 0);
+    ASSERT_EQ(comma, "0,50") << "the locale made writes no decimal comma";
+    std::string stdout_text, stderr_text;
+    EXPECT_EQ(run_binary("--options C A: C:", stdout_text, stderr_text, in_locale), 0) << stderr_text;
+    const std::vector<std::string> lines = lines_of(stdout_text);
+    ASSERT_FALSE(lines.empty());
+    expect_summary(lines.back(), expected_install('C').size(), bytes_of(expected_install('C')));
+}
