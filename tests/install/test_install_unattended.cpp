@@ -278,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "--dir takes a directory of 1 to 31 characters, as in --dir \\TALVEX"},
         argument_case{"DirEmpty", {"--options", "A", "--dir=", "A:", "C:"},
                       "--dir takes a directory of 1 to 31 characters, as in --dir \\TALVEX"},
+        argument_case{"DirWithADrive", {"--options", "A", "--dir", "C:\\TVX", "A:", "C:"},
+                      "--dir takes a directory without a drive letter, as in --dir \\TALVEX"},
         argument_case{"OneDrive", {"--options", "A", "A:"}, "give the source drive and the destination drive, as in A: C:"},
         argument_case{"ThreeDrives", {"--options", "A", "A:", "C:", "D:"},
                       "give the source drive and the destination drive, as in A: C:"},
