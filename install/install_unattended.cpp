@@ -20,7 +20,8 @@ const char* const unattended_help =
     "Unattended install, without the menu and without a terminal:\n"
     "  --options A,C,F  the install options to run, in this order (letters of the menu)\n"
     "  --dir PATH       the directory for every destination that the menu would ask\n"
-    "                   for (as typed at its prompt, e.g. \\TALVEX); else the suggested ones\n"
+    "                   for (as typed at its prompt, e.g. \\TALVEX, no drive letter: the\n"
+    "                   drive is the destination drive); else the suggested ones\n"
     "  --overwrite      copy over a destination that already holds files; without it\n"
     "                   such an option stops and the run goes on with the next\n"
     "  A: C:            the source and destination drives (before or after the options)\n"
@@ -28,7 +29,8 @@ const char* const unattended_help =
     "One line per file copied goes to standard output, then a line with the files,\n"
     "bytes and time. Exit status 0 when every file was copied; 3 when a disk was\n"
     "missing, a destination was in the way or a file could not be copied (the reason\n"
-    "on standard error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES.\n";
+    "on standard error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES;\n"
+    "130 when Ctrl-C ends the run. A file being copied when the run ends is removed.\n";
 
 namespace {
 
@@ -127,6 +129,10 @@ unattended_arguments read_unattended_arguments(int argc, char** argv, unattended
             if (missing || value.empty() || value.size() > typed_path_max)
                 return wrong("--dir takes a directory of 1 to " + std::to_string(typed_path_max) +
                              " characters, as in --dir \\TALVEX");
+            // The drive is the destination drive argument; one written here would stand
+            // after it ("C:C:\TALVEX") and name no directory.
+            if (value.size() >= 2 && value[1] == ':' && dos_is_letter(value[0]))
+                return wrong("--dir takes a directory without a drive letter, as in --dir \\TALVEX");
             request.dir = value;
             request.dir_given = true;
         } else if (std::strcmp(argv[k], "--overwrite") == 0) {

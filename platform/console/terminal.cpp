@@ -85,6 +85,7 @@ static void on_resume(int) { resumed = 1; }
 static void on_fatal(int sig) {
     dos_discard_temporaries();
     if (taken && !given_back) {
+        terminal_hide_title_at_signal();
         if (leave_length) {
             ssize_t ignored = write(STDOUT_FILENO, leave_bytes, leave_length);
             (void)ignored;
@@ -111,6 +112,9 @@ static void terminal_start() {
     if (started) return;
     started = true;
     std::setlocale(LC_ALL, "");
+    // The locale gives the terminal's characters; numbers are written as on DOS, with a
+    // point, whatever it says.
+    std::setlocale(LC_NUMERIC, "C");
     terminal_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     std::atexit(terminal_shutdown);
     install(SIGINT, on_break, true);
@@ -204,9 +208,10 @@ static void terminal_shutdown() {
         plain_last = key_line_feed;
     }
     if (!taken || given_back) return;
+    // The title goes while the terminal is still the program's to write to.
+    terminal_hide_title();
     given_back = 1;
     if (hidden_cursor >= 0) curs_set(hidden_cursor);
-    terminal_hide_title();
     endwin();
     std::fflush(stdout);
 }

@@ -26,7 +26,7 @@ struct named_key_sequence {
 // What the decoder knows of the terminal it reads.
 struct terminal_keyboard {
     bool utf8 = true;   // characters come as UTF-8 (else one byte each, as Latin-1)
-    bool rxvt = false;  // the rxvt family's numbers for the shifted function keys
+    bool rxvt = false;  // the rxvt family's numbers for the shifted function keys (the Linux console's too)
     std::vector<named_key_sequence> named;  // from terminfo, tried where the forms below fail
 };
 
@@ -78,6 +78,8 @@ int terminal_wait_key();
 void terminal_set_title(const std::string& title);
 void terminal_show_title();
 void terminal_hide_title();
+// The same for the fatal-signal handler: system calls only.
+void terminal_hide_title_at_signal();
 
 // Pre: ncurses runs and the screen is erased. The message of a terminal too small for
 // the screen, centred on it (terminal_draw.cpp).

@@ -17,7 +17,8 @@ static bool has_string(const char* name) {
 
 std::string terminal_unfit() {
     const char* term = std::getenv("TERM");
-    std::string name = std::string("\"") + (term ? term : "") + "\"";
+    if (!term || !*term) return "cannot use the terminal: TERM is not set";
+    std::string name = std::string("\"") + term + "\"";
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return "cannot use the terminal type " + name;
     std::string missing;

@@ -36,7 +36,9 @@ static int escape_delay_ms = escape_delay_default_ms;
 void terminal_start_input() {
     const char* term = std::getenv("TERM");
     keyboard.utf8 = terminal_utf8;
-    keyboard.rxvt = term && std::strncmp(term, "rxvt", 4) == 0;
+    // rxvt and the Linux console send Shift-F1 and Shift-F2 as F11 and F12, so that their
+    // F13 is Shift-F3; other terminals' F13 is Shift-F1.
+    keyboard.rxvt = term && (std::strncmp(term, "rxvt", 4) == 0 || std::strncmp(term, "linux", 5) == 0);
     keyboard.named = terminal_named_keys();
     escape_delay_ms = escape_delay_default_ms;
     if (const char* delay = std::getenv("ESCDELAY")) {

@@ -106,8 +106,8 @@ sequence_key tilde_key(int number, bool rxvt) {
             k.function = i + 1;
             return k;
         }
-    // The keys beyond: on the VT220 and the Linux console F13-F20 (Shift-F1 to Shift-F8);
-    // rxvt counts Shift-F1 and Shift-F2 as F11 and F12, so its 25 is Shift-F3.
+    // The keys beyond: on the VT220 F13-F20 (Shift-F1 to Shift-F8); rxvt and the Linux
+    // console count Shift-F1 and Shift-F2 as F11 and F12, so their 25 is Shift-F3.
     static const int shifted_numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
     for (int i = 0; i < 8; ++i)
         if (shifted_numbers[i] == number) {

@@ -9,6 +9,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,11 @@ constexpr std::size_t title_max = 200;
 
 // Whether a title was sent, so that giving the terminal back can take it away.
 static bool title_shown = false;
+
+// The bytes that take the title away, ready for a fatal signal's handler (which may only
+// make system calls); none while no title is shown or when they do not fit.
+static char hide_bytes[32];
+static volatile std::sig_atomic_t hide_length = 0;
 
 static const char* capability(const char* name) {
     char* text = tigetstr(name);
@@ -61,6 +67,13 @@ static std::string title_text(const std::string& title) {
     return text;
 }
 
+// What takes the title away: the status line's disable string, else an empty title.
+static std::string hide_sequence() {
+    const char* disable = capability("dsl");
+    if (tigetflag("hs") > 0 && disable) return disable;
+    return xterm_title() ? "\033]2;\007" : "";
+}
+
 void terminal_show_title() {
     if (!terminal_taken_over()) return;
     const std::string& title = con_current_title();
@@ -77,6 +90,12 @@ void terminal_show_title() {
     }
     send(bytes);
     title_shown = true;
+    const std::string hide = hide_sequence();
+    hide_length = 0;
+    if (hide.size() <= sizeof hide_bytes) {
+        std::memcpy(hide_bytes, hide.data(), hide.size());
+        hide_length = static_cast<std::sig_atomic_t>(hide.size());
+    }
 }
 
 void terminal_set_title(const std::string&) { terminal_show_title(); }
@@ -85,10 +104,15 @@ void terminal_set_title(const std::string&) { terminal_show_title(); }
 // for the window does not stay after it.
 void terminal_hide_title() {
     if (!title_shown || !terminal_taken_over()) return;
-    const char* disable = capability("dsl");
-    if (tigetflag("hs") > 0 && disable)
-        send(disable);
-    else if (xterm_title())
-        send("\033]2;\007");
+    hide_length = 0;
+    send(hide_sequence());
     title_shown = false;
+}
+
+void terminal_hide_title_at_signal() {
+    const std::sig_atomic_t length = hide_length;
+    if (length <= 0) return;
+    ssize_t ignored = write(STDOUT_FILENO, hide_bytes, static_cast<std::size_t>(length));
+    (void)ignored;
+    hide_length = 0;
 }

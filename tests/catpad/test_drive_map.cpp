@@ -64,4 +64,39 @@ TEST(DiskSetInATerminal, F12ChangesTheDiskAtTheFilePrompt) {
     EXPECT_TRUE(tmux_wait_for_title(run, "A: CATONE (1 of 2)")) << tmux_title(run);
 }
 
+// F12 in every kind of terminal: read as the one key whatever TERM says, taken by the
+// disk change and never typed into the file name (a name with "[24~" in it would not be
+// found); the catalog lies on the second disk only.
+TEST(DiskSetInATerminal, F12ChangesTheDiskInEveryKindOfTerminal) {
+    struct kind {
+        const char* term;
+        const char* lang;
+    };
+    for (const kind& k : {kind{"xterm-256color", "C.UTF-8"}, kind{"vt100", "C"}, kind{"vt220", "POSIX"},
+                          kind{"linux", "C"}, kind{"rxvt", "C.UTF-8"}, kind{"screen", "C"}}) {
+        SCOPED_TRACE(k.term);
+        scratch_dir scratch;
+        for (const char* disk : {"ONE", "TWO"}) {
+            std::filesystem::create_directories(scratch.at(std::string("disks/") + disk));
+            write_file(scratch.at(std::string("disks/") + disk + "/.volume-label"), std::string("CAT") + disk + "\n");
+        }
+        write_file(scratch.at("disks/TWO/GATE150.CAT"), read_file(source_path("examples/GATE150.CAT")));
+        tmux_options options;
+        options.dir = scratch.path.string();
+        options.term = k.term;
+        options.env = {{"TALVEX_DRIVES", "A=" + scratch.at("disks") + "/*"}, {"LANG", k.lang}};
+        tmux_run run = tmux_start({bin_path("catpad")}, options);
+        ASSERT_TRUE(tmux_wait_for_text(run, "File Name:")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_text(run, "a:\\gate");
+        tmux_send_keys(run, {"F12"});
+        tmux_send_text(run, "150.cat");
+        tmux_send_keys(run, {"Enter"});
+        EXPECT_TRUE(tmux_wait_for_text(run, "Catalog:  GATE VALVES 150")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_keys(run, {"C-c"});
+        ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_exit_status(run), 0);
+        EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+    }
+}
+
 }  // namespace

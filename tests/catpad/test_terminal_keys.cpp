@@ -173,6 +173,29 @@ TEST_F(TerminalKeys, KeysTheEntryLacks) {
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
 }
 
+// The Linux console sends Shift-F3 as its F13 (Shift-F1 and Shift-F2 are its F11 and
+// F12): under TERM=linux that is the backward find.
+TEST_F(TerminalKeys, LinuxConsoleShiftF3FindsBackwards) {
+    tmux_options options;
+    options.dir = dir.path.string();
+    options.term = "linux";
+    tmux_run run = tmux_start({bin_path("catpad")}, options);
+    ASSERT_TRUE(tmux_wait_for_text(run, "File Name:")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "gate150.cat");
+    tmux_send_keys(run, {"Enter"});
+    ASSERT_TRUE(tmux_wait_for_text(run, ":Change Field")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "\x1b[25~");
+    ASSERT_TRUE(tmux_wait_for_text(run, "Find: ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "valve 1");
+    tmux_send_keys(run, {"Enter"});
+    ASSERT_TRUE(wait_for_line(run, "(GV18 ")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"C-q"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "without saving")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"y", "y"});
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+}
+
 TEST_F(TerminalKeys, UndoRedoAndLeaveWithoutSaving) {
     write_file(dir.at("GATE150.BAK"), "an older backup\r\n");
     tmux_run run = open();

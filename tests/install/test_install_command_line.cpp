@@ -25,7 +25,8 @@ TEST(InstallCommandLine, HelpShowsTheUsageTextAndTheDriveMapping) {
                         0), 0u) << out;
     for (const std::string& shown : {std::string("TALVEX_DRIVES=") + drives, std::string(".volume-label"),
                                      std::string("TVXDISK1 TVXDISK2 TVXDISK3 SPECS CATALOG1 CATALOG2"),
-                                     std::string("F12"), std::string("--version")})
+                                     std::string("F12"), std::string("--version"),
+                                     std::string("130 when Ctrl-C ends the run")})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
     EXPECT_EQ(out.find("\n  C: is "), std::string::npos) << "C: is mapped\n" << out;
     EXPECT_EQ(out.find('\r'), std::string::npos);

@@ -9,6 +9,7 @@
 #include "tmux.h"
 #include "required_tool.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -104,6 +105,48 @@ TEST_F(DiskSet, F12InATerminalSetsTheTitle) {
     ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_exit_status(run), 0);
     EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+}
+
+// The title names no disk once the installer has ended, also in terminals that keep no
+// stack of titles to bring the old one back from (rxvt, screen).
+TEST_F(DiskSet, TheTitleGoesWhenTheInstallerEnds) {
+    for (const char* term : {"xterm-256color", "rxvt", "screen"}) {
+        SCOPED_TRACE(term);
+        tmux_options options;
+        options.dir = scratch.path.string();
+        options.term = term;
+        options.env = {{"TALVEX_DRIVES", "A=" + disks_dir + "/*;C=" + c_dir}};
+        tmux_run run = tmux_start({bin_path("install")}, options);
+        WAIT_FOR(run, "Type one of the letters listed:");
+        tmux_send_keys(run, {"F12"});
+        EXPECT_TRUE(tmux_wait_for_title(run, "A: CATALOG2 (2 of 6)")) << tmux_title(run);
+        tmux_send_text(run, "Q");
+        ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_exit_status(run), 0);
+        EXPECT_EQ(tmux_title(run).find("CATALOG2"), std::string::npos) << tmux_title(run);
+    }
+}
+
+// The same when SIGTERM ends the installer.
+TEST_F(DiskSet, TheTitleGoesWhenTheInstallerIsTerminated) {
+    for (const char* term : {"rxvt", "screen"}) {
+        SCOPED_TRACE(term);
+        tmux_options options;
+        options.dir = scratch.path.string();
+        options.term = term;
+        options.env = {{"TALVEX_DRIVES", "A=" + disks_dir + "/*;C=" + c_dir}};
+        tmux_run run = tmux_start({bin_path("install")}, options);
+        WAIT_FOR(run, "Type one of the letters listed:");
+        tmux_send_keys(run, {"F12"});
+        EXPECT_TRUE(tmux_wait_for_title(run, "A: CATALOG2 (2 of 6)")) << tmux_title(run);
+        const int pid = tmux_program_pid(run);
+        ASSERT_GT(pid, 1);
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_exit_status(run), 128 + SIGTERM);
+        EXPECT_EQ(tmux_title(run).find("CATALOG2"), std::string::npos) << tmux_title(run);
+        EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+    }
 }
 
 namespace {

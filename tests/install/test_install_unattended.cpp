@@ -11,6 +11,7 @@
 #include "tmux.h"
 
 #include <filesystem>
+#include <csignal>
 #include <regex>
 #include <sys/stat.h>
 
@@ -278,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "--dir takes a directory of 1 to 31 characters, as in --dir \\TALVEX"},
         argument_case{"DirEmpty", {"--options", "A", "--dir=", "A:", "C:"},
                       "--dir takes a directory of 1 to 31 characters, as in --dir \\TALVEX"},
+        argument_case{"DirWithADrive", {"--options", "A", "--dir", "C:\\TVX", "A:", "C:"},
+                      "--dir takes a directory without a drive letter, as in --dir \\TALVEX"},
         argument_case{"OneDrive", {"--options", "A", "A:"}, "give the source drive and the destination drive, as in A: C:"},
         argument_case{"ThreeDrives", {"--options", "A", "A:", "C:", "D:"},
                       "give the source drive and the destination drive, as in A: C:"},
@@ -382,4 +385,53 @@ TEST_F(Unattended, AnInterruptedRunLeavesNothingHalfCopied) {
     for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
         EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
     EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+}
+
+// SIGTERM or SIGHUP in the middle of a large copy, with no TERM at all and standard input
+// and output on files: the temporary copy is removed, the file that stood under the name
+// stays whole and the program dies of the signal.
+TEST_F(Unattended, ATermOrHangUpSignalLeavesNothingHalfCopied) {
+    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
+    {
+        std::FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source, std::uintmax_t{2} << 30);  // sparse: quick to make and to read
+    }
+    fs::create_directories(c_dir + "/SPECS");
+    for (const char* sig : {"TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
+        const std::string script =
+            "env -u TERM TALVEX_DRIVES=" + shell_quote(std::getenv("TALVEX_DRIVES")) + " " +
+            shell_quote(bin_path("install")) + " --options B --overwrite A: C: <in >out 2>err & pid=$!\n"
+            "for i in $(seq 1000); do ls -A " + shell_quote(c_dir + "/SPECS") +
+            " | grep -q '^\\.' && break; sleep 0.01; done\n"
+            "kill -" + sig + " $pid; wait $pid; echo $? >status\n";
+        write_file(scratch.at("in"), "");
+        ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+        const int expected = 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGHUP);
+        EXPECT_EQ(read_file(scratch.at("status")), std::to_string(expected) + "\n") << read_file(scratch.at("err"));
+        for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
+            EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
+        EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
+        EXPECT_EQ(read_file(scratch.at("out")).find('\033'), std::string::npos);
+    }
+}
+
+// In a locale that writes a decimal comma, the summary still gives its time with a point,
+// as the README and scripts that read it expect. The locale is made for the test.
+TEST_F(Unattended, TheSummaryWritesItsTimeWithAPointInAnyLocale) {
+    const std::string locales = scratch.at("locales");
+    fs::create_directories(locales);
+    ASSERT_EQ(run_command("localedef -i de_DE -f UTF-8 " + shell_quote(locales + "/de_DE.UTF-8"), "/"), 0);
+    const std::string in_locale = "env LOCPATH=" + shell_quote(locales) + " LC_ALL=de_DE.UTF-8 ";
+    std::string comma;
+    ASSERT_EQ(run_command(in_locale + "/usr/bin/printf %.2f 0.5", "/", &comma), 0);
+    ASSERT_EQ(comma, "0,50") << "the locale made writes no decimal comma";
+    std::string stdout_text, stderr_text;
+    EXPECT_EQ(run_binary("--options C A: C:", stdout_text, stderr_text, in_locale), 0) << stderr_text;
+    const std::vector<std::string> lines = lines_of(stdout_text);
+    ASSERT_FALSE(lines.empty());
+    expect_summary(lines.back(), expected_install('C').size(), bytes_of(expected_install('C')));
 }

@@ -108,8 +108,8 @@ const key_case sequence_cases[] = {
     {"AltF10Xterm", esc + "[21;3~", ext(scan_alt_f1 + 9)},
     {"ShiftF12Xterm", esc + "[24;2~", ext(scan_shift_f11 + 1)},
     {"CtrlF11Xterm", esc + "[23;5~", ext(scan_ctrl_f11)},
-    {"ShiftF1Linux", esc + "[25~", ext(scan_shift_f1)},
-    {"ShiftF8Linux", esc + "[34~", ext(scan_shift_f1 + 7)},
+    {"ShiftF1Vt220", esc + "[25~", ext(scan_shift_f1)},
+    {"ShiftF8Vt220", esc + "[34~", ext(scan_shift_f1 + 7)},
     {"CtrlF3Rxvt", esc + "[13^", ext(scan_ctrl_f1 + 2)},
     {"ShiftTab", esc + "[Z", ext(scan_back_tab)},
     // The keypad in application mode gives its characters.
@@ -158,13 +158,13 @@ TEST(TerminalSequences, StartOfASequenceWaitsForMore) {
     EXPECT_EQ(lone.key, key_esc);
 }
 
-TEST(TerminalSequences, RxvtCountsTheShiftedFunctionKeysFromF3) {
+TEST(TerminalSequences, RxvtAndTheLinuxConsoleCountTheShiftedFunctionKeysFromF3) {
     terminal_keyboard rxvt;
     rxvt.rxvt = true;
     EXPECT_EQ(keys_of(esc + "[25~", rxvt), ext(scan_shift_f3));
     EXPECT_EQ(keys_of(esc + "[34~", rxvt), ext(scan_shift_f1 + 9));
     EXPECT_EQ(keys_of(esc + "[23$", rxvt), ext(scan_shift_f11));
-    EXPECT_EQ(keys_of(esc + "[25~"), ext(scan_shift_f1));  // the Linux console and VT220
+    EXPECT_EQ(keys_of(esc + "[25~"), ext(scan_shift_f1));  // VT220
 }
 
 TEST(TerminalSequences, PlainLocaleTakesBytesAsLatin1) {

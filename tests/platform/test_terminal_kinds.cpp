@@ -474,7 +474,7 @@ TEST(TerminalSizes, ABusyProgramShowsTheMessageAndComesBack) {
 
 TEST(TerminalRefused, WithoutCursorAddressingOrClearing) {
     struct refusal {
-        const char* term;
+        const char* term;  // null: TERM not set at all
         const char* message;
     };
     const refusal refusals[] = {
@@ -482,15 +482,17 @@ TEST(TerminalRefused, WithoutCursorAddressingOrClearing) {
                  "clearing (clear)"},
         {"talvex-noclear", "console_probe: cannot use the terminal type \"talvex-noclear\": it has no clearing (clear)"},
         {"no-such-terminal", "console_probe: cannot use the terminal type \"no-such-terminal\""},
+        {nullptr, "console_probe: cannot use the terminal: TERM is not set"},
     };
     for (const refusal& r : refusals) {
-        SCOPED_TRACE(r.term);
+        SCOPED_TRACE(r.term ? r.term : "(unset)");
         scratch_dir dir;
         tmux_options o;
         o.dir = dir.path.string();
-        o.term = r.term;
+        if (r.term) o.term = r.term;
         o.env = {{"TERMINFO", own_terminfo(dir)}};
-        tmux_run run = tmux_start({"sh", "-c", probe() + " screen 2>err"}, o);
+        const std::string unset = r.term ? "" : "unset TERM; ";
+        tmux_run run = tmux_start({"sh", "-c", unset + probe() + " screen 2>err"}, o);
         ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
         EXPECT_EQ(tmux_exit_status(run), 1);
         EXPECT_EQ(read_file(dir.at("err")), std::string(r.message) + "\n");
