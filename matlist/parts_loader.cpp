@@ -173,6 +173,7 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     // A record that fills half the window gets a window twice as large.
     std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
     while (carried > capacity / 2) capacity *= 2;
+    if (capacity > max_record_text) throw std::length_error("record too long");
     if (capacity > next.capacity) {
         next.data.reset(new char[capacity]);
         next.capacity = capacity;
@@ -204,6 +205,7 @@ static void add_batch(const text_batch& batch) {
 
 void load_parts_from_text(std::string_view text) {
     clear_parts();
+    if (text.size() > max_record_text) throw std::length_error("text too long");
     parts.reserve(expected_rows(text));
     const bool has_nul = text.find('\0') != std::string_view::npos;
     std::vector<raw_record> records;

@@ -85,7 +85,7 @@ static bool field(reading& r, text_field f) {
         if (bytes > 0) h = hash_tail(h, w);
         end = pos;
     }
-    r.rec.text[f] = raw_field{r.pos, end - r.pos, hash_end(h, end - r.pos)};
+    r.rec.text[f] = raw_field{std::uint32_t(r.pos), std::uint32_t(end - r.pos), hash_end(h, end - r.pos)};
     if (end > r.pos) ++r.rec.stored;
     r.pos = end;
     return true;
