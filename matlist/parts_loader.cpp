@@ -206,7 +206,7 @@ static void add_batch(const text_batch& batch) {
 void load_parts_from_text(std::string_view text) {
     clear_parts();
     if (text.size() > max_record_text) throw std::length_error("text too long");
-    parts.reserve(expected_rows(text));
+    reserve_rows_in(parts, expected_rows(text));
     const bool has_nul = text.find('\0') != std::string_view::npos;
     std::vector<raw_record> records;
     read_records(text, 0, true, records);
@@ -219,7 +219,7 @@ static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
     if (parts.empty() || text_read == 0) return;
     std::uint64_t rows = file_size / text_read * parts.size() + file_size % text_read * parts.size() / text_read;
     rows += rows / 32 + 64;
-    parts.reserve(std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
+    reserve_rows_in(parts, std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
 }
 
 /* ---- Reading the file ---- */

@@ -1,8 +1,11 @@
 // The parts table's state and the tables of distinct texts.
 #include "parts_table.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 const text_field_info text_fields[text_field_count] = {
     {"class_code", class_code_capacity}, {"text_a", text_a_capacity},       {"sort_key", sort_key_capacity},
@@ -24,6 +27,21 @@ void clear_parts() {
     part_order = std::vector<std::uint32_t>();
     for (text_table& t : field_texts) t = text_table{};
     shop_seen = field_seen = false;
+}
+
+// Tables at least this large are given large pages where the system has them.
+constexpr std::size_t large_table_bytes = std::size_t(8) << 20;
+constexpr std::uintptr_t large_page_bytes = std::uintptr_t(2) << 20;
+
+void reserve_rows_in(std::vector<part_row>& rows, std::size_t n) {
+    rows.reserve(n);
+    const std::size_t bytes = rows.capacity() * sizeof(part_row);
+    if (bytes < large_table_bytes) return;
+    // Only the whole large pages inside the table; a system without them ignores the advice.
+    const auto start = reinterpret_cast<std::uintptr_t>(rows.data());
+    const std::uintptr_t from = (start + large_page_bytes - 1) & ~(large_page_bytes - 1);
+    const std::uintptr_t to = (start + bytes) & ~(large_page_bytes - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 std::uint32_t text_hash(std::string_view text) {

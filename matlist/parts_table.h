@@ -85,6 +85,10 @@ extern char mode;
 
 // Empties the text tables and the table.
 void clear_parts();
+// Room for n rows in rows, which hold fewer. A large table gets large pages where the
+// system gives them on request: a fault for each small page of tens of megabytes costs
+// more than the rows' filling.
+void reserve_rows_in(std::vector<part_row>& rows, std::size_t n);
 // The id of text among the texts of field, adding it when new.
 std::uint32_t intern_text(text_field field, std::string_view text);
 // The same, given text_hash(text).
