@@ -116,6 +116,20 @@ void put_number_line(list_sink& sink, std::int64_t value) {
     took(sink, most, std::size_t(end - line));
 }
 
+// The decimal digits of 0 to 99, two to a number.
+struct digit_pair_table {
+    char pair[100][2];
+};
+static constexpr digit_pair_table make_digit_pairs() {
+    digit_pair_table t{};
+    for (int i = 0; i < 100; ++i) {
+        t.pair[i][0] = char('0' + i / 10);
+        t.pair[i][1] = char('0' + i % 10);
+    }
+    return t;
+}
+static constexpr digit_pair_table digit_pairs = make_digit_pairs();
+
 // "%f" of a 32-bit real below 2^40 in magnitude, exactly as printf rounds it (to
 // nearest, ties to even, on the exact binary value): the value times 10^6 is the
 // float's mantissa times 10^6 times a power of two, which fits in 64 bits. False for
@@ -150,21 +164,33 @@ static bool put_fixed6_float(list_sink& sink, float f) {
             if (rest > half || (rest == half && (micros & 1))) ++micros;
         }
     }
-    std::uint64_t whole = micros / 1000000, fraction = micros % 1000000;
+    std::uint64_t whole = micros / 1000000;
+    std::uint32_t fraction = std::uint32_t(micros % 1000000);
     std::size_t whole_digits = 1;
     for (std::uint64_t w = whole; w >= 10; w /= 10) ++whole_digits;
     const std::size_t length = std::size_t(negative) + whole_digits + 1 + 6 + 2;
-    constexpr std::size_t most = 1 + 13 + 1 + 6 + 2;  // the whole part is below 2^40 / 10^6 * 10^6
+    constexpr std::size_t most = 1 + 13 + 1 + 6 + 2;  // the whole part is below 2^40
     char* line = room(sink, most);
     char* p = line + length;
     *--p = '\n';
     *--p = '\r';
-    for (int k = 0; k < 6; ++k, fraction /= 10) *--p = char('0' + fraction % 10);
+    // Two digits at a time.
+    p -= 6;
+    std::memcpy(p, digit_pairs.pair[fraction / 10000], 2);
+    std::memcpy(p + 2, digit_pairs.pair[fraction / 100 % 100], 2);
+    std::memcpy(p + 4, digit_pairs.pair[fraction % 100], 2);
     *--p = '.';
-    do {
-        *--p = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    while (whole >= 100) {
+        p -= 2;
+        std::memcpy(p, digit_pairs.pair[whole % 100], 2);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, digit_pairs.pair[whole], 2);
+    } else {
+        *--p = char('0' + whole);
+    }
     if (negative) *--p = '-';
     took(sink, most, length);
     return true;
