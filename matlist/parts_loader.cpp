@@ -87,7 +87,7 @@ static std::string_view field_text(std::string_view text, const raw_field& raw, 
              std::to_string(capacity) + " characters, cut");
         length = capacity;
     }
-    return text.substr(raw.offset, length);
+    return std::string_view(text.data() + raw.offset, length);
 }
 
 // Adds the record to the table, with its warnings.

@@ -72,38 +72,11 @@ static void grow(text_table& t) {
     t.slots.swap(slots);
 }
 
-// Whether the n bytes at a and b are equal. Texts are short, and comparing them here
-// in words (overlapping at the end) costs less than a call of memcmp.
-static bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-        std::uint64_t x, y;
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            if (x != y) return false;
-        }
-        std::memcpy(&x, a + n - 8, 8);
-        std::memcpy(&y, b + n - 8, 8);
-        return x == y;
-    }
-    if (n >= 4) {
-        std::uint32_t x1, y1, x2, y2;
-        std::memcpy(&x1, a, 4);
-        std::memcpy(&y1, b, 4);
-        std::memcpy(&x2, a + n - 4, 4);
-        std::memcpy(&y2, b + n - 4, 4);
-        return x1 == y1 && x2 == y2;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 std::uint32_t intern_text(text_field field, std::string_view text) {
     return intern_hashed_text(field, text, text_hash(text));
 }
 
-std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
+std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
     text_table& t = field_texts[field];
     if ((t.spans.size() + 1) * 2 > t.slots.size()) grow(t);
     std::size_t mask = t.slots.size() - 1;
