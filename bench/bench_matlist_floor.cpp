@@ -1,9 +1,11 @@
 // The floor under matlist's time: the least that any program making the two lists
 // from parts.txt has to do. It reads parts.txt of the current directory whole, splits
 // it into pieces at the vertical bars and the line ends (CR LF or LF), and writes as
-// many bytes as it is told to quant.in and mark.in, taken from the file's text, each
-// file as matlist writes it: under a temporary name beside it, forced onto the
-// disk when it replaces a file, then renamed into place.
+// many bytes as it is told to quant.in and mark.in, taken from the file's text, the
+// two files replaced as matlist replaces them: each under a locked temporary name
+// beside it, both forced onto the disk, both final names checked (immutable and
+// append-only flags), a second name linked to the old quant.in, both renamed into
+// place, the second name removed and the folder forced onto the disk.
 //   bench_matlist_floor QUANT_BYTES MARK_BYTES
 // Plain POSIX calls throughout, so that nothing of matlist's own is measured.
 #include <cerrno>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,16 +71,21 @@ static std::size_t split(const char* data, std::size_t size, std::size_t& total)
 }
 
 // Writes `bytes` bytes of the file's text, from `next` on (round again at its end), to
-// `name` in pieces of 64 KB, as matlist replaces a file. The file is left closed under
-// its temporary name; `temp` tells it.
+// a new locked temporary beside `name` in pieces of 64 KB, forced onto the disk. The
+// file is left closed under its temporary name (`temp`), its lock held (`lock`).
 static void write_bytes(const char* name, std::size_t bytes, const char* data, std::size_t size, std::size_t& next,
-                        std::string& temp) {
+                        std::string& temp, int& lock) {
     std::string tmpl = std::string(".floor-") + name + "-XXXXXX";
     std::vector<char> path(tmpl.begin(), tmpl.end());
     path.push_back('\0');
     int fd = mkstemp(path.data());
     if (fd < 0) die(name);
     temp = path.data();
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) die(name);
+    lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) die(name);
+    struct stat old {};
+    if (lstat(name, &old) == 0) fchmod(fd, old.st_mode & 07777);
     std::vector<char> buffer(write_piece, 'x');
     for (std::size_t left = bytes; left > 0;) {
         std::size_t n = std::min(left, write_piece);
@@ -93,10 +103,26 @@ static void write_bytes(const char* name, std::size_t bytes, const char* data, s
         }
         left -= n;
     }
-    // As matlist does: forced onto the disk only when it replaces a file.
-    struct stat st {};
-    if (lstat(name, &st) == 0 && fsync(fd) != 0) die(name);
+    if (fsync(fd) != 0) die(name);
     if (close(fd) != 0) die(name);
+}
+
+// Whether the immutable or append-only flag stands on the file or folder at path.
+static bool flags_refuse(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool refuse = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    close(fd);
+    return refuse;
+}
+
+// Whether the entry at name can be renamed over.
+static void check_replaceable(const char* name) {
+    struct stat st {}, dir {};
+    if (lstat(name, &st) != 0) return;
+    if (S_ISDIR(st.st_mode) || stat(".", &dir) != 0) die(name);
+    if ((S_ISREG(st.st_mode) && flags_refuse(name)) || flags_refuse(".")) die(name);
 }
 
 int main(int argc, char** argv) {
@@ -111,11 +137,31 @@ int main(int argc, char** argv) {
     const std::size_t pieces = split(data, size, total);
     std::size_t next = 0;
     std::string quant_temp, mark_temp;
-    // Both written before either is renamed, as matlist does.
-    write_bytes("quant.in", quant_bytes, data, size, next, quant_temp);
-    write_bytes("mark.in", mark_bytes, data, size, next, mark_temp);
+    int quant_lock = -1, mark_lock = -1;
+    // Both written and forced to disk before either is renamed, as matlist does.
+    write_bytes("quant.in", quant_bytes, data, size, next, quant_temp, quant_lock);
+    write_bytes("mark.in", mark_bytes, data, size, next, mark_temp, mark_lock);
+    check_replaceable("quant.in");
+    check_replaceable("mark.in");
+    // A second name of the old quant.in, locked, so that it could be put back were the
+    // second rename to fail.
+    std::string kept;
+    int kept_lock = open("quant.in", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (kept_lock >= 0) {
+        if (flock(kept_lock, LOCK_EX | LOCK_NB) != 0) die("quant.in");
+        kept = ".floor-quant.in-old";
+        unlink(kept.c_str());
+        if (link("quant.in", kept.c_str()) != 0) die("quant.in");
+    }
     if (std::rename(quant_temp.c_str(), "quant.in") != 0) die("quant.in");
+    close(quant_lock);
     if (std::rename(mark_temp.c_str(), "mark.in") != 0) die("mark.in");
+    close(mark_lock);
+    if (!kept.empty()) unlink(kept.c_str());
+    if (kept_lock >= 0) close(kept_lock);
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || fsync(dir) != 0) die(".");
+    close(dir);
     std::free(data);
     // Standard output is the benchmark's bin: the split's count keeps the split alive.
     std::printf("%zu pieces, %zu bytes\n", pieces, total);

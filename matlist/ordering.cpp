@@ -237,8 +237,8 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
 // written, would wait for every row in turn.
 static void apply_order(const std::vector<std::uint32_t>& order, bool two_threads) {
     std::vector<part_row> ordered;
+    reserve_rows_in(ordered, order.size());
     if (!two_threads) {
-        ordered.reserve(order.size());
         for (std::uint32_t from : order) ordered.push_back(parts[from]);
     } else {
         ordered.resize(order.size());

@@ -87,7 +87,7 @@ static std::string_view field_text(std::string_view text, const raw_field& raw, 
              std::to_string(capacity) + " characters, cut");
         length = capacity;
     }
-    return text.substr(raw.offset, length);
+    return std::string_view(text.data() + raw.offset, length);
 }
 
 // Adds the record to the table, with its warnings.
@@ -169,6 +169,7 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     // A record that fills half the window gets a window twice as large.
     std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
     while (carried > capacity / 2) capacity *= 2;
+    if (capacity > max_record_text) throw std::length_error("record too long");
     if (capacity > next.capacity) {
         next.data.reset(new char[capacity]);
         next.capacity = capacity;
@@ -200,7 +201,8 @@ static void add_batch(const text_batch& batch) {
 
 void load_parts_from_text(std::string_view text) {
     clear_parts();
-    parts.reserve(expected_rows(text));
+    if (text.size() > max_record_text) throw std::length_error("text too long");
+    reserve_rows_in(parts, expected_rows(text));
     const bool has_nul = text.find('\0') != std::string_view::npos;
     std::vector<raw_record> records;
     read_records(text, 0, true, records);
@@ -213,7 +215,7 @@ static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
     if (parts.empty() || text_read == 0) return;
     std::uint64_t rows = file_size / text_read * parts.size() + file_size % text_read * parts.size() / text_read;
     rows += rows / 32 + 64;
-    parts.reserve(std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
+    reserve_rows_in(parts, std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
 }
 
 /* ---- Reading the file ---- */

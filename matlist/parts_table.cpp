@@ -1,8 +1,11 @@
 // The parts table's state and the tables of distinct texts.
 #include "parts_table.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 const text_field_info text_fields[text_field_count] = {
     {"class_code", class_code_capacity}, {"text_a", text_a_capacity},       {"sort_key", sort_key_capacity},
@@ -21,6 +24,21 @@ void clear_parts() {
     parts = std::vector<part_row>();
     part_order = std::vector<std::uint32_t>();
     for (text_table& t : field_texts) t = text_table{};
+}
+
+// Tables at least this large are given large pages where the system has them.
+constexpr std::size_t large_table_bytes = std::size_t(8) << 20;
+constexpr std::uintptr_t large_page_bytes = std::uintptr_t(2) << 20;
+
+void reserve_rows_in(std::vector<part_row>& rows, std::size_t n) {
+    rows.reserve(n);
+    const std::size_t bytes = rows.capacity() * sizeof(part_row);
+    if (bytes < large_table_bytes) return;
+    // Only the whole large pages inside the table; a system without them ignores the advice.
+    const auto start = reinterpret_cast<std::uintptr_t>(rows.data());
+    const std::uintptr_t from = (start + large_page_bytes - 1) & ~(large_page_bytes - 1);
+    const std::uintptr_t to = (start + bytes) & ~(large_page_bytes - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 std::uint32_t text_hash(std::string_view text) {
@@ -51,38 +69,11 @@ static void grow(text_table& t) {
     t.slots.swap(slots);
 }
 
-// Whether the n bytes at a and b are equal. Texts are short, and comparing them here
-// in words (overlapping at the end) costs less than a call of memcmp.
-static bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-        std::uint64_t x, y;
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            if (x != y) return false;
-        }
-        std::memcpy(&x, a + n - 8, 8);
-        std::memcpy(&y, b + n - 8, 8);
-        return x == y;
-    }
-    if (n >= 4) {
-        std::uint32_t x1, y1, x2, y2;
-        std::memcpy(&x1, a, 4);
-        std::memcpy(&y1, b, 4);
-        std::memcpy(&x2, a + n - 4, 4);
-        std::memcpy(&y2, b + n - 4, 4);
-        return x1 == y1 && x2 == y2;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 std::uint32_t intern_text(text_field field, std::string_view text) {
     return intern_hashed_text(field, text, text_hash(text));
 }
 
-std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
+std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
     text_table& t = field_texts[field];
     if ((t.spans.size() + 1) * 2 > t.slots.size()) grow(t);
     std::size_t mask = t.slots.size() - 1;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,10 +83,16 @@ extern char mode;
 
 // Empties the text tables and the table.
 void clear_parts();
+// Room for n rows in rows, which hold fewer. A large table gets large pages where the
+// system gives them on request: a fault for each small page of tens of megabytes costs
+// more than the rows' filling.
+void reserve_rows_in(std::vector<part_row>& rows, std::size_t n);
 // The id of text among the texts of field, adding it when new.
 std::uint32_t intern_text(text_field field, std::string_view text);
 // The same, given text_hash(text).
-std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
+inline std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
+// The same, out of line: also adds the text, growing the table as it needs.
+std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
 
 // A quick hash of a short text, eight bytes at a time: from hash_start, hash_word for each
 // whole eight bytes in turn (read as a little-endian number), hash_tail for the one to
@@ -112,3 +119,48 @@ inline std::string_view text_by_id(text_field field, std::uint32_t id) {
     return std::string_view(t.store.data() + s.offset, s.length);
 }
 inline std::string_view text_of(const part_row& row, text_field field) { return text_by_id(field, row.text[field]); }
+
+// Whether the n bytes at a and b are equal. Texts are short, and comparing them here
+// in words (overlapping at the end) costs less than a call of memcmp.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x, y;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        std::uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, a, 4);
+        std::memcpy(&y1, b, 4);
+        std::memcpy(&x2, a + n - 4, 4);
+        std::memcpy(&y2, b + n - 4, 4);
+        return x1 == y1 && x2 == y2;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// A text already in the table is found here, in the caller: nearly every text of a
+// long file is one seen before, and the lookup costs less than a call.
+inline std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
+    const text_table& t = field_texts[field];
+    if (!t.slots.empty()) {
+        const std::size_t mask = t.slots.size() - 1;
+        for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+            const text_slot slot = t.slots[h];
+            if (slot.id == no_text_id) break;
+            if (slot.hash != hash) continue;
+            const text_span& s = t.spans[slot.id];
+            if (s.length == text.size() && same_bytes(t.store.data() + s.offset, text.data(), text.size()))
+                return slot.id;
+        }
+    }
+    return add_hashed_text(field, text, hash);
+}

@@ -24,18 +24,26 @@ static bool stop(reading& r, read_status status) {
     return false;
 }
 
-static void skip_white(reading& r) {
-    while (r.pos < r.text.size() && is_white(r.text[r.pos])) ++r.pos;
+// The place of the first character from pos on that is not blank (or the end).
+static std::size_t past_white(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && is_white(text[pos])) ++pos;
+    return pos;
 }
 
-// %Ns: skips blanks, then takes up to width non-blank characters (discarded).
+static void skip_white(reading& r) { r.pos = past_white(r.text, r.pos); }
+
+// %Ns: skips blanks, then takes up to width non-blank characters (discarded). The place
+// is kept in a local while the characters are looked at.
 static bool token(reading& r, std::size_t width) {
-    skip_white(r);
-    if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
+    const std::size_t n = r.text.size();
+    std::size_t pos = past_white(r.text, r.pos);
+    r.pos = pos;
+    if (pos == n) return stop(r, read_status::cut_short);
     // The first character is not blank; the rest are taken up to a blank or the width.
-    const std::size_t end = std::min(r.pos + width, r.text.size());
-    ++r.pos;
-    while (r.pos < end && !is_white(r.text[r.pos])) ++r.pos;
+    const std::size_t end = std::min(pos + width, n);
+    ++pos;
+    while (pos < end && !is_white(r.text[pos])) ++pos;
+    r.pos = pos;
     ++r.rec.stored;
     return true;
 }
@@ -85,7 +93,7 @@ static bool field(reading& r, text_field f) {
         if (bytes > 0) h = hash_tail(h, w);
         end = pos;
     }
-    r.rec.text[f] = raw_field{r.pos, end - r.pos, hash_end(h, end - r.pos)};
+    r.rec.text[f] = raw_field{std::uint32_t(r.pos), std::uint32_t(end - r.pos), hash_end(h, end - r.pos)};
     if (end > r.pos) ++r.rec.stored;
     r.pos = end;
     return true;

@@ -12,12 +12,15 @@
 #include <string_view>
 
 // A text field as read: where it starts and how many characters the conversion took
-// (up to the next vertical bar, without any limit).
+// (up to the next vertical bar, without any limit). In 32 bits each, so that the
+// records of a window of text take little room on their way to the table: a text read
+// in one piece is shorter than max_record_text.
 struct raw_field {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
     std::uint32_t hash = empty_text_hash;  // text_hash of the field's text as read
 };
+constexpr std::size_t max_record_text = UINT32_MAX;
 
 enum class read_status {
     end_of_input,  // nothing but blanks was left: no record
@@ -37,7 +40,8 @@ struct raw_record {
     std::size_t stop_offset = 0;  // for mismatch and cut_short: where the read stopped
 };
 
-// Reads one record from text starting at pos. Pre: pos <= text.size(). Always makes
+// Reads one record from text starting at pos. Pre: pos <= text.size() and
+// text.size() <= max_record_text. Always makes
 // progress: next > pos unless the status is end_of_input.
 raw_record read_record(std::string_view text, std::size_t pos);
 // The same into rec, which it sets whole: no record is copied.

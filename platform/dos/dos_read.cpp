@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
@@ -35,12 +36,24 @@ static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std
     while (in < end) {
         // Eight bytes at a time while no CR is among them: lines are short, and a search
         // and a move for each line would cost more than the copy. The word is loaded
-        // before it is stored, and out never passes in, so no byte is lost.
+        // before it is stored, and out never passes in, so no byte is lost. The bytes
+        // before a CR go on from the word already loaded.
         while (end - in >= 8) {
             std::uint64_t w;
             std::memcpy(&w, in, 8);
             const std::uint64_t x = w ^ crs;  // a zero byte where a CR stands
-            if ((x - ones) & ~x & highs) break;
+            const std::uint64_t found = (x - ones) & ~x & highs;
+            if (found) {
+                // The lowest flagged byte is a CR (flags above it may be false ones);
+                // where the lowest byte comes first in memory, the bytes before it are
+                // those below it.
+                if constexpr (std::endian::native == std::endian::little) {
+                    const int before = std::countr_zero(found) / 8;
+                    for (int k = 0; k < before; ++k, w >>= 8) *out++ = char(w & 0xFF);
+                    in += before;
+                }
+                break;
+            }
             std::memcpy(out, &w, 8);
             in += 8;
             out += 8;

@@ -3,9 +3,11 @@
 #include "leading_number.h"
 #include "length_mark_text.h"
 #include "list_sink.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +160,43 @@ TEST(ListSink, NumbersAsPrintfWritesThem) {
         want += buf;
     }
     EXPECT_EQ(sink.buffer, want);
+}
+
+// A sink with a file stages its lines and hands them on in pieces: the file gets what a
+// sink in memory keeps, for lines of every length around the staging's room (texts
+// longer than it included), with line feeds inside, numbers and reals, over many pieces.
+TEST(ListSink, AFileGetsWhatMemoryKeeps) {
+    scratch_dir dir;
+    cwd_guard in_dir(dir.path);
+    dos_replace file;
+    std::string error;
+    ASSERT_TRUE(dos_replace_begin("lines.out", file, error)) << error;
+    list_sink to_file, in_memory;
+    to_file.file = &file;
+    std::mt19937 rng(11);
+    std::string text;
+    for (int k = 0; k < 20000; ++k) {
+        text.assign(std::size_t(rng() % 600), 'a');
+        for (char& c : text) c = char('a' + rng() % 26);
+        if (k % 7 == 0 && !text.empty()) text[rng() % text.size()] = '\n';
+        const std::int64_t number = std::int64_t(rng()) - (std::int64_t(1) << 31);
+        const float real = float(int(rng() % 2000001) - 1000000) / 64.0f;
+        for (list_sink* sink : {&to_file, &in_memory}) {
+            if (text.find('\n') != std::string::npos)
+                put_line(*sink, text);
+            else
+                put_plain_line(*sink, text);
+            put_number_line(*sink, number);
+            put_real_line(*sink, real);
+        }
+    }
+    ASSERT_GT(in_memory.buffer.size(), std::size_t(1) << 20);
+    ASSERT_TRUE(flush_sink(to_file));
+    ASSERT_TRUE(dos_replace_commit(file, error)) << error;
+    const std::string written = read_file(dir.at("lines.out"));
+    ASSERT_EQ(written.size(), in_memory.buffer.size());
+    const auto differ = std::mismatch(written.begin(), written.end(), in_memory.buffer.begin());
+    EXPECT_TRUE(differ.first == written.end()) << "first difference at byte " << (differ.first - written.begin());
 }
 
 TEST(ListSink, LineBreaksInsideATextGoOutAsCrLf) {
