@@ -50,12 +50,9 @@ std::string home_directory() {
     return "";
 }
 
-// Every entry of the variable, in order; empty entries left out.
-std::vector<map_entry> read_map() {
+// Every entry of the map text, in order; empty entries left out.
+std::vector<map_entry> parse_map(const std::string& text) {
     std::vector<map_entry> entries;
-    const char* map = std::getenv("TALVEX_DRIVES");
-    if (!map) return entries;
-    const std::string text = map;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(';', start);
@@ -73,6 +70,27 @@ std::vector<map_entry> read_map() {
         entries.push_back(entry);
     }
     return entries;
+}
+
+// The entries of TALVEX_DRIVES as it stands now. The variable is read at every call (a
+// program may change it), but parsed only when its text differs from the last one's:
+// each file a program opens asks for its drive.
+const std::vector<map_entry>& read_map() {
+    static bool had_map = false;
+    static std::string last_text;
+    static std::vector<map_entry> last_entries;
+    const char* map = std::getenv("TALVEX_DRIVES");
+    if (!map) {
+        had_map = false;
+        last_entries.clear();
+        return last_entries;
+    }
+    if (!had_map || last_text != map) {
+        last_text = map;
+        last_entries = parse_map(last_text);
+        had_map = true;
+    }
+    return last_entries;
 }
 
 // "dir/" and "dir" are the same disk; "/" stays "/".

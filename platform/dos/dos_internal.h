@@ -7,6 +7,7 @@
 #include "dosfs.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Both separate the components of a DOS name.
@@ -26,6 +27,12 @@ struct dos_location {
     std::string image;               // host path of the image file (when on an image)
     std::vector<std::string> parts;  // components from the image's root (when on an image)
     bool drive_root = false;         // the name is the root of a drive given by its letter
+    // What stood under host when it was resolved (host only), so that a caller about to
+    // write there need not look again: when final_known, final_exists tells whether an
+    // entry stands there and final_stat (not following a link) what it is.
+    bool final_known = false;
+    bool final_exists = false;
+    struct stat final_stat {};
 };
 
 // Resolves a DOS name (drive map, separators, letter case); false when its drive does
@@ -51,8 +58,10 @@ std::string dos_host_parent(const std::string& host);
 // The case-blind match of `given` among the entries of host directory dir ("" is the
 // current directory): among several, the upper-case one, else the first in name order;
 // false when nothing matches. The directory's listing is kept between calls and follows
-// every change made to it, so that many lookups in one directory read it once.
-bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found);
+// every change made to it, so that many lookups in one directory read it once. dir_st,
+// when given, is the directory's status just taken by the caller (it is not taken again).
+bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found,
+                       const struct stat* dir_st = nullptr);
 
 /* ---- Faults ---- */
 

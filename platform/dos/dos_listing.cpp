@@ -174,10 +174,13 @@ std::string best_match(std::vector<std::string> matches) {
 
 }  // namespace
 
-bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found) {
+bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found,
+                       const struct stat* dir_st) {
     const std::string key = dir.empty() ? "." : dir;
     struct stat st {};
-    if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (dir_st) st = *dir_st;
+    else if (stat(key.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return false;
     const listing* l = notices_ready() ? listing_of(key, st) : nullptr;
     if (l) {
         auto it = l->names.find(dos_upper(given));

@@ -79,25 +79,34 @@ std::string dos_text_from_bytes(std::string_view bytes) {
 
 /* ---- Binary reads ---- */
 
-// Opens a host file for reading; only a regular file opens. The open itself never waits
-// (a named pipe with no writer would hold the program for ever); false with the reason.
-static std::FILE* open_regular(const std::string& host, std::string& error) {
+// Opens a host file for reading and gives its descriptor; only a regular file opens.
+// The open itself never waits (a named pipe with no writer would hold the program for
+// ever); -1 with the reason. A regular file's reads never wait, so O_NONBLOCK may stay:
+// it changes nothing.
+static int open_regular_fd(const std::string& host, std::string& error) {
     int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
-        return nullptr;
+        return -1;
     }
     struct stat st {};
     int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
-    std::FILE* f = nullptr;
-    if (reason == 0) {
-        // A regular file's reads never wait, so O_NONBLOCK may stay: it changes nothing.
-        f = fdopen(fd, "rb");
-        if (!f) reason = errno;
-    }
-    if (!f) {
+    if (reason != 0) {
         close(fd);
         error = std::strerror(reason);
+        return -1;
+    }
+    return fd;
+}
+
+// The same, as a stream; nullptr with the reason.
+static std::FILE* open_regular(const std::string& host, std::string& error) {
+    int fd = open_regular_fd(host, error);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        close(fd);
     }
     return f;
 }
@@ -117,12 +126,12 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
         reader.open = true;
         return true;
     }
-    std::FILE* f = open_regular(where.host, error);
-    if (!f) return false;
-    // Reads are buffered here, not by the stream: a 256-byte copy loop then costs one
-    // copy out of the buffer a call, without the stream's locking and layers.
+    const int fd = open_regular_fd(where.host, error);
+    if (fd < 0) return false;
+    // Reads are buffered here, with no stream: a 256-byte copy loop then costs one copy
+    // out of the buffer a call, without a stream's locking and layers.
     reader.stream_buffer = new char[read_buffer_size];
-    reader.file = f;
+    reader.fd = fd;
     reader.open = true;
     return true;
 }
@@ -147,7 +156,7 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
         if (reader.buffer_pos == reader.buffer_len && size - got >= read_buffer_size) {
             // A large read goes straight to the caller: the buffer would only add a copy.
             ssize_t r;
-            do r = ::read(fileno(reader.file), out + got, size - got);
+            do r = ::read(reader.fd, out + got, size - got);
             while (r < 0 && errno == EINTR);
             if (r < 0) {
                 reader.read_error = true;
@@ -159,7 +168,7 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
         }
         if (reader.buffer_pos == reader.buffer_len) {
             ssize_t r;
-            do r = ::read(fileno(reader.file), reader.stream_buffer, read_buffer_size);
+            do r = ::read(reader.fd, reader.stream_buffer, read_buffer_size);
             while (r < 0 && errno == EINTR);
             if (r < 0) {
                 reader.read_error = true;
@@ -181,7 +190,7 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
 }
 
 void dos_close_read(dos_reader& reader) {
-    if (reader.file) std::fclose(reader.file);
+    if (reader.fd >= 0) close(reader.fd);
     delete[] reader.stream_buffer;
     reader = dos_reader{};
 }
@@ -260,7 +269,7 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
     struct stat st {};
     if (reader.reader.from_image)
         reader.file_size = reader.reader.image_data.size();
-    else if (fstat(fileno(reader.reader.file), &st) == 0)
+    else if (fstat(reader.reader.fd, &st) == 0)
         reader.file_size = static_cast<std::uint64_t>(st.st_size);
     return true;
 }

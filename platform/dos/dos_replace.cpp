@@ -60,8 +60,9 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     dos_location where;
     if (!dos_locate_writable(name, where, error)) return false;
     out.final_path = where.host;
-    struct stat lst {};
-    bool exists = lstat(out.final_path.c_str(), &lst) == 0;
+    // The lookup has just looked at the final name; where it could not tell, it is looked at here.
+    struct stat lst = where.final_stat;
+    bool exists = where.final_known ? where.final_exists : lstat(out.final_path.c_str(), &lst) == 0;
     struct stat st = lst;
     if (exists && S_ISLNK(lst.st_mode)) {
         // Followed, a link to a file gives the file it names, and the link stays; else the
@@ -85,20 +86,17 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         error = std::strerror(EACCES);
         return false;
     }
+    // The replaced file's owner and permissions carry over (its temporary stays private
+    // until they are set); a new file (and one that replaces a link) is made with those
+    // of any created file.
+    const bool keeps_old = exists && S_ISREG(st.st_mode);
     int fd = -1;
-    if (!dos_make_temporary(dos_host_parent(out.final_path), out.temp_path, fd, out.lock_fd)) {
+    if (!dos_make_temporary(dos_host_parent(out.final_path), out.temp_path, fd, out.lock_fd,
+                            keeps_old ? private_mode : created_mode)) {
         error = std::strerror(errno);
         return false;
     }
-    // The replaced file's owner and permissions carry over; a new file (and one that
-    // replaces a link) gets those of any created file, not mkstemp's 0600.
-    if (exists && S_ISREG(st.st_mode)) {
-        keep_owner_and_mode(fd, st);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
+    if (keeps_old) keep_owner_and_mode(fd, st);
     out.file = fdopen(fd, "wb");
     if (!out.file) {
         error = std::strerror(errno);
@@ -153,19 +151,17 @@ static bool checked_sync(int fd) {
 
 // Flushes and closes the temporary file (its lock stays held); false (with the reason,
 // and the temporary file removed) when any write failed. When a file stands under the
-// final name, or when `force` asks for it, the new contents are forced onto the disk
+// final name (`replaces`, as the caller has just seen), the new contents are forced onto the disk
 // first, so that not even a power cut between the rename and the disk's own flush can
 // leave an empty or partial file in place of the good one. A file that replaces nothing
 // needs no such wait: without it, copying many small new files (an install) is not held
 // up by one disk flush per file.
-static bool replace_finish(dos_replace& out, std::string& error, bool force) {
+static bool replace_finish(dos_replace& out, std::string& error, bool replaces) {
     if (!out.file) {
         error = out.failed ? out.error : "file not open";
         dos_replace_abandon(out);
         return false;
     }
-    struct stat st {};
-    bool replaces = force || lstat(out.final_path.c_str(), &st) == 0;
     errno = 0;
     bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || checked_sync(fileno(out.file)));
     int saved = errno;
@@ -232,12 +228,12 @@ static int replace_refused(const std::string& path) {
     return 0;
 }
 
-// Pre: the temporary file is complete and closed. Renames it to the final name.
-static bool rename_into_place(dos_replace& out, std::string& error) {
+// Pre: the temporary file is complete and closed; now is what the caller has just seen
+// under the final name (nullptr: nothing). Renames the temporary to the final name.
+static bool rename_into_place(dos_replace& out, std::string& error, const struct stat* now) {
     // A directory put under the name since begin is not replaced (rename would refuse
     // anyway; the check gives the plain reason).
-    struct stat st {};
-    if (lstat(out.final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return commit_fail(out, error, EISDIR);
+    if (now && S_ISDIR(now->st_mode)) return commit_fail(out, error, EISDIR);
     if (!checked_rename(out.temp_path, out.final_path)) return commit_fail(out, error, errno);
     forget_temp(out.temp_path, out.lock_fd);
     return true;
@@ -340,7 +336,11 @@ bool dos_replace_sync(dos_replace& out) {
 /* ---- Committing ---- */
 
 bool dos_replace_commit(dos_replace& out, std::string& error) {
-    return replace_finish(out, error, false) && rename_into_place(out, error);
+    // One look at the final name serves both steps: whether the new contents must reach
+    // the disk first, and whether a directory now stands in the way.
+    struct stat now {};
+    const bool stands = out.file && lstat(out.final_path.c_str(), &now) == 0;
+    return replace_finish(out, error, stands) && rename_into_place(out, error, stands ? &now : nullptr);
 }
 
 // The backup's host path: backup_name, or beside the file a followed link names, under
@@ -385,7 +385,7 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     // A file that is its own backup (a name with the backup's extension) is replaced
     // and keeps no backup.
     bool same = backup == out.final_path || (had_file && had_backup && fin.st_dev == bak.st_dev && fin.st_ino == bak.st_ino);
-    if (!had_file || same) return rename_into_place(out, error);
+    if (!had_file || same) return rename_into_place(out, error, had_file ? &fin : nullptr);
     if (had_backup && S_ISDIR(bak.st_mode)) return commit_fail(out, error, EISDIR);
     for (const std::string* path : {&out.final_path, &backup})
         if (int refused = replace_refused(*path)) return commit_fail(out, error, refused);

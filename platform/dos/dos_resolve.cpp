@@ -21,16 +21,31 @@ static std::string join(const std::string& dir, const std::string& name) {
     return path;
 }
 
+// What a lookup of one component found out about the entry it names.
+struct component_status {
+    bool known = false;   // exists (and st) tell the truth about the name found
+    bool exists = false;
+    struct stat st {};
+};
+
 // The entry of host directory `dir` that DOS name `given` stands for: the exact name when
 // it exists, else the one entry equal to it with case ignored; among several, the one
 // in upper case, else the first in name order (the directory's kept listing answers
 // that). A name that matches nothing is kept as given (a name about to be created).
-// Returns false when nothing matched.
-static bool match_component(const std::string& dir, const std::string& given, std::string& found) {
+// Returns false when nothing matched. dir_st, when given, is dir's status already taken;
+// seen tells what was learnt of the entry found, so that it need not be looked at again.
+static bool match_component(const std::string& dir, const struct stat* dir_st, const std::string& given,
+                            std::string& found, component_status& seen) {
     found = given;
-    struct stat st {};
-    if (lstat(join(dir, given).c_str(), &st) == 0) return true;
-    return dos_listing_match(dir, given, found);
+    seen = component_status{};
+    if (lstat(join(dir, given).c_str(), &seen.st) == 0) {
+        seen.known = seen.exists = true;
+        return true;
+    }
+    const bool absent = errno == ENOENT;
+    if (dos_listing_match(dir, given, found, dir_st)) return true;
+    seen.known = absent;  // neither the name nor any other case of it stands there
+    return false;
 }
 
 /* ---- Names ---- */
@@ -83,13 +98,18 @@ bool dos_locate(const std::string& name, dos_location& where) {
     std::string rest = name;
     std::string base;  // host directory the components start from ("" = current directory)
     std::vector<std::string> parts;
+    // The status of the directory the next component is looked up in, while known: the
+    // drive's root, then each directory component that is not a link.
+    struct stat dir_st {};
+    bool dir_known = false;
     int drive = dos_drive_of(name);
     if (drive != 0) {
         if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
         rest = name.substr(2);
         // "X:NAME" is taken from the drive's root too: there is no current directory per drive.
         struct stat st {};
-        if (stat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const bool root_seen = stat(base.c_str(), &st) == 0;
+        if (root_seen && S_ISREG(st.st_mode)) {
             where.on_image = true;
             where.image = base;
             where.parts = image_components(split_components(rest));
@@ -99,18 +119,33 @@ bool dos_locate(const std::string& name, dos_location& where) {
         // As on DOS, ".." at a drive's root stays at the root: no name leaves its drive.
         parts = image_components(split_components(rest));
         where.drive_root = parts.empty();
+        if (root_seen && S_ISDIR(st.st_mode)) {
+            dir_st = st;
+            dir_known = true;
+        }
     } else {
         if (!rest.empty() && dos_is_separator(rest[0])) base.assign(1, '/');
         parts = split_components(rest);
     }
     std::string host = base;
     bool matching = true;  // stops at the first component that does not exist
+    component_status seen;
     for (const std::string& part : parts) {
         std::string found = part;
-        if (matching && part != "." && part != "..") matching = match_component(host, part, found);
+        seen = component_status{};
+        if (matching && part != "." && part != "..")
+            matching = match_component(host, dir_known ? &dir_st : nullptr, part, found, seen);
         host = join(host, found);
+        // A component that is no link names the directory its status tells of.
+        dir_known = seen.known && seen.exists && S_ISDIR(seen.st.st_mode);
+        if (dir_known) dir_st = seen.st;
     }
     where.host = host.empty() ? "." : host;
+    if (!parts.empty() && seen.known) {
+        where.final_known = true;
+        where.final_exists = seen.exists;
+        where.final_stat = seen.st;
+    }
     return true;
 }
 

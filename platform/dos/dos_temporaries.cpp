@@ -95,14 +95,14 @@ static void sweep_once(const std::string& dir) {
 
 /* ---- Making ---- */
 
-bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd) {
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd, mode_t mode) {
     sweep_once(dir);
     fd = lock_fd = -1;
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         // Noted before it is made, so that a signal that comes at any moment after finds it.
         path = random_name(dir);
         dos_note_temporary(path.c_str());
-        int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (made < 0) {
             int saved = errno;
             dos_forget_temporary(path.c_str());

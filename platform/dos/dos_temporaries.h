@@ -13,14 +13,21 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 /* ---- Making and removing ---- */
+
+// The permissions a temporary is made with: readable by its owner alone (it is to take
+// those of a file it replaces), or those of any created file (the umask applies).
+inline constexpr mode_t private_mode = 0600;
+inline constexpr mode_t created_mode = 0666;
 
 // Creates an empty temporary file in host directory dir, locked, noted, with its
 // descriptor in fd and a second descriptor that holds the lock in lock_fd (it stays
 // locked when fd is closed, until lock_fd is). False with errno set when none can be made.
 // The first call for a folder removes the stale temporaries in it.
-bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd);
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd,
+                        mode_t mode = private_mode);
 
 // Gives a new name of the temporary form, in host directory dir, to the existing file at
 // from (a hard link), locked (lock_fd) and noted. False with errno set when no link can

@@ -113,7 +113,7 @@ bool dos_free_space(int drive_no, std::uint64_t& bytes);
 
 // A file open for reading: a host file, or the contents of a file on an image.
 struct dos_reader {
-    std::FILE* file = nullptr;
+    int fd = -1;                    // the host file's descriptor, -1 when none is open
     char* stream_buffer = nullptr;  // bytes read ahead from the file, freed when it is closed
     std::size_t buffer_pos = 0;     // the next byte of stream_buffer to hand out
     std::size_t buffer_len = 0;     // the bytes stream_buffer holds

@@ -141,6 +141,32 @@ TEST_F(dos_test, ReplaceKeepsOwnerGroupAndMode) {
     }
 }
 
+// A new file takes the permissions any created file gets under the umask of the moment;
+// a replaced one keeps its own whatever the umask.
+TEST_F(dos_test, ReplaceGivesNewFilesTheUmasksPermissions) {
+    struct row {
+        mode_t mask;
+        mode_t made;
+    };
+    const row rows[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}, {0, 0666}};
+    make_file("OLD.CAT", "old");
+    ASSERT_EQ(chmod(at("OLD.CAT").c_str(), 0600), 0);
+    std::string error;
+    for (const row& r : rows) {
+        const std::string name = "NEW" + std::to_string(r.mask);
+        const mode_t saved = umask(r.mask);
+        const bool made = replace_with(name, "new", error);
+        const bool replaced = replace_with("OLD.CAT", "newer", error);
+        umask(saved);
+        ASSERT_TRUE(made && replaced) << error;
+        struct stat st {};
+        ASSERT_EQ(stat(at(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, r.made) << "umask " << r.mask;
+        ASSERT_EQ(stat(at("OLD.CAT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << r.mask;
+    }
+}
+
 // A user who may not give a file away still keeps its mode, and its group where the
 // user belongs to it.
 TEST(DosReplaceAsUser, KeepsModeAndGroupWhereItMay) {
