@@ -80,6 +80,9 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
                 quant.file = &quant_file;
                 no_mark.discard = true;
                 write_lists(quant, no_mark, people ? &people->rows : nullptr);
+                // The rows for people are whole now: their lists are made while the
+                // two files are finished and forced to the disk.
+                if (people) start_people_files(*people);
                 // Forced to the disk here, while mark.in may still be being written.
                 quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
             } catch (...) {
@@ -118,8 +121,8 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         dos_replace_abandon(mark_file);
         return false;
     }
-    // The lists for people are made while the two files go onto the disk.
-    if (people) start_people_files(*people);
+    // With one thread, the lists for people are made while the two files go onto the disk.
+    if (people && !two_threads) start_people_files(*people);
     // Both forced to disk and both names checked before either is renamed.
     int failed = 0;
     if (!dos_replace_commit_pair(quant_file, mark_file, reason, failed)) {

@@ -29,9 +29,10 @@ struct people_list_job {
     bool deferred = false;       // no thread could be had: written after quant.in and mark.in
 };
 
-// The lists of one run. The walk that writes quant.in gathers rows; once quant.in and
-// mark.in are written (not yet renamed) each list is made and written in a thread of
-// its own while they are put in place, and it is renamed into place only after them.
+// The lists of one run. The walk that writes quant.in gathers rows; once that walk is
+// done (quant.in and mark.in not yet forced to disk nor renamed) each list is made and
+// written in a thread of its own while they are finished and put in place, and it is
+// renamed into place only after them.
 struct people_writing {
     list_options options;
     people_rows rows;
@@ -54,8 +55,8 @@ struct people_writing {
 // Sets up for the options: rows to gather. Pre: the table is loaded and ordered.
 void begin_people_writing(people_writing& w, const list_options& options);
 
-// Starts making and writing the lists. Called by the list writer once quant.in and
-// mark.in are wholly written under their temporary names, before they are renamed.
+// Starts making and writing the lists. Called by the list writer once the rows are
+// gathered (by the thread that gathered them), before quant.in and mark.in are renamed.
 void start_people_files(people_writing& w);
 
 // Puts the lists in place when quant.in and mark.in are (lists_placed), else drops
