@@ -2,6 +2,7 @@
 // matlist --html to PDF on A4 and on Letter, and pdftotext shows that every row is on
 // a page, whole, with the column names at the top of every page.
 #include "people_jobs.h"
+#include "required_tool.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,10 @@ namespace fs = std::filesystem;
 
 bool have(const std::string& command) { return run_command("command -v " + command + " >/dev/null 2>&1", "/") == 0; }
 
-// The browser's command, installed from the distribution when it is missing; empty
-// (with the reason) where it cannot be had.
-std::string chromium(std::string& why) {
+// The browser's command (tools/setup-deps installs it); empty where there is none.
+std::string chromium() {
     for (const char* name : {"chromium", "chromium-browser"})
         if (have(name)) return name;
-    if (geteuid() != 0) {
-        why = "Chromium is not installed and only root can install it";
-        return "";
-    }
-    // One install at a time: the print tests run side by side.
-    std::string out;
-    run_command("flock /tmp/talvex-chromium-install.lock sh -c 'command -v chromium >/dev/null || { "
-                "export DEBIAN_FRONTEND=noninteractive; apt-get install -y -q chromium >/dev/null 2>&1 || "
-                "{ apt-get update -q && apt-get install -y -q chromium; } 2>&1 | tail -n 3; }'",
-                "/", &out, &out);
-    if (have("chromium")) return "chromium";
-    why = "Chromium cannot be installed here (apt-get install chromium): " + out;
     return "";
 }
 
@@ -120,9 +108,9 @@ class PrintedList : public testing::TestWithParam<const char*> {};
 
 // The example job fits on one page of either paper, and every row is on it.
 TEST_P(PrintedList, ExampleOnOnePage) {
-    std::string why, browser = chromium(why);
-    if (browser.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(have("pdftotext") && have("pdfinfo")) << "poppler-utils is not installed";
+    const std::string browser = chromium();
+    REQUIRE_TOOLS(!browser.empty(), "Chromium is");
+    REQUIRE_TOOLS(have("pdftotext") && have("pdfinfo"), "pdftotext and pdfinfo (poppler-utils) are");
     scratch_dir dir;
     fs::copy_file(source_path("examples/parts.txt"), dir.path / "parts.txt");
     ASSERT_EQ(run_matlist_in(dir, "I --csv list.csv --html list.html").status, 0);
@@ -146,9 +134,9 @@ TEST_P(PrintedList, ExampleOnOnePage) {
 // A list of many pages: the section and the column names head every page, and no
 // row is split between two pages.
 TEST_P(PrintedList, LongListOverPages) {
-    std::string why, browser = chromium(why);
-    if (browser.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(have("pdftotext") && have("pdfinfo")) << "poppler-utils is not installed";
+    const std::string browser = chromium();
+    REQUIRE_TOOLS(!browser.empty(), "Chromium is");
+    REQUIRE_TOOLS(have("pdftotext") && have("pdfinfo"), "pdftotext and pdfinfo (poppler-utils) are");
     scratch_dir dir;
     // Plain texts only, so that the CSV reads with a split; every other row is two
     // lines high, and would be split by a page break that falls in it.
