@@ -12,6 +12,11 @@ struct record_fields {
 };
 std::string record_line(const record_fields& r);
 
+// The seven parts of the worked example of the material list, in a file order that
+// the ordering has to put right: the shop parts of class 5, then the length items 120,
+// 120, 60, then the field parts.
+std::string worked_example_parts();
+
 struct list_output {
     std::string quant, mark;
 };

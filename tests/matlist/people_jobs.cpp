@@ -6,22 +6,6 @@
 #include <random>
 #include <set>
 
-std::string worked_example_parts() {
-    auto part = [](char category, std::string class_code, std::string measure, std::string description,
-                   std::string value) {
-        record_fields r;
-        r.category = category;
-        r.class_code = class_code;
-        r.measure = measure;
-        r.description = description;
-        r.value_1 = r.value_2 = value;
-        return record_line(r);
-    };
-    return part('F', "17", "30.5", "D2", "7") + part('S', "5", "(-)", "D1", "2") + part('S', "17", "120", "D2", "1") +
-           part('F', "5", "(-)", "D1", "4") + part('S', "5", "(-)", "D1", "6") + part('S', "17", "60", "D2", "3") +
-           part('S', "17", "120", "D2", "5");
-}
-
 std::string generated_parts(int n, unsigned seed) {
     struct item {
         const char* class_code;

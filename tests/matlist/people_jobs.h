@@ -2,13 +2,10 @@
 // generated job of any size, and a folder in which the real program runs.
 #pragma once
 
+#include "matlist_fixture.h"
 #include "scratch.h"
 
 #include <string>
-
-// The seven parts of the worked example of the material list, in a file order that
-// the ordering has to put right.
-std::string worked_example_parts();
 
 // A generated job of n parts: pipes of many lengths, fittings, shop and field parts,
 // with parts that are skipped, parts of neither category and a class code that follows

@@ -7,24 +7,6 @@
 
 namespace {
 
-// Seven parts, in a file order that the ordering has to put right: the shop parts of
-// class 5, then the length items 120, 120, 60, then the field parts.
-std::string worked_example() {
-    auto part = [](char category, std::string class_code, std::string measure, std::string description,
-                   std::string value) {
-        record_fields r;
-        r.category = category;
-        r.class_code = class_code;
-        r.measure = measure;
-        r.description = description;
-        r.value_1 = r.value_2 = value;
-        return record_line(r);
-    };
-    return part('F', "17", "30.5", "D2", "7") + part('S', "5", "(-)", "D1", "2") + part('S', "17", "120", "D2", "1") +
-           part('F', "5", "(-)", "D1", "4") + part('S', "5", "(-)", "D1", "6") + part('S', "17", "60", "D2", "3") +
-           part('S', "17", "120", "D2", "5");
-}
-
 struct run_result {
     int status;
     std::string quant, mark, err;
@@ -41,7 +23,7 @@ run_result run_matlist(const std::string& parts, const std::string& arg) {
 }
 
 TEST(WorkedExample, ModeI) {
-    run_result r = run_matlist(worked_example(), "I");
+    run_result r = run_matlist(worked_example_parts(), "I");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.quant,
@@ -64,7 +46,7 @@ TEST(WorkedExample, ModeI) {
 }
 
 TEST(WorkedExample, ModeT) {
-    run_result r = run_matlist(worked_example(), "T");
+    run_result r = run_matlist(worked_example_parts(), "T");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.quant,
@@ -88,7 +70,7 @@ TEST(WorkedExample, ModeT) {
 // The same records in memory, LF line ends, or one after another on a single line:
 // records are not tied to lines.
 TEST(WorkedExample, RecordsAreNotTiedToLines) {
-    std::string crlf = worked_example(), lf, one_line;
+    std::string crlf = worked_example_parts(), lf, one_line;
     for (char c : crlf)
         if (c != '\r') lf += c;
     for (char c : lf) one_line += c == '\n' ? ' ' : c;
