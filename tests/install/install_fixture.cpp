@@ -120,6 +120,17 @@ void install_fixture::insert(const std::string& label) {
     fs::create_directory_symlink(disks_dir + "/" + (label.empty() ? "EMPTY" : label), link);
 }
 
+void install_fixture::make_big_file() {
+    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
+    std::FILE* f = std::fopen(source.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    fs::resize_file(source, big_file_size);
+    fs::create_directories(c_dir + "/SPECS");
+    write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
+    insert("SPECS");
+}
+
 void install_fixture::start_script(const std::string& keys) {
     seen.clear();
     con_use_script(con_keys(keys), [this](std::size_t) {

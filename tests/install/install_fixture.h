@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,11 @@ struct install_fixture : ::testing::Test {
 
     // Points A: (and B:) at the disk of this label, or at an empty directory for "".
     void insert(const std::string& label);
+    // A large sparse file BIG.DAT on the SPECS disk (quick to make and to read), a
+    // version of it installed before under C:\SPECS, and the SPECS disk in the drive:
+    // a copy long enough to act on while it runs.
+    static constexpr std::uintmax_t big_file_size = std::uintmax_t{2} << 30;
+    void make_big_file();
     // Starts a scripted session whose hook logs prompts and answers disk requests.
     void start_script(const std::string& keys);
     // Runs install_main with these arguments and keys; returns the exit code, or -1

@@ -29,17 +29,8 @@ std::vector<std::string> temporaries(const std::string& dir) {
 
 TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
     const int sig = GetParam();
-    constexpr std::uintmax_t big = std::uintmax_t{2} << 30;
-    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
-    {
-        std::FILE* f = std::fopen(source.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fclose(f);
-        fs::resize_file(source, big);  // sparse: quick to make and to read
-    }
-    fs::create_directories(c_dir + "/SPECS");
-    write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
-    insert("SPECS");
+    make_big_file();
+    if (HasFatalFailure()) return;
 
     // The shell notes the pid that the installer then takes over.
     const std::string pid_file = scratch.at("install.pid");
@@ -75,7 +66,7 @@ TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
     EXPECT_EQ(tmux_exit_status(run), 128 + sig);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
     EXPECT_TRUE(temporaries(c_dir + "/SPECS").empty());
-    if (fs::file_size(c_dir + "/SPECS/BIG.DAT") != big) {
+    if (fs::file_size(c_dir + "/SPECS/BIG.DAT") != big_file_size) {
         EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
     }
 }

@@ -121,17 +121,8 @@ TEST_F(Terminal, OneArgumentPrintsTheUsageOnTheOrdinaryScreen) {
 // terminal comes back as it was, and the file that stood under the name is still whole
 // (or the new one is, had the copy finished first); no temporary file is left.
 TEST_F(Terminal, ABreakDuringACopyEndsCleanlyAndInstallsNoTruncatedFile) {
-    constexpr std::uintmax_t big = std::uintmax_t{2} << 30;
-    const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
-    {
-        std::FILE* f = std::fopen(source.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fclose(f);
-        fs::resize_file(source, big);  // sparse: quick to make and to read
-    }
-    fs::create_directories(c_dir + "/SPECS");
-    write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
-    insert("SPECS");
+    make_big_file();
+    if (HasFatalFailure()) return;
 
     tmux_run run = tmux_start({bin_path("install")}, options());
     WAIT_FOR(run, "Type one of the letters listed:");
@@ -171,7 +162,7 @@ TEST_F(Terminal, ABreakDuringACopyEndsCleanlyAndInstallsNoTruncatedFile) {
 
     EXPECT_TRUE(temp_files().empty());
     const auto size = fs::file_size(c_dir + "/SPECS/BIG.DAT");
-    if (size != big) {
+    if (size != big_file_size) {
         EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
     }
 }

@@ -22,19 +22,6 @@ struct TerminalKinds : install_fixture {
         return o;
     }
 
-    // A large sparse file on the SPECS disk, and a version of it installed before.
-    static constexpr std::uintmax_t big = std::uintmax_t{2} << 30;
-    void make_big_file() {
-        const std::string source = disks_dir + "/SPECS/SPECS/BIG.DAT";
-        std::FILE* f = std::fopen(source.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fclose(f);
-        fs::resize_file(source, big);
-        fs::create_directories(c_dir + "/SPECS");
-        write_file(c_dir + "/SPECS/BIG.DAT", "the version installed before");
-        insert("SPECS");
-    }
-
     std::vector<std::string> temp_files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(c_dir + "/SPECS"))
@@ -65,7 +52,7 @@ struct TerminalKinds : install_fixture {
     // The file installed before is whole, or the new one is (had the copy ended first).
     void expect_no_half_file() {
         EXPECT_TRUE(temp_files().empty());
-        if (fs::file_size(c_dir + "/SPECS/BIG.DAT") != big) {
+        if (fs::file_size(c_dir + "/SPECS/BIG.DAT") != big_file_size) {
             EXPECT_EQ(read_file(c_dir + "/SPECS/BIG.DAT"), "the version installed before");
         }
     }
