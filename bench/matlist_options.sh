@@ -23,8 +23,11 @@ variants=("I" "I --csv list.csv" "I --html list.html" "I --csv list.csv --html l
 "$bin/bench_matlist_generate" "$parts" 7 >"$work/parts.txt"
 
 # timed ARGS: "wall cpu" seconds of one run of matlist ARGS in $work (cpu: user + system).
+# The disk is given everything that earlier runs left to write first (the lists for
+# people are not waited for), so that no run pays for the one before it.
 timed() {
   local start end
+  sync
   start=$(date +%s%N)
   # shellcheck disable=SC2086
   (cd "$work" && /usr/bin/time -o "$work/time.txt" -f "%U %S" "$bin/matlist" $1 >/dev/null 2>"$work/err.txt") ||

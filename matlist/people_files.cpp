@@ -28,14 +28,17 @@ static std::string target_of(const std::string& name) {
 bool people_names_apart(const list_options& options, std::string& error) {
     const std::string* names[] = {&options.csv_name, &options.html_name};
     const char* const option_words[] = {"--csv", "--html"};
-    std::string targets[2];
+    const char* const own_names[] = {"parts.txt", "quant.in", "mark.in"};
+    std::string targets[2], own_targets[3];
     for (int k = 0; k < 2; ++k) {
         if (names[k]->empty()) continue;
         targets[k] = target_of(*names[k]);
         if (targets[k].empty()) continue;
-        for (const char* own : {"parts.txt", "quant.in", "mark.in"}) {
-            if (targets[k] == target_of(own)) {
-                error = std::string("matlist: ") + option_words[k] + " " + *names[k] + " would overwrite " + own;
+        for (int n = 0; n < 3; ++n) {
+            if (own_targets[n].empty()) own_targets[n] = target_of(own_names[n]);
+            if (targets[k] == own_targets[n]) {
+                error = std::string("matlist: ") + option_words[k] + " " + *names[k] + " would overwrite " +
+                        own_names[n];
                 return false;
             }
         }
@@ -97,6 +100,10 @@ static bool prepare_list(people_list_job& job, Make make) {
         return false;
     }
     if (!dos_replace_begin(job.name, job.file, job.reason)) return false;
+    // A list for people is made again from parts.txt by any run, and nothing else reads
+    // it: it is renamed into place without waiting for the disk, which would take longer
+    // than making it. quant.in and mark.in are still forced to the disk first.
+    job.file.forced = false;
     list_sink sink;
     sink.file = &job.file;
     make(sink);
@@ -139,15 +146,23 @@ void begin_people_writing(people_writing& w, const list_options& options) {
 }
 
 // Makes and writes one of the two lists, then puts it in place or drops it.
+// The totals are counted there too, by whichever list comes first, so that the thread
+// that starts the lists goes straight on to finish quant.in.
 static void run_list(people_writing& w, people_list_job& job) {
+    auto count = [&w] { std::call_once(w.totals_counted, [&w] { w.totals = count_totals(w.rows); }); };
     if (&job == &w.csv)
-        write_list(w, job, [&w](list_sink& sink) { write_csv_list(sink, w.rows, w.totals); });
+        write_list(w, job, [&](list_sink& sink) {
+            count();
+            write_csv_list(sink, w.rows, w.totals);
+        });
     else
-        write_list(w, job, [&w](list_sink& sink) { write_html_list(sink, w.rows, w.totals, w.facts); });
+        write_list(w, job, [&](list_sink& sink) {
+            count();
+            write_html_list(sink, w.rows, w.totals, w.facts);
+        });
 }
 
 void start_people_files(people_writing& w) {
-    w.totals = count_totals(w.rows);
     w.facts = page_facts();
     // Each list in a thread of its own: both only read the table, its texts and the
     // rows, and each writes a file of its own. Where no thread can be had, the list is

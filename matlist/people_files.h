@@ -36,7 +36,8 @@ struct people_list_job {
 struct people_writing {
     list_options options;
     people_rows rows;
-    people_totals totals;
+    people_totals totals;        // counted once, by the first list thread that needs them
+    std::once_flag totals_counted;
     html_page_facts facts;
     people_list_job csv, html;
     // Whether quant.in and mark.in are in place: 0 not yet known, 1 yes, -1 no. The

@@ -340,7 +340,7 @@ bool dos_replace_commit(dos_replace& out, std::string& error) {
     // the disk first, and whether a directory now stands in the way.
     struct stat now {};
     const bool stands = out.file && lstat(out.final_path.c_str(), &now) == 0;
-    return replace_finish(out, error, stands) && rename_into_place(out, error, stands ? &now : nullptr);
+    return replace_finish(out, error, stands && out.forced) && rename_into_place(out, error, stands ? &now : nullptr);
 }
 
 // The backup's host path: backup_name, or beside the file a followed link names, under

@@ -172,6 +172,11 @@ struct dos_replace {
     std::string final_path;  // host path the file gets at commit
     bool through_link = false;  // the name was a link to a file, which is the one replaced
     bool failed = false;     // a write failed; commit will refuse
+    // Whether commit forces the new contents onto the disk before they replace a file, so
+    // that a crash leaves the old or the new file. A file made again by every run (a
+    // report) may give that up: the rename alone still keeps every failure of the
+    // program from leaving half a file.
+    bool forced = true;
     std::string error;       // the first failure, in the system's words
 };
 
@@ -196,7 +201,7 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text);
 // failed, now or before.
 bool dos_replace_sync(dos_replace& out);
 // Flushes and closes; renames the temporary file to the final name. When it replaces a
-// file, the new contents are forced onto the disk before the rename.
+// file, the new contents are forced onto the disk before the rename (unless forced is off).
 bool dos_replace_commit(dos_replace& out, std::string& error);
 // The same, keeping the file that stood under the final name as backup_name. At every
 // moment the final name holds the old or the new file and the backup name a whole file:
