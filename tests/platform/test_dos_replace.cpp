@@ -408,3 +408,22 @@ TEST_F(dos_test, ReplaceSyncBeforeCommit) {
     EXPECT_EQ(read_file(at("FILE.DAT")), "new text");
     EXPECT_EQ(listing(scratch.path.string()), "FILE.DAT home");
 }
+
+// A replacing commit forces the new file to the disk first unless the writer gave that
+// up: with the forcing made to fail, only the unforced commit goes through.
+TEST_F(dos_test, ReplaceUnforcedSkipsTheDisk) {
+    for (bool forced : {true, false}) {
+        SCOPED_TRACE(forced ? "forced" : "unforced");
+        make_file("LIST.CSV", "old");
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(dos_replace_begin("LIST.CSV", out, error));
+        out.forced = forced;
+        ASSERT_TRUE(dos_replace_write(out, "new", 3));
+        dos_inject_fault(dos_fault::sync, 0);
+        EXPECT_EQ(dos_replace_commit(out, error), !forced) << error;
+        dos_clear_faults();
+        EXPECT_EQ(read_file(at("LIST.CSV")), forced ? "old" : "new");
+        EXPECT_EQ(listing(scratch.path.string()), "LIST.CSV home");
+    }
+}
