@@ -26,19 +26,20 @@ static void tell_texts() {
         zero_measure[id] = leading_integer(text_by_id(f_measure, std::uint32_t(id))) == 0;
 }
 
-// The next part after row i that is not skipped, or parts.size(). Skipped parts are
+// The next part after place i of the material order that is not skipped, or parts.size(). Skipped parts are
 // passed over in every comparison, so that a summed length is never lost behind one
 // and the FIELD heading follows the last shop line that is written.
 static std::size_t next_listed(std::size_t i) {
-    while (++i < parts.size() && skipped_row(parts[i])) {
+    while (++i < parts.size() && skipped_row(ordered_row(i))) {
     }
     return i;
 }
 
-// Whether row a's material line ends before row b (b = parts.size(): no next part).
+// Whether row a's material line ends before the row at place b (b = parts.size(): no
+// next part).
 static bool closes_line(const part_row& a, std::size_t b, bool with_measure) {
     if (b >= parts.size()) return true;
-    const part_row& next = parts[b];
+    const part_row& next = ordered_row(b);
     if (a.category != next.category) return true;
     for (int f = 0; f < text_field_count; ++f) {
         if (f == f_measure && !with_measure) continue;
@@ -129,7 +130,7 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
         ++mark_counter;
     else
         ++item_number;
-    if (shop_listed && field_listed && (next >= parts.size() || parts[next].category != row.category)) {
+    if (shop_listed && field_listed && (next >= parts.size() || ordered_row(next).category != row.category)) {
         field_heading(quant);
         if (people) people->section = 'F';
         length_section = shop_listed = field_listed = false;
@@ -158,7 +159,7 @@ void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
     length_section = false;
 
     for (std::size_t i = next_listed(std::size_t(-1)); i < parts.size(); ) {
-        const part_row& row = parts[i];
+        const part_row& row = ordered_row(i);
         std::size_t next = next_listed(i);
         if (length_row(row)) length_section = true;
         if (people) ++people->parts;  // every listed part belongs to the line being built

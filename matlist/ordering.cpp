@@ -231,25 +231,6 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
     for (std::size_t p = 0; p < n; ++p) order[p] = entries[p].index;
 }
 
-// Puts row order[p] at place p for every p. A gather into a new table: its reads are
-// independent of each other, so the memory system overlaps them, where following the
-// permutation's cycles in place, or reading the rows through the order as the list is
-// written, would wait for every row in turn.
-static void apply_order(const std::vector<std::uint32_t>& order, bool two_threads) {
-    std::vector<part_row> ordered;
-    reserve_rows_in(ordered, order.size());
-    if (!two_threads) {
-        for (std::uint32_t from : order) ordered.push_back(parts[from]);
-    } else {
-        ordered.resize(order.size());
-        run_halves(true, [&](int half) {
-            const auto [from, to] = half_of(order.size(), half);
-            for (std::size_t p = from; p < to; ++p) ordered[p] = parts[order[p]];
-        });
-    }
-    parts.swap(ordered);
-}
-
 // Fewer rows than this are ordered by one thread: a second one costs more to start
 // than it saves.
 constexpr std::size_t two_thread_rows = 50000;
@@ -268,6 +249,5 @@ void order_parts(bool two_threads) {
     const std::vector<char> categories = categories_of_rows();
     std::vector<std::uint32_t> order = after_category_pass(categories);
     sort_runs(order, categories, two_threads);
-    apply_order(order, two_threads);
     part_order.swap(order);
 }

@@ -1,8 +1,8 @@
 // Material order: shop before field material, then class code and six further keys.
 #pragma once
 
-// Puts the rows of the parts table into the order that the eight exchange passes give,
-// and sets part_order to the place in the file of each row as it now stands:
+// Sets part_order to the rows of the parts table (which stays in file order) in the
+// order that the eight exchange passes give:
 //   1 category (only an 'F' row before an 'S' row is exchanged), 2 class_code (numeric),
 //   3 sort_key, 4 text_a (numeric), 5 text_b, 6 description, 7 measure, 8 text_c
 // (text keys by unsigned character code), each pass exchanging neighbours only when

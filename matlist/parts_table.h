@@ -74,10 +74,20 @@ struct part_row {
 
 // The distinct texts of each field; filled by the loader.
 extern text_table field_texts[text_field_count];
-// The table: rows in file order after loading, in material order after order_parts.
+// The table: rows in file order.
 extern std::vector<part_row> parts;
-// Set by order_parts: for each row of the ordered table, its place in parts.txt (from 0).
+// Set by order_parts: the rows of the table in material order, by their place in it
+// (and in parts.txt, from 0).
 extern std::vector<std::uint32_t> part_order;
+
+// The row at place i of the material order. The order is read ahead of the walk, so the
+// row some places further on is asked of the memory before it is needed: the rows
+// stand scattered over the table and each would otherwise be waited for in turn.
+constexpr std::size_t row_lookahead = 16;
+inline const part_row& ordered_row(std::size_t i) {
+    if (i + row_lookahead < part_order.size()) __builtin_prefetch(&parts[part_order[i + row_lookahead]]);
+    return parts[part_order[i]];
+}
 // The first character of the command-line argument: 'I' or 'T'.
 extern char mode;
 

@@ -50,8 +50,9 @@ void write_csv_list(list_sink& out, const people_rows& rows, const people_totals
     out.buffer.reserve(people_piece + room.size());
 
     end_row(out, row_start, put(row_start, "section,item,quantity,size,description,length,inches,rating,material"));
-    for (const listed_line& line : rows.lines) {
-        const part_row& row = parts[line.row];
+    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
+        const listed_line& line = rows.lines[k];
+        const part_row& row = row_of_line(rows, k);
         char* at = put(row_start, section_name(line.section));
         *at++ = ',';
         at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);

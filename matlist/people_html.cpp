@@ -114,14 +114,15 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
     if (rows.lines.empty()) b += "<p>The list has no material lines.</p>\n";
 
     char section = 1;  // no section yet
-    for (const listed_line& line : rows.lines) {
+    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
+        const listed_line& line = rows.lines[k];
         if (line.section != section) {
             if (section != 1) b += "</tbody>\n</table>\n";
             section = line.section;
             begin_table(b, "list", 8, section_heading(section));
             b += list_columns;
         }
-        const part_row& row = parts[line.row];
+        const part_row& row = row_of_line(rows, k);
         char* at = put(row_start, "<tr><td>");
         at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
         at = put(at, "<td>");

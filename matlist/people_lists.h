@@ -43,3 +43,10 @@ inline void add_people_line(people_rows& rows, const part_row& row, std::int64_t
                           std::uint32_t(number), length, rows.section, letters, length_line});
     rows.parts = 0;
 }
+
+// The table row of line k, the row some lines further on asked of the memory meanwhile
+// (the rows stand scattered over the table, in file order).
+inline const part_row& row_of_line(const people_rows& rows, std::size_t k) {
+    if (k + row_lookahead < rows.lines.size()) __builtin_prefetch(&parts[rows.lines[k + row_lookahead].row]);
+    return parts[rows.lines[k].row];
+}

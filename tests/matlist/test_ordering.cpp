@@ -32,8 +32,9 @@ void expect_oracle_order(const std::string& parts_txt) {
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(part_order[i], expected[i])
                 << "row " << i << (two_threads ? " in two threads" : " in one thread") << " of\n" << parts_txt;
+        // The table itself stays in file order: the writers read it through the order.
         for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_EQ(std::memcmp(&parts[i], &loaded[expected[i]], sizeof(part_row)), 0) << "row " << i;
+            ASSERT_EQ(std::memcmp(&parts[i], &loaded[i], sizeof(part_row)), 0) << "row " << i;
     }
 }
 
@@ -48,7 +49,7 @@ std::vector<std::string> ordered_values(const std::vector<record_fields>& rows) 
     load_parts_from_text(dos_text_from_bytes(text));
     order_parts();
     std::vector<std::string> values;
-    for (const part_row& row : parts) values.push_back(std::to_string(int(row.mark_value_1)));
+    for (std::uint32_t i : part_order) values.push_back(std::to_string(int(parts[i].mark_value_1)));
     return values;
 }
 
