@@ -137,6 +137,24 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
     }
 }
 
+// The block of the line that row closes, with line 5 as the measure or as a length: in
+// mode T the length summed over the line, else the row's own.
+static void close_line(list_sink& quant, const part_row& row, bool summing) {
+    if (summing) {
+        float line_length = float(leading_real(text_of(row, f_measure)) + double(length_total));
+        put_block(quant, row, length_text(line_length));
+        tell_people(row, true, line_length);
+        length_total = 0;
+    } else if (length_section) {
+        float length = float(leading_real(text_of(row, f_measure)));
+        put_block(quant, row, length_text(length));
+        tell_people(row, true, length);
+    } else {
+        put_block(quant, row, text_of(row, f_measure));
+        tell_people(row, false, 0);
+    }
+}
+
 void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
     people = also;
     // The headings are for material that is listed: a category whose parts are all
@@ -163,37 +181,24 @@ void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
         std::size_t next = next_listed(i);
         if (length_row(row)) length_section = true;
         if (people) ++people->parts;  // every listed part belongs to the line being built
-        put_mark(mark, row);
-        put_real_line(mark, row.mark_value_1);
-        put_real_line(mark, row.mark_value_2);
+        if (!mark.discard) {
+            put_mark(mark, row);
+            put_real_line(mark, row.mark_value_1);
+            put_real_line(mark, row.mark_value_2);
+        }
 
         bool summing = mode == 'T' && length_section;
         bool closes = closes_line(row, next, !summing);
-        if (!summing) {
-            if (!closes) {
+        if (!closes) {
+            // The part joins the line being built.
+            if (!summing)
                 ++quantity;
-            } else {
-                if (length_section) {
-                    float length = float(leading_real(text_of(row, f_measure)));
-                    put_block(quant, row, length_text(length));
-                    tell_people(row, true, length);
-                } else {
-                    put_block(quant, row, text_of(row, f_measure));
-                    tell_people(row, false, 0);
-                }
-                end_block(quant, row, next);
-            }
+            else if (!quant.discard)
+                length_total = float(double(length_total) + leading_real(text_of(row, f_measure)));
         } else {
-            double length = leading_real(text_of(row, f_measure));
-            if (!closes) {
-                length_total = float(double(length_total) + length);
-            } else {
-                float line_length = float(length + double(length_total));
-                put_block(quant, row, length_text(line_length));
-                tell_people(row, true, line_length);
-                length_total = 0;
-                end_block(quant, row, next);
-            }
+            // A walk for mark.in alone needs only the numbers that end_block counts.
+            if (!quant.discard) close_line(quant, row, summing);
+            end_block(quant, row, next);
         }
         if (quant.failed || mark.failed) return;
         i = next;

@@ -97,10 +97,7 @@ static void add_part(std::string_view text, const raw_record& rec, bool has_nul,
     part_row row{};
     for (int f = 0; f < text_field_count; ++f) {
         const raw_field& raw = rec.text[f];
-        std::string_view cut = field_text(text, raw, f, part_number, has_nul);
-        // The reader hashed the text as it stands; a cut text is hashed anew.
-        row.text[f] = cut.size() == raw.length ? intern_hashed_text(text_field(f), cut, raw.hash)
-                                               : intern_text(text_field(f), cut);
+        row.text[f] = intern_text(text_field(f), field_text(text, raw, f, part_number, has_nul));
     }
     row.mark_value_1 = rec.mark_value_1;
     row.mark_value_2 = rec.mark_value_2;

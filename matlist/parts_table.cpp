@@ -41,23 +41,6 @@ void reserve_rows_in(std::vector<part_row>& rows, std::size_t n) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-std::uint32_t text_hash(std::string_view text) {
-    const char* p = text.data();
-    std::size_t n = text.size();
-    std::uint64_t h = hash_start;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = hash_word(h, w);
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-        h = hash_tail(h, w);
-    }
-    return hash_end(h, text.size());
-}
-
 static void grow(text_table& t) {
     std::vector<text_slot> slots(t.slots.empty() ? first_slots : t.slots.size() * 2, text_slot{no_text_id, 0});
     std::size_t mask = slots.size() - 1;
@@ -67,10 +50,6 @@ static void grow(text_table& t) {
         slots[h] = text_slot{id, t.hashes[id]};
     }
     t.slots.swap(slots);
-}
-
-std::uint32_t intern_text(text_field field, std::string_view text) {
-    return intern_hashed_text(field, text, text_hash(text));
 }
 
 std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {

@@ -98,7 +98,7 @@ void clear_parts();
 // more than the rows' filling.
 void reserve_rows_in(std::vector<part_row>& rows, std::size_t n);
 // The id of text among the texts of field, adding it when new.
-std::uint32_t intern_text(text_field field, std::string_view text);
+inline std::uint32_t intern_text(text_field field, std::string_view text);
 // The same, given text_hash(text).
 inline std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
 // The same, out of line: also adds the text, growing the table as it needs.
@@ -106,8 +106,7 @@ std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint
 
 // A quick hash of a short text, eight bytes at a time: from hash_start, hash_word for each
 // whole eight bytes in turn (read as a little-endian number), hash_tail for the one to
-// seven bytes left (zero-padded), then hash_end with the length. In these pieces so that
-// the record reader can hash a field while it looks for the bar that ends it.
+// seven bytes left (zero-padded), then hash_end with the length.
 constexpr std::uint64_t hash_start = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t hash_word(std::uint64_t h, std::uint64_t w) {
     h = (h ^ w) * 0xff51afd7ed558ccdull;
@@ -121,7 +120,34 @@ constexpr std::uint32_t hash_end(std::uint64_t h, std::size_t length) {
     return std::uint32_t(h ^ (h >> 32));
 }
 constexpr std::uint32_t empty_text_hash = hash_end(hash_start, 0);
-std::uint32_t text_hash(std::string_view text);
+
+// The n bytes at p (1 to 7) as a little-endian number, zero-padded; two loads that
+// overlap where n is 4 or more.
+inline std::uint64_t short_bytes(const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return std::uint64_t(a) | std::uint64_t(b) << (8 * (n - 4));
+    }
+    std::uint64_t w = static_cast<unsigned char>(p[0]);
+    if (n > 1) w |= std::uint64_t(static_cast<unsigned char>(p[1])) << 8;
+    if (n > 2) w |= std::uint64_t(static_cast<unsigned char>(p[2])) << 16;
+    return w;
+}
+
+inline std::uint32_t text_hash(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = hash_start;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = hash_word(h, w);
+    }
+    if (n > 0) h = hash_tail(h, short_bytes(p, n));
+    return hash_end(h, text.size());
+}
 
 inline std::string_view text_by_id(text_field field, std::uint32_t id) {
     const text_table& t = field_texts[field];
@@ -173,4 +199,8 @@ inline std::uint32_t intern_hashed_text(text_field field, std::string_view text,
         }
     }
     return add_hashed_text(field, text, hash);
+}
+
+inline std::uint32_t intern_text(text_field field, std::string_view text) {
+    return intern_hashed_text(field, text, text_hash(text));
 }

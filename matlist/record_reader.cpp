@@ -49,17 +49,16 @@ static bool token(reading& r, std::size_t width) {
 }
 
 // %[^|]: every character up to the next bar, blanks and line breaks included; an
-// empty field stores an empty text and does not count, and the read goes on. The
-// field's text is hashed in the same pass, for the tables of distinct texts.
+// empty field stores an empty text and does not count, and the read goes on.
 // Eight bytes at a time: fields are short, and a call of memchr for each would cost
-// more than the search.
+// more than the search. The text is hashed where the table takes it, on the other
+// side of the loading, so that the two sides share the work.
 static bool field(reading& r, text_field f) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
     const std::size_t n = r.text.size();
     if (r.pos == n) return stop(r, read_status::cut_short);
     const char* data = r.text.data();
     std::size_t pos = r.pos, end = n;
-    std::uint64_t h = hash_start;
     bool found_bar = false;
     if constexpr (std::endian::native == std::endian::little) {
         for (; pos + 8 <= n; pos += 8) {
@@ -69,31 +68,18 @@ static bool field(reading& r, text_field f) {
             const std::uint64_t found = (x - ones) & ~x & highs;
             if (found) {
                 // The lowest flagged byte is a bar (flags above it may be false ones).
-                const int before = std::countr_zero(found) / 8;
-                if (before > 0) h = hash_tail(h, w & ((std::uint64_t(1) << (8 * before)) - 1));
-                end = pos + std::size_t(before);
+                end = pos + std::size_t(std::countr_zero(found) / 8);
                 found_bar = true;
                 break;
             }
-            h = hash_word(h, w);
         }
     }
     if (!found_bar) {
         // The last bytes, one at a time.
-        std::uint64_t w = 0;
-        int bytes = 0;
-        for (; pos < n && data[pos] != '|'; ++pos) {
-            w |= std::uint64_t(static_cast<unsigned char>(data[pos])) << (8 * bytes);
-            if (++bytes == 8) {
-                h = hash_word(h, w);
-                w = 0;
-                bytes = 0;
-            }
-        }
-        if (bytes > 0) h = hash_tail(h, w);
+        while (pos < n && data[pos] != '|') ++pos;
         end = pos;
     }
-    r.rec.text[f] = raw_field{std::uint32_t(r.pos), std::uint32_t(end - r.pos), hash_end(h, end - r.pos)};
+    r.rec.text[f] = raw_field{std::uint32_t(r.pos), std::uint32_t(end - r.pos)};
     if (end > r.pos) ++r.rec.stored;
     r.pos = end;
     return true;

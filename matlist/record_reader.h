@@ -18,7 +18,6 @@
 struct raw_field {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
-    std::uint32_t hash = empty_text_hash;  // text_hash of the field's text as read
 };
 constexpr std::size_t max_record_text = UINT32_MAX;
 

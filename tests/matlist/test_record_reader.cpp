@@ -133,9 +133,9 @@ TEST(RecordReader, RealsAreRoundedOnceToSinglePrecision) {
 
 namespace {
 
-// The reader hashes each field as it finds its end; the hash must be the one the text
-// tables give the same text, or equal texts would be kept as different ones.
-TEST(RecordReader, FieldHashIsTheTextHash) {
+// Each field ends at the first bar after its start, wherever that bar stands among the
+// eight bytes the reader looks at in one go, and at the end of a text cut short.
+TEST(RecordReader, FieldsEndAtTheirBar) {
     std::mt19937 rng(18);
     for (int round = 0; round < 2000; ++round) {
         record_fields r;
@@ -157,8 +157,18 @@ TEST(RecordReader, FieldHashIsTheTextHash) {
         for (std::size_t cut : {line.size(), line.size() - 5, std::size_t(rng() % line.size())}) {
             std::string_view view(line.data(), cut);
             raw_record rec = read_record(view, 0);
-            for (const raw_field& f : rec.text)
-                ASSERT_EQ(f.hash, text_hash(view.substr(f.offset, f.length))) << line;
+            if (cut == line.size()) {
+                const std::string* expected[] = {&r.class_code, &r.text_a, &r.sort_key, &r.text_b,
+                                                 &r.group_key,  &r.measure, &r.text_c, &r.description};
+                for (int f = 0; f < text_field_count; ++f)
+                    ASSERT_EQ(view.substr(rec.text[f].offset, rec.text[f].length), *expected[f]) << line;
+            }
+            for (const raw_field& f : rec.text) {
+                if (f.length == 0) continue;
+                ASSERT_LE(f.offset + f.length, view.size()) << line;
+                ASSERT_EQ(view.substr(f.offset, f.length).find('|'), std::string_view::npos) << line;
+                ASSERT_TRUE(f.offset + f.length == view.size() || view[f.offset + f.length] == '|') << line;
+            }
         }
     }
 }
