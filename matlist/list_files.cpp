@@ -66,6 +66,8 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         error = failure(mark_name, reason);
         return false;
     }
+    // Both are large and made while the walks go on: the disk gets their data as it comes.
+    quant_file.early_writeback = mark_file.early_writeback = true;
     // Both temporaries written before either is renamed, so that a full disk stops
     // both and neither old file is replaced.
     bool quant_ok = false, mark_ok = false;

@@ -111,12 +111,28 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     return true;
 }
 
+// With early writeback, every piece this large is handed to the disk once written.
+constexpr std::uint64_t writeback_piece = 4 << 20;
+
+// Starts the disk writing what has been written since the last piece went, once that is
+// a piece; waits for nothing. A stream that cannot hand its bytes on keeps its error for
+// the next write or the commit to tell.
+static void start_writeback(dos_replace& out) {
+    if (out.written - out.written_back < writeback_piece) return;
+    if (std::fflush(out.file) != 0) return;
+    sync_file_range(fileno(out.file), off_t(out.written_back), off_t(out.written - out.written_back),
+                    SYNC_FILE_RANGE_WRITE);
+    out.written_back = out.written;
+}
+
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
     dos_poll_break();
     if (out.failed || !out.file) return false;
     if (size == 0) return true;
     if (dos_fault_strikes(dos_fault::write, size)) return replace_fail(out, ENOSPC);
     if (fwrite_unlocked(data, 1, size, out.file) != size) return replace_fail(out, errno ? errno : EIO);
+    out.written += size;
+    if (out.early_writeback) start_writeback(out);
     return true;
 }
 

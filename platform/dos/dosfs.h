@@ -177,6 +177,13 @@ struct dos_replace {
     // report) may give that up: the rename alone still keeps every failure of the
     // program from leaving half a file.
     bool forced = true;
+    // Whether the data goes to the disk a piece at a time as it is written, so that forcing
+    // the file to the disk at commit has little left to wait for: for a large file made
+    // while other work goes on. written counts the bytes written, written_back those
+    // handed to the disk.
+    bool early_writeback = false;
+    std::uint64_t written = 0;
+    std::uint64_t written_back = 0;
     std::string error;       // the first failure, in the system's words
 };
 
