@@ -149,9 +149,31 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
     }
 }
 
-// Fills batch next with the text that previous (null for the first) left unread and
-// the next piece of the file, and finds its records.
-static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
+// A piece of the text read ahead, with the text offsets of the CRs dropped from it.
+struct text_piece {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::vector<std::uint64_t> dropped;
+    bool last = false;    // the end of the text: size is 0
+    bool failed = false;  // the read failed; error tells why
+    std::string error;
+};
+
+// Reads the next piece of the file's text into piece.
+static void read_piece(dos_text_reader& reader, std::size_t piece_size, text_piece& piece) {
+    if (!piece.data) piece.data.reset(new char[piece_size]);
+    piece.dropped.clear();
+    errno = 0;
+    long got = dos_read_text(reader, piece.data.get(), piece_size, piece.dropped);
+    piece.failed = got < 0;
+    piece.error = piece.failed ? std::strerror(errno ? errno : EIO) : "";
+    piece.size = got < 0 ? 0 : std::size_t(got);
+    piece.last = got <= 0;
+}
+
+// Starts batch next with the text that previous (null for the first) left unread, with
+// room for at least room more bytes after it; returns the bytes carried over.
+static std::size_t carry_into(std::size_t piece_size, const text_batch* previous, text_batch& next, std::size_t room) {
     std::size_t carried = 0;
     next.records.clear();
     next.dropped.clear();
@@ -165,7 +187,7 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     }
     // A record that fills half the window gets a window twice as large.
     std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
-    while (carried > capacity / 2) capacity *= 2;
+    while (carried > capacity / 2 || carried + room > capacity) capacity *= 2;
     if (capacity > max_record_text) throw std::length_error("record too long");
     if (capacity > next.capacity) {
         next.data.reset(new char[capacity]);
@@ -173,6 +195,20 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     }
     if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->stop, carried);
     next.end = carried;
+    return carried;
+}
+
+// Finds the records of the batch's text, now whole.
+static void read_batch_records(text_batch& next) {
+    std::string_view text(next.data.get(), next.end);
+    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    next.stop = read_records(text, 0, next.last, next.records);
+}
+
+// Fills batch next with the text that previous (null for the first) left unread and
+// the next piece of the file, and finds its records.
+static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
+    const std::size_t carried = carry_into(piece_size, previous, next, smallest_piece);
     errno = 0;
     long got = dos_read_text(reader, next.data.get() + carried, next.capacity - carried, next.dropped);
     if (got < 0) {
@@ -182,9 +218,23 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     }
     next.end += std::size_t(got);
     next.last = got == 0;
-    std::string_view text(next.data.get(), next.end);
-    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
-    next.stop = read_records(text, 0, next.last, next.records);
+    read_batch_records(next);
+}
+
+// The same with a piece already read.
+static void fill_batch_from(const text_piece& piece, std::size_t piece_size, const text_batch* previous,
+                            text_batch& next) {
+    if (piece.failed) {
+        next.failed = next.last = true;
+        next.error = piece.error;
+        return;
+    }
+    const std::size_t carried = carry_into(piece_size, previous, next, piece.size);
+    if (piece.size > 0) std::memcpy(next.data.get() + carried, piece.data.get(), piece.size);
+    next.end += piece.size;
+    next.dropped.insert(next.dropped.end(), piece.dropped.begin(), piece.dropped.end());
+    next.last = piece.last;
+    read_batch_records(next);
 }
 
 static void add_batch(const text_batch& batch) {
@@ -217,28 +267,40 @@ static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
 
 /* ---- Reading the file ---- */
 
-// The two batches and the count of each side's work, shared between the threads.
+// With two threads the work is shared out so that neither side waits for the other:
+// the reading side finds the records of batch after batch, the loading side adds them
+// to the table and, meanwhile, reads the file's next piece of text for the reading side.
+
+// The two batches, the piece read ahead and the count of each side's work, shared
+// between the threads.
 struct batch_pair {
     text_batch batch[2];
+    text_piece piece;          // the loading side's while not piece_ready
     alignas(64) std::mutex lock;
     std::condition_variable changed;
     std::uint64_t filled = 0;  // batches filled by the reading side
     std::uint64_t added = 0;   // batches added to the table
+    bool piece_ready = false;  // piece holds the next piece of text, for the reading side
+    bool reading_done = false; // the reading side has stopped and takes no more pieces
     bool quit = false;         // the loading side has stopped: the reading side stops too
 };
 
 // The reading side in a thread of its own: batch k goes into place k % 2 once batch
-// k - 2, which held it, has been added.
-static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair) {
+// k - 2, which held it, has been added, with the piece the loading side read ahead.
+static void read_batches(std::size_t piece_size, batch_pair& pair) {
+    text_piece taken;
     for (std::uint64_t k = 0;; ++k) {
         {
             std::unique_lock<std::mutex> hold(pair.lock);
-            pair.changed.wait(hold, [&] { return pair.quit || pair.added + 1 >= k; });
-            if (pair.quit) return;
+            pair.changed.wait(hold, [&] { return pair.quit || (pair.added + 1 >= k && pair.piece_ready); });
+            if (pair.quit) break;
+            std::swap(taken, pair.piece);
+            pair.piece_ready = false;
         }
+        pair.changed.notify_all();
         text_batch& next = pair.batch[k % 2];
         try {
-            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
+            fill_batch_from(taken, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
         } catch (...) {
             next.fault = std::current_exception();
             next.failed = next.last = true;
@@ -249,8 +311,32 @@ static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_
             pair.filled = k + 1;
         }
         pair.changed.notify_all();
-        if (last) return;
+        if (last) break;
     }
+    {
+        std::lock_guard<std::mutex> hold(pair.lock);
+        pair.reading_done = true;
+    }
+    pair.changed.notify_all();
+}
+
+// The loading side's reading ahead: once the reading side has taken the last piece,
+// the next one; nothing after the end of the text or once the reading side has stopped.
+static void read_ahead(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair, bool& text_ended) {
+    if (text_ended) return;
+    {
+        std::unique_lock<std::mutex> hold(pair.lock);
+        pair.changed.wait(hold, [&] { return !pair.piece_ready || pair.reading_done; });
+        if (pair.reading_done) return;
+    }
+    // The piece is this side's until it is marked ready.
+    read_piece(reader, piece_size, pair.piece);
+    text_ended = pair.piece.last;
+    {
+        std::lock_guard<std::mutex> hold(pair.lock);
+        pair.piece_ready = true;
+    }
+    pair.changed.notify_all();
 }
 
 // Adds batch after batch as the reading side fills them; false (with the reason) when
@@ -273,10 +359,16 @@ static bool load_batches(dos_text_reader& reader, std::size_t piece_size, bool t
             reading.join();
         }
     } stop_on_return{pair, reading};
-    if (two_threads) reading = std::thread(read_batches, std::ref(reader), piece_size, std::ref(pair));
+    bool text_ended = false;
+    if (two_threads) {
+        read_ahead(reader, piece_size, pair, text_ended);
+        reading = std::thread(read_batches, piece_size, std::ref(pair));
+    }
     for (std::uint64_t k = 0;; ++k) {
         text_batch& batch = pair.batch[k % 2];
         if (two_threads) {
+            // The piece after the one being looked at now is read while it is.
+            read_ahead(reader, piece_size, pair, text_ended);
             std::unique_lock<std::mutex> hold(pair.lock);
             pair.changed.wait(hold, [&] { return pair.filled > k; });
         } else {
