@@ -81,10 +81,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
                 list_sink quant, no_mark;
                 quant.file = &quant_file;
                 no_mark.discard = true;
-                write_lists(quant, no_mark, people ? &people->rows : nullptr);
-                // The rows for people are whole now: their lists are made while the
-                // two files are finished and forced to the disk.
-                if (people) start_people_files(*people);
+                write_lists(quant, no_mark);
                 // Forced to the disk here, while mark.in may still be being written.
                 quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
             } catch (...) {
@@ -92,10 +89,14 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
             }
         });
         try {
+            // The walk for mark.in, the shorter one, gathers the rows for people too.
             list_sink no_quant, mark;
             no_quant.discard = true;
             mark.file = &mark_file;
-            write_lists(no_quant, mark);
+            write_lists(no_quant, mark, people ? &people->rows : nullptr);
+            // The rows for people are whole now: their lists are made while the two
+            // files are finished and forced to the disk.
+            if (people) start_people_files(*people);
             mark_ok = sink_written(mark, mark_file) && dos_replace_sync(mark_file);
         } catch (...) {
             mark_fault = std::current_exception();

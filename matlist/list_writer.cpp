@@ -138,19 +138,21 @@ static void end_block(list_sink& quant, const part_row& row, std::size_t next) {
 }
 
 // The block of the line that row closes, with line 5 as the measure or as a length: in
-// mode T the length summed over the line, else the row's own.
+// mode T the length summed over the line, else the row's own; and the line told to the
+// lists for people. A walk for mark.in alone makes no block.
 static void close_line(list_sink& quant, const part_row& row, bool summing) {
+    const bool blocks = !quant.discard;
     if (summing) {
         float line_length = float(leading_real(text_of(row, f_measure)) + double(length_total));
-        put_block(quant, row, length_text(line_length));
+        if (blocks) put_block(quant, row, length_text(line_length));
         tell_people(row, true, line_length);
         length_total = 0;
     } else if (length_section) {
         float length = float(leading_real(text_of(row, f_measure)));
-        put_block(quant, row, length_text(length));
+        if (blocks) put_block(quant, row, length_text(length));
         tell_people(row, true, length);
     } else {
-        put_block(quant, row, text_of(row, f_measure));
+        if (blocks) put_block(quant, row, text_of(row, f_measure));
         tell_people(row, false, 0);
     }
 }
@@ -176,6 +178,8 @@ void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
     length_total = 0;
     length_section = false;
 
+    // Whether the walk needs the material lines themselves, not only their numbers.
+    const bool lines = !quant.discard || people;
     for (std::size_t i = next_listed(std::size_t(-1)); i < parts.size(); ) {
         const part_row& row = ordered_row(i);
         std::size_t next = next_listed(i);
@@ -193,11 +197,11 @@ void write_lists(list_sink& quant, list_sink& mark, people_rows* also) {
             // The part joins the line being built.
             if (!summing)
                 ++quantity;
-            else if (!quant.discard)
+            else if (lines)
                 length_total = float(double(length_total) + leading_real(text_of(row, f_measure)));
         } else {
             // A walk for mark.in alone needs only the numbers that end_block counts.
-            if (!quant.discard) close_line(quant, row, summing);
+            if (lines) close_line(quant, row, summing);
             end_block(quant, row, next);
         }
         if (quant.failed || mark.failed) return;

@@ -10,7 +10,8 @@ struct people_rows;
 // skipped into mark, one seven-line block per material line into quant, with the SHOP
 // and FIELD headings when both kinds of material are listed (as the categories of the
 // listed parts tell). Two walks may run at once in two threads, each keeping one of the
-// files (the other's sink set to discard). Pre: the table is in material order; mode is
-// 'I' or 'T'. With people, every heading, mark entry and block is also told there
-// (people_lists.h); of two walks at once, only one may be given people.
+// files (the other's sink set to discard). Pre: part_order is set; mode is 'I' or 'T'.
+// With people, every heading, listed part and material line is also told there
+// (people_lists.h), by a walk that writes either file or both; of two walks at once,
+// only one may be given people.
 void write_lists(list_sink& quant, list_sink& mark, people_rows* people = nullptr);

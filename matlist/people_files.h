@@ -29,8 +29,9 @@ struct people_list_job {
     bool deferred = false;       // no thread could be had: written after quant.in and mark.in
 };
 
-// The lists of one run. The walk that writes quant.in gathers rows; once that walk is
-// done (quant.in and mark.in not yet forced to disk nor renamed) each list is made and
+// The lists of one run. A walk of the table gathers rows (with two threads, the one that
+// writes mark.in); once that walk is done (quant.in and mark.in not yet forced to disk
+// nor renamed) each list is made and
 // written in a thread of its own while they are finished and put in place, and it is
 // renamed into place only after them.
 struct people_writing {

@@ -1,5 +1,5 @@
-// The material list for people: the lines of quant.in gathered during the walk that
-// writes it, so that a spreadsheet list (CSV) and a printable page (HTML) show the
+// The material list for people: the lines of quant.in gathered during a walk of the
+// table, so that a spreadsheet list (CSV) and a printable page (HTML) show the
 // very lines of quant.in, merged as there, with totals that quant.in has not.
 #pragma once
 

@@ -33,16 +33,23 @@ static std::size_t past_white(std::string_view text, std::size_t pos) {
 static void skip_white(reading& r) { r.pos = past_white(r.text, r.pos); }
 
 // %Ns: skips blanks, then takes up to width non-blank characters (discarded). The place
-// is kept in a local while the characters are looked at.
-static bool token(reading& r, std::size_t width) {
+// is kept in a local while the characters are looked at. Made in place at each use, for
+// its width: a record has ten of them, most of one to three characters.
+template <std::size_t width>
+[[gnu::always_inline]] static inline bool token(reading& r) {
     const std::size_t n = r.text.size();
-    std::size_t pos = past_white(r.text, r.pos);
-    r.pos = pos;
-    if (pos == n) return stop(r, read_status::cut_short);
+    const char* data = r.text.data();
+    std::size_t pos = r.pos;
+    // Most tokens follow the last conversion without a blank.
+    if (pos == n || is_white(data[pos])) {
+        pos = past_white(r.text, pos);
+        r.pos = pos;
+        if (pos == n) return stop(r, read_status::cut_short);
+    }
     // The first character is not blank; the rest are taken up to a blank or the width.
     const std::size_t end = std::min(pos + width, n);
     ++pos;
-    while (pos < end && !is_white(r.text[pos])) ++pos;
+    while (pos < end && !is_white(data[pos])) ++pos;
     r.pos = pos;
     ++r.rec.stored;
     return true;
@@ -53,7 +60,7 @@ static bool token(reading& r, std::size_t width) {
 // Eight bytes at a time: fields are short, and a call of memchr for each would cost
 // more than the search. The text is hashed where the table takes it, on the other
 // side of the loading, so that the two sides share the work.
-static bool field(reading& r, text_field f) {
+[[gnu::always_inline]] static inline bool field(reading& r, text_field f) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
     const std::size_t n = r.text.size();
     if (r.pos == n) return stop(r, read_status::cut_short);
@@ -118,15 +125,15 @@ void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
     }
     // %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
     // %f %1s %f %2s %[^|] %3s %c
-    bool read = token(r, 1) && field(r, f_class_code) && token(r, 3) && field(r, f_text_a) && token(r, 3) &&
-                field(r, f_sort_key) && token(r, 3) && field(r, f_text_b) && token(r, 3) && field(r, f_group_key) &&
-                token(r, 3) && field(r, f_measure) && token(r, 3) && field(r, f_text_c) && token(r, 2) &&
-                real(r, rec.mark_value_1) && token(r, 1) && real(r, rec.mark_value_2) && token(r, 2) &&
-                field(r, f_description) && token(r, 3) && character(r, rec.category);
+    bool read = token<1>(r) && field(r, f_class_code) && token<3>(r) && field(r, f_text_a) && token<3>(r) &&
+                field(r, f_sort_key) && token<3>(r) && field(r, f_text_b) && token<3>(r) && field(r, f_group_key) &&
+                token<3>(r) && field(r, f_measure) && token<3>(r) && field(r, f_text_c) && token<2>(r) &&
+                real(r, rec.mark_value_1) && token<1>(r) && real(r, rec.mark_value_2) && token<2>(r) &&
+                field(r, f_description) && token<3>(r) && character(r, rec.category);
     if (!read) return;
     // %2s: the tail token; a record may simply end before it.
     skip_white(r);
-    if (r.pos < text.size()) token(r, 2);
+    if (r.pos < text.size()) token<2>(r);
     rec.status = read_status::complete;
     rec.next = r.pos;
 }
