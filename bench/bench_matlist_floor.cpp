@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 constexpr std::size_t write_piece = 1 << 16;
+constexpr std::size_t writeback_piece = 4 << 20;
 
 static void die(const char* what) {
     std::fprintf(stderr, "bench_matlist_floor: %s: %s\n", what, std::strerror(errno));
@@ -87,6 +88,7 @@ static void write_bytes(const char* name, std::size_t bytes, const char* data, s
     struct stat old {};
     if (lstat(name, &old) == 0) fchmod(fd, old.st_mode & 07777);
     std::vector<char> buffer(write_piece, 'x');
+    std::size_t written = 0, written_back = 0;
     for (std::size_t left = bytes; left > 0;) {
         std::size_t n = std::min(left, write_piece);
         for (std::size_t at = 0; at < n && size > 0;) {
@@ -102,6 +104,12 @@ static void write_bytes(const char* name, std::size_t bytes, const char* data, s
             at += std::size_t(w);
         }
         left -= n;
+        // As matlist does: the disk gets each 4 MB as soon as they are written.
+        written += n;
+        if (written - written_back >= writeback_piece) {
+            sync_file_range(fd, off_t(written_back), off_t(written - written_back), SYNC_FILE_RANGE_WRITE);
+            written_back = written;
+        }
     }
     if (fsync(fd) != 0) die(name);
     if (close(fd) != 0) die(name);
