@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 static const char* const quant_name = "quant.in";
@@ -41,6 +42,14 @@ static bool sink_written(list_sink& sink, dos_replace& file) {
         file.error = std::strerror(errno ? errno : EIO);
     }
     return false;
+}
+
+// Drops both temporaries; while lists for people may be under way, under their lock.
+static void abandon_both(dos_replace& quant_file, dos_replace& mark_file, people_writing* people) {
+    std::unique_lock<std::mutex> one_at_a_time;
+    if (people) one_at_a_time = std::unique_lock<std::mutex>(people->files_lock);
+    dos_replace_abandon(quant_file);
+    dos_replace_abandon(mark_file);
 }
 
 bool write_list_files(bool two_threads, std::string& error, people_writing* people) {
@@ -104,8 +113,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         quant_writer.join();
         for (const std::exception_ptr& fault : {quant_fault, mark_fault})
             if (fault) {
-                dos_replace_abandon(quant_file);
-                dos_replace_abandon(mark_file);
+                abandon_both(quant_file, mark_file, people);
                 std::rethrow_exception(fault);
             }
     } else {
@@ -120,14 +128,15 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         const char* name = quant_ok ? mark_name : quant_name;
         dos_replace& bad = quant_ok ? mark_file : quant_file;
         error = failure(name, bad.error.empty() ? "write failed" : bad.error);
-        dos_replace_abandon(quant_file);
-        dos_replace_abandon(mark_file);
+        abandon_both(quant_file, mark_file, people);
         return false;
     }
     // With one thread, the lists for people are made while the two files go onto the disk.
     if (people && !two_threads) start_people_files(*people);
     // Both forced to disk and both names checked before either is renamed.
     int failed = 0;
+    std::unique_lock<std::mutex> one_at_a_time;
+    if (people) one_at_a_time = std::unique_lock<std::mutex>(people->files_lock);
     if (!dos_replace_commit_pair(quant_file, mark_file, reason, failed)) {
         error = failure(failed == 0 ? quant_name : mark_name, reason);
         return false;

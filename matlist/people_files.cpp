@@ -91,10 +91,9 @@ static std::string failure(const std::string& name, const std::string& reason) {
     return "matlist: cannot write " + name + ": " + reason;
 }
 
-// Writes the list under its temporary name through make; false with the reason when it
-// cannot be written whole (the temporary file is then gone).
-template <typename Make>
-static bool prepare_list(people_list_job& job, Make make) {
+// Opens the list under its temporary name; false with the reason when it cannot be.
+static bool open_list(people_list_job& job) {
+    job.opened = true;
     if (dos_is_directory(job.name)) {
         job.reason = "is a directory";
         return false;
@@ -104,15 +103,21 @@ static bool prepare_list(people_list_job& job, Make make) {
     // it: it is renamed into place without waiting for the disk, which would take longer
     // than making it. quant.in and mark.in are still forced to the disk first.
     job.file.forced = false;
+    return true;
+}
+
+// Writes the list through make; false with the reason when it cannot be written whole
+// (the temporary file is then gone).
+template <typename Make>
+static bool fill_list(people_writing& w, people_list_job& job, Make make) {
     list_sink sink;
     sink.file = &job.file;
     make(sink);
-    if (!flush_sink(sink)) {
-        job.reason = job.file.error.empty() ? "write failed" : job.file.error;
-        dos_replace_abandon(job.file);
-        return false;
-    }
-    return true;
+    if (flush_sink(sink)) return true;
+    job.reason = job.file.error.empty() ? "write failed" : job.file.error;
+    std::lock_guard<std::mutex> hold(w.files_lock);
+    dos_replace_abandon(job.file);
+    return false;
 }
 
 // Whether quant.in and mark.in are in place, once the main thread knows.
@@ -127,11 +132,14 @@ static bool wait_for_lists(people_writing& w) {
 template <typename Make>
 static void write_list(people_writing& w, people_list_job& job, Make make) {
     try {
-        job.ok = prepare_list(job, make);
+        if (!job.opened) job.ok = open_list(job);
+        if (job.ok) job.ok = fill_list(w, job, make);
         bool placed = wait_for_lists(w);
+        std::lock_guard<std::mutex> hold(w.files_lock);
         if (job.ok && placed) job.ok = dos_replace_commit(job.file, job.reason);
         if (!placed) dos_replace_abandon(job.file);
     } catch (...) {
+        std::lock_guard<std::mutex> hold(w.files_lock);
         dos_replace_abandon(job.file);
         job.ok = false;
         job.failure = std::current_exception();
@@ -165,10 +173,14 @@ static void run_list(people_writing& w, people_list_job& job) {
 void start_people_files(people_writing& w) {
     w.facts = page_facts();
     // Each list in a thread of its own: both only read the table, its texts and the
-    // rows, and each writes a file of its own. Where no thread can be had, the list is
+    // rows, and each writes a file of its own. The file services keep one state for the
+    // whole program (the folders' listings, the temporaries): the lists are opened here,
+    // and renamed or dropped under files_lock. Where no thread can be had, the list is
     // written when quant.in and mark.in are in place.
     for (people_list_job* job : {&w.csv, &w.html}) {
         if (job->name.empty()) continue;
+        job->ok = open_list(*job);
+        if (!job->ok) continue;
         try {
             job->thread = std::thread([&w, job] { run_list(w, *job); });
         } catch (const std::system_error&) {

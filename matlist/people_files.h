@@ -27,6 +27,7 @@ struct people_list_job {
     std::exception_ptr failure;  // what the thread that wrote it threw
     std::thread thread;
     bool deferred = false;       // no thread could be had: written after quant.in and mark.in
+    bool opened = false;         // the temporary file was asked for (ok tells whether it came)
 };
 
 // The lists of one run. A walk of the table gathers rows (with two threads, the one that
@@ -46,6 +47,9 @@ struct people_writing {
     std::mutex mutex;
     std::condition_variable told;
     int lists_placed = 0;
+    // Held while a file is renamed into place or dropped, here and in the writer of
+    // quant.in and mark.in: the file services are for one thread at a time.
+    std::mutex files_lock;
 
     people_writing() = default;
     people_writing(const people_writing&) = delete;
