@@ -152,6 +152,7 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
 // A piece of the text read ahead, with the text offsets of the CRs dropped from it.
 struct text_piece {
     std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
     std::size_t size = 0;
     std::vector<std::uint64_t> dropped;
     bool last = false;    // the end of the text: size is 0
@@ -159,12 +160,16 @@ struct text_piece {
     std::string error;
 };
 
-// Reads the next piece of the file's text into piece.
-static void read_piece(dos_text_reader& reader, std::size_t piece_size, text_piece& piece) {
-    if (!piece.data) piece.data.reset(new char[piece_size]);
+// Reads the next piece of the file's text, of up to size bytes, into piece.
+static void read_piece(dos_text_reader& reader, std::size_t size, text_piece& piece) {
+    if (size > max_record_text) throw std::length_error("record too long");
+    if (piece.capacity < size) {
+        piece.data.reset(new char[size]);
+        piece.capacity = size;
+    }
     piece.dropped.clear();
     errno = 0;
-    long got = dos_read_text(reader, piece.data.get(), piece_size, piece.dropped);
+    long got = dos_read_text(reader, piece.data.get(), size, piece.dropped);
     piece.failed = got < 0;
     piece.error = piece.failed ? std::strerror(errno ? errno : EIO) : "";
     piece.size = got < 0 ? 0 : std::size_t(got);
@@ -281,6 +286,9 @@ struct batch_pair {
     std::uint64_t filled = 0;  // batches filled by the reading side
     std::uint64_t added = 0;   // batches added to the table
     bool piece_ready = false;  // piece holds the next piece of text, for the reading side
+    std::size_t carried = 0;   // the text the last batch filled left for the next one: a
+                               // piece is at least as long, so that a long record is read
+                               // in pieces that grow with it
     bool reading_done = false; // the reading side has stopped and takes no more pieces
     bool quit = false;         // the loading side has stopped: the reading side stops too
 };
@@ -309,6 +317,7 @@ static void read_batches(std::size_t piece_size, batch_pair& pair) {
         {
             std::lock_guard<std::mutex> hold(pair.lock);
             pair.filled = k + 1;
+            pair.carried = next.failed ? 0 : next.end - next.stop;
         }
         pair.changed.notify_all();
         if (last) break;
@@ -324,13 +333,15 @@ static void read_batches(std::size_t piece_size, batch_pair& pair) {
 // the next one; nothing after the end of the text or once the reading side has stopped.
 static void read_ahead(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair, bool& text_ended) {
     if (text_ended) return;
+    std::size_t size;
     {
         std::unique_lock<std::mutex> hold(pair.lock);
         pair.changed.wait(hold, [&] { return !pair.piece_ready || pair.reading_done; });
         if (pair.reading_done) return;
+        size = std::max(piece_size, pair.carried);
     }
     // The piece is this side's until it is marked ready.
-    read_piece(reader, piece_size, pair.piece);
+    read_piece(reader, size, pair.piece);
     text_ended = pair.piece.last;
     {
         std::lock_guard<std::mutex> hold(pair.lock);
