@@ -246,11 +246,26 @@ static int replace_refused(const std::string& path) {
 
 // Pre: the temporary file is complete and closed; now is what the caller has just seen
 // under the final name (nullptr: nothing). Renames the temporary to the final name.
+// A file that is not forced to the disk takes the old file's place by an exchange of the
+// two names, and the old file then goes: a rename over the old file would have the file
+// system write the new one out there and then (as it does for a file that replaces
+// another without being forced), which is the wait the caller gave up. False where the
+// system has no exchange; nothing has changed then.
+static bool exchange_into_place(dos_replace& out) {
+    if (renameat2(AT_FDCWD, out.temp_path.c_str(), AT_FDCWD, out.final_path.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    unlink(out.temp_path.c_str());  // the old file, now under the temporary name
+    return true;
+}
+
 static bool rename_into_place(dos_replace& out, std::string& error, const struct stat* now) {
     // A directory put under the name since begin is not replaced (rename would refuse
     // anyway; the check gives the plain reason).
     if (now && S_ISDIR(now->st_mode)) return commit_fail(out, error, EISDIR);
-    if (!checked_rename(out.temp_path, out.final_path)) return commit_fail(out, error, errno);
+    const bool exchange = !out.forced && now && (S_ISREG(now->st_mode) || S_ISLNK(now->st_mode));
+    if (exchange && dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
+    if (!(exchange && exchange_into_place(out)) && !checked_rename(out.temp_path, out.final_path))
+        return commit_fail(out, error, errno);
     forget_temp(out.temp_path, out.lock_fd);
     return true;
 }

@@ -358,7 +358,7 @@ TEST(Program, DamagedFilesEndNormally) {
         {"only blanks and line breaks", std::string(1 << 20, '\n') + std::string(1 << 20, ' ') + "\r\n\r\n"},
         {"a Ctrl-Z ends the file", "\x1a" + junk},
     };
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const std::string limit = "";  // the sanitizer's shadow memory needs a large address space
 #else
     const std::string limit = "ulimit -v 1000000; ";

@@ -426,4 +426,26 @@ TEST_F(dos_test, ReplaceUnforcedSkipsTheDisk) {
         EXPECT_EQ(read_file(at("LIST.CSV")), forced ? "old" : "new");
         EXPECT_EQ(listing(scratch.path.string()), "LIST.CSV home");
     }
+    // Unforced, the new file takes the old one's place whole (a link there is replaced,
+    // not written through), the old one goes, and a commit that fails leaves it.
+    make_file("DATA.CSV", "target");
+    ASSERT_EQ(unlink(at("LIST.CSV").c_str()), 0);
+    ASSERT_EQ(symlink("DATA.CSV", at("LIST.CSV").c_str()), 0);
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the rename fails" : "the rename goes through");
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(dos_replace_begin("LIST.CSV", out, error));
+        out.forced = false;
+        ASSERT_TRUE(dos_replace_write(out, "newer", 5));
+        if (fails) dos_inject_fault(dos_fault::rename, 0);
+        EXPECT_EQ(dos_replace_commit(out, error), !fails) << error;
+        dos_clear_faults();
+        struct stat st {};
+        ASSERT_EQ(lstat(at("LIST.CSV").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), fails);
+        EXPECT_EQ(read_file(at("LIST.CSV")), fails ? "target" : "newer");
+        EXPECT_EQ(read_file(at("DATA.CSV")), "target");
+        EXPECT_EQ(listing(scratch.path.string()), "DATA.CSV LIST.CSV home");
+    }
 }
