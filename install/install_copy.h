@@ -21,13 +21,12 @@ char copy_file(const std::string& source_file, const std::string& dest_path,
 
 // 1 opens the progress window at (20, 5)-(60, 20) with the source file and destination
 // directory centred and the destination's free space; 2 shows the next source file and
-// the free space again; 3 closes it, putting back the screen. Other values do nothing.
+// the free space again (the figure taken at 1 less what the copies have written since,
+// asked of the system again near the end of the disk, after a failed copy and after a
+// part of the figure has been written); 3 closes it, putting back the screen. Other
+// values do nothing.
 void status_window(int function, const std::string& in_file, const std::string& out_file,
                    std::int16_t dest_no);
-
-// The free-space figure as shown: free bytes / 1000, or "unknown" when the drive's free
-// space cannot be told. drive_no counts from 1 = A.
-std::string free_space_text(int drive_no);
 
 // Asks for the destination directory of procedure row i, suggesting its dest_path;
 // returns the typed directory (without drive) or, for Return alone, the suggestion.

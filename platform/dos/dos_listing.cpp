@@ -23,9 +23,9 @@
 
 namespace {
 
-// Directories whose listings are kept: the few written into at the time (an install
-// writes into one at a time).
-constexpr std::size_t kept_listings = 4;
+// Directories whose listings are kept: the few looked up in at the time (an install
+// reads from one and writes into another, each below a drive's root).
+constexpr std::size_t kept_listings = 8;
 // The changes that alter a directory's entries, and the ends of the directory itself.
 constexpr std::uint32_t watched_changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                           IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -38,6 +38,9 @@ struct listing {
     ino_t ino = 0;
     int watch = -1;
     std::unordered_map<std::string, std::vector<std::string>> names;  // upper case -> entries
+    // Entries last seen as directories (not links), by their exact names, with the status
+    // then taken: until a notice names the entry again, it is the same directory.
+    std::unordered_map<std::string, struct stat> directories;
 };
 
 struct listing_state {
@@ -109,6 +112,7 @@ void take_notices() {
             }
             if (e->len == 0) continue;
             const std::string name = e->name;  // the kernel pads it with NULs
+            it->directories.erase(name);
             if (e->mask & (IN_CREATE | IN_MOVED_TO)) add_name(*it, name);
             if (e->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(*it, name);
         }
@@ -130,10 +134,12 @@ bool read_entries(const std::string& dir, listing& l) {
     return true;
 }
 
-// The kept listing of dir, up to date, or a new one; nullptr when none can be had.
-listing* listing_of(const std::string& dir, const struct stat& st) {
+// The kept listing of dir, or a new one; nullptr when none can be had. With refresh, the
+// notices waiting are taken first, so that the listing is up to date; without, the
+// caller has just taken them.
+listing* listing_of(const std::string& dir, const struct stat& st, bool refresh = true) {
     listing_state& s = state();
-    take_notices();
+    if (refresh) take_notices();
     auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const listing& l) { return l.dir == dir; });
     if (it != s.kept.end()) {
         if (it->dev == st.st_dev && it->ino == st.st_ino) {
@@ -195,4 +201,29 @@ bool dos_listing_match(const std::string& dir, const std::string& given, std::st
     if (it == once.names.end()) return false;
     found = best_match(it->second);
     return true;
+}
+
+listing_says dos_listing_lookup(const std::string& dir, const struct stat& dir_st, const std::string& given,
+                                std::string& found, struct stat& child_st, bool& child_known, bool refresh) {
+    child_known = false;
+    if (!S_ISDIR(dir_st.st_mode) || !notices_ready()) return listing_says::unknown;
+    listing* l = listing_of(dir.empty() ? "." : dir, dir_st, refresh);
+    if (!l) return listing_says::unknown;
+    auto it = l->names.find(dos_upper(given));
+    if (it == l->names.end()) return listing_says::absent;
+    // The exact name first, as a lookup on the disk finds it.
+    found = std::find(it->second.begin(), it->second.end(), given) != it->second.end() ? given : best_match(it->second);
+    auto seen = l->directories.find(found);
+    if (seen != l->directories.end()) {
+        child_st = seen->second;
+        child_known = true;
+    }
+    return listing_says::present;
+}
+
+void dos_listing_note_directory(const std::string& dir, const std::string& name, const struct stat& st) {
+    listing_state& s = state();
+    const std::string key = dir.empty() ? "." : dir;
+    auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const listing& l) { return l.dir == key; });
+    if (it != s.kept.end() && S_ISDIR(st.st_mode)) it->directories[name] = st;
 }

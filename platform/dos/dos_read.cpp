@@ -114,7 +114,7 @@ static std::FILE* open_regular(const std::string& host, std::string& error) {
 bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
     dos_close_read(reader);
     dos_location where;
-    if (!dos_locate(name, where, error)) return false;
+    if (!dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;
@@ -234,7 +234,7 @@ static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
 
 bool dos_read_text_file(const std::string& name, std::string& text, std::string& error) {
     dos_location where;
-    if (!dos_locate(name, where, error)) return false;
+    if (!dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;
