@@ -134,9 +134,14 @@ std::string estimated_space_text(int drive_no, bool fresh) {
     return space_text(space.asked - space.written);
 }
 
+// The blanks that "%20.20s" and "%32s" make of an empty text, written after every file
+// without formatting them each time.
+const std::string blanks_20(20, ' ');
+const std::string blanks_32(32, ' ');
+
 void show_free_space(std::int16_t drive, bool fresh) {
     con_goto(18, 13);
-    con_printf("%20.20s", "");
+    con_put_text(blanks_20);
     con_goto(18, 13);
     con_put_text(estimated_space_text(drive + 1, fresh));
 }
@@ -163,7 +168,7 @@ void status_window(int function, const std::string& in_file, const std::string& 
         // A dialog may have made another window current; nothing is redrawn.
         con_window(status_rect.left, status_rect.top, status_rect.right, status_rect.bottom);
         con_goto(7, 5);
-        con_printf("%32s", "");
+        con_put_text(blanks_32);
         con_goto(7, 5);
         con_put_text(fit_tail(in_file, refreshed_max));
         show_free_space(drive, false);

@@ -51,6 +51,13 @@ bool dos_locate_writable(const std::string& name, dos_location& where, std::stri
 // so final_known may stay false.
 bool dos_locate_to_read(const std::string& name, dos_location& where, std::string& error);
 
+// The host path a name stands for where every component is taken as it is given, as
+// resolution takes each one that exists under its exact name; false for a missing drive
+// and for a name with "." or ".." components (which resolution takes lexically). No look
+// at the disk: a caller that opens the path and finds it there needs no resolution, and
+// one that does not resolves the name. On an image drive the path names nothing.
+bool dos_exact_host(const std::string& name, std::string& host);
+
 // The host path or image file of the disk that drive letter `letter` ('A' to 'Z') holds
 // now, read from TALVEX_DRIVES now (dos_drives.cpp); false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);

@@ -186,6 +186,25 @@ bool dos_locate_to_read(const std::string& name, dos_location& where, std::strin
     return false;
 }
 
+bool dos_exact_host(const std::string& name, std::string& host) {
+    std::string base;
+    std::size_t from = 0;
+    if (const int drive = dos_drive_of(name); drive != 0) {
+        if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
+        from = 2;
+    } else if (!name.empty() && dos_is_separator(name[0])) {
+        base.assign(1, '/');
+    }
+    const std::vector<std::string> parts = split_components(name.substr(from));
+    host = base;
+    for (const std::string& part : parts) {
+        if (part == "." || part == "..") return false;
+        host = join(host, part);
+    }
+    if (host.empty()) host = ".";
+    return true;
+}
+
 bool dos_host_path(const std::string& name, std::string& host) {
     dos_location where;
     if (!dos_locate(name, where) || where.on_image) return false;
