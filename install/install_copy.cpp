@@ -19,13 +19,13 @@ std::array<unsigned char, copy_buffer_size> file_buffer;  // every file passes t
 dos_reader copy_source;
 dos_replace copy_dest;
 
-/* The free space shown while files are copied: the system's figure less what the
-   copies have written since it was taken, each file rounded up to a whole block as the
-   disk gives it. Asking the system costs more than copying a small file, so it is asked
-   again only when the window opens, when another drive is shown, after a failed copy,
-   once the copies since have written a part of the figure, or when the figure comes
-   near the end of the disk (there every file asks, so the last of the room is shown as
-   the system tells it). */
+// The free space shown while files are copied: the system's figure less what the
+// copies have written since it was taken, each file rounded up to a whole block as the
+// disk gives it. Asking the system costs more than copying a small file, so it is asked
+// again only when the window opens, when another drive is shown, after a failed copy,
+// once the copies since have written a part of the figure, or when the figure comes
+// near the end of the disk (there every file asks, so the last of the room is shown as
+// the system tells it).
 struct space_estimate {
     bool known = false;
     int drive_no = 0;
@@ -116,15 +116,14 @@ void centred_text(int row, const std::string& text) {
     con_put_text(line);
 }
 
-// The free-space figure as shown: free bytes / 1000 ("unknown" when the drive's free
-// space cannot be told).
+// The free-space figure as shown: free bytes / 1000.
 std::string space_text(std::uint64_t bytes) { return std::to_string(bytes / 1000) + " K"; }
 
 // The figure of the estimate, asking the system where the estimate cannot be trusted
 // (always when fresh is set).
 std::string estimated_space_text(int drive_no, bool fresh) {
-    const bool near_end = space.asked < space_near_end || space.asked - space.written < space_near_end ||
-                          space.written * space_drift_part >= space.asked;
+    const bool near_end =
+        space.written + space_near_end > space.asked || space.written * space_drift_part >= space.asked;
     if (fresh || !space.known || space.drive_no != drive_no || near_end) {
         space = space_estimate{};
         if (!dos_free_space(drive_no, space.asked)) return "unknown";
@@ -147,7 +146,6 @@ void show_free_space(std::int16_t drive, bool fresh) {
 }
 
 }  // namespace
-
 
 void status_window(int function, const std::string& in_file, const std::string& out_file,
                    std::int16_t drive) {

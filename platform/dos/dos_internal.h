@@ -77,7 +77,7 @@ bool dos_listing_match(const std::string& dir, const std::string& given, std::st
 
 // What a directory's kept listing tells of one name without a look at the disk.
 enum class listing_says {
-    unknown,  // no listing can be kept (the system gives no notices)
+    unknown,  // no listing can be kept, or none that sees every change (a network file system)
     absent,   // no entry equals the name with case ignored
     present,  // found holds the entry: the exact name where it stands, else the best match
 };

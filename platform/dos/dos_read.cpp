@@ -79,21 +79,6 @@ std::string dos_text_from_bytes(std::string_view bytes) {
 
 /* ---- Binary reads ---- */
 
-// Opens a host file for reading and gives its descriptor; only a regular file opens.
-// The open itself never waits (a named pipe with no writer would hold the program for
-// ever); -1 with the reason. A regular file's reads never wait, so O_NONBLOCK may stay:
-// it changes nothing.
-static int regular_fd(int fd, std::string& error);
-
-static int open_regular_fd(const std::string& host, std::string& error) {
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    return regular_fd(fd, error);
-}
-
 // fd when it is open on a regular file; else -1 with the reason, fd closed.
 static int regular_fd(int fd, std::string& error) {
     struct stat st {};
@@ -104,6 +89,19 @@ static int regular_fd(int fd, std::string& error) {
         return -1;
     }
     return fd;
+}
+
+// Opens a host file for reading and gives its descriptor; only a regular file opens.
+// The open itself never waits (a named pipe with no writer would hold the program for
+// ever); -1 with the reason. A regular file's reads never wait, so O_NONBLOCK may stay:
+// it changes nothing.
+static int open_regular_fd(const std::string& host, std::string& error) {
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    return regular_fd(fd, error);
 }
 
 // The same, as a stream; nullptr with the reason.

@@ -4,6 +4,7 @@
 #include "dos_internal.h"
 
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -263,4 +264,21 @@ TEST_F(dos_test, ReadsOpenTheEntryResolutionGives) {
         dos_close_read(reader);
         EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), r.bytes) << r.name;
     }
+}
+
+// A child process made by fork that looks names up keeps to listings of its own: the
+// changes it sees are still seen by the parent's next lookup.
+TEST_F(dos_test, AForkedChildsLookupsLeaveTheParentsListingsTrue) {
+    make_file("drive/OUT/KEEP.DAT");
+    map_drives("A=drive");
+    EXPECT_FALSE(dos_exists("A:\\OUT\\NEW.DAT"));  // the folder's listing is kept
+    make_file("drive/OUT/new.dat");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(dos_exists("A:\\OUT\\NEW.DAT") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(dos_exists("A:\\OUT\\NEW.DAT"));
+    EXPECT_EQ(host_of("A:\\OUT\\NEW.DAT"), "drive/OUT/new.dat");
 }
