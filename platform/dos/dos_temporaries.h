@@ -1,7 +1,8 @@
 // The temporary files of the file services: their names, their locks, and their removal.
 //
 // Every file being replaced lives under a temporary name beside its final name until it
-// is renamed into place. The name has one form, ".talvex-" and six letters or digits, and
+// is renamed into place (a new file, where the system has them, lives under no name at
+// all until it is linked to its final one, and needs none of what follows). The name has one form, ".talvex-" and six letters or digits, and
 // the run that writes it holds an exclusive lock (flock) on it for as long as it lives.
 // So a temporary left by a run that was killed or lost its power is told by its lock,
 // which nobody holds any more: the next run that writes into the folder removes it,
