@@ -19,8 +19,31 @@ std::array<unsigned char, copy_buffer_size> file_buffer;  // every file passes t
 dos_reader copy_source;
 dos_replace copy_dest;
 
+// The free space shown while files are copied: the system's figure less what the
+// copies have written since it was taken, each file rounded up to a whole block as the
+// disk gives it. Asking the system costs more than copying a small file, so it is asked
+// again only when the window opens, when another drive is shown, after a failed copy,
+// once the copies since have written a part of the figure, or when the figure comes
+// near the end of the disk (there every file asks, so the last of the room is shown as
+// the system tells it).
+struct space_estimate {
+    bool known = false;
+    int drive_no = 0;
+    std::uint64_t asked = 0;    // the system's figure, in bytes
+    std::uint64_t written = 0;  // bytes the copies have taken since
+};
+space_estimate space;
+constexpr std::uint64_t space_block = 4096;         // a copy takes whole blocks of this size
+constexpr std::uint64_t space_near_end = 16 << 20;  // below this figure every file asks
+constexpr std::uint64_t space_drift_part = 64;      // ask again after 1/64 of the figure
+
+void space_taken(std::uint64_t bytes) {
+    space.written += (bytes + space_block - 1) / space_block * space_block;
+}
+
 // Shows the failure and turns the key into copy_file's answer. Pre: nothing is open.
 char copy_failed(const std::string& first_line) {
+    space.known = false;  // a full disk may be why
     const char key = error_dialog(first_line, "Press R - Retry, C - Cancel, A - Abort");
     if (key == 'A' || key == 'C') return key;
     return 'R';
@@ -48,9 +71,11 @@ char copy_file(const std::string& source_file, const std::string& dest_path,
         abandon_copy();
         return copy_failed("Cannot Open Destination File");
     }
+    std::uint64_t copied = 0;
     for (;;) {
         const long got = dos_read(copy_source, file_buffer.data(), file_buffer.size());
         if (got == 0) break;
+        copied += static_cast<std::uint64_t>(got > 0 ? got : 0);
         if (got < 0) {
             abandon_copy();
             return copy_failed("Cannot Read Source File");
@@ -67,6 +92,7 @@ char copy_file(const std::string& source_file, const std::string& dest_path,
         return copy_failed("Cannot Write Destination File");
     }
     copy_dest = dos_replace{};
+    space_taken(copied);
     return ' ';
 }
 
@@ -90,20 +116,36 @@ void centred_text(int row, const std::string& text) {
     con_put_text(line);
 }
 
-void show_free_space(std::int16_t drive) {
+// The free-space figure as shown: free bytes / 1000.
+std::string space_text(std::uint64_t bytes) { return std::to_string(bytes / 1000) + " K"; }
+
+// The figure of the estimate, asking the system where the estimate cannot be trusted
+// (always when fresh is set).
+std::string estimated_space_text(int drive_no, bool fresh) {
+    const bool near_end =
+        space.written + space_near_end > space.asked || space.written * space_drift_part >= space.asked;
+    if (fresh || !space.known || space.drive_no != drive_no || near_end) {
+        space = space_estimate{};
+        if (!dos_free_space(drive_no, space.asked)) return "unknown";
+        space.known = true;
+        space.drive_no = drive_no;
+    }
+    return space_text(space.asked - space.written);
+}
+
+// The blanks that "%20.20s" and "%32s" make of an empty text, written after every file
+// without formatting them each time.
+const std::string blanks_20(20, ' ');
+const std::string blanks_32(32, ' ');
+
+void show_free_space(std::int16_t drive, bool fresh) {
     con_goto(18, 13);
-    con_printf("%20.20s", "");
+    con_put_text(blanks_20);
     con_goto(18, 13);
-    con_put_text(free_space_text(drive + 1));
+    con_put_text(estimated_space_text(drive + 1, fresh));
 }
 
 }  // namespace
-
-std::string free_space_text(int drive_no) {
-    std::uint64_t bytes = 0;
-    if (!dos_free_space(drive_no, bytes)) return "unknown";
-    return std::to_string(bytes / 1000) + " K";
-}
 
 void status_window(int function, const std::string& in_file, const std::string& out_file,
                    std::int16_t drive) {
@@ -118,16 +160,16 @@ void status_window(int function, const std::string& in_file, const std::string& 
         centred_text(9, out_file);
         con_goto(10, 11);
         con_put_text("Space Remaining on " + dest_drive);
-        show_free_space(drive);
+        show_free_space(drive, true);
         break;
     case 2:
         // A dialog may have made another window current; nothing is redrawn.
         con_window(status_rect.left, status_rect.top, status_rect.right, status_rect.bottom);
         con_goto(7, 5);
-        con_printf("%32s", "");
+        con_put_text(blanks_32);
         con_goto(7, 5);
         con_put_text(fit_tail(in_file, refreshed_max));
-        show_free_space(drive);
+        show_free_space(drive, false);
         break;
     case 3:
         close_window(status_saved);
@@ -160,5 +202,6 @@ std::string get_dest(int i) {
 
 void reset_copy() {
     abandon_copy();
+    space = space_estimate{};
     status_saved = saved_window{};
 }

@@ -46,6 +46,18 @@ bool dos_locate(const std::string& name, dos_location& where, std::string& error
 // The same for a name that is to be written: an image drive, being read-only, fails too.
 bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error);
 
+// The same for a name that is to be opened for reading: the last component is not
+// looked at where the directory's listing tells its name (the open that follows looks),
+// so final_known may stay false.
+bool dos_locate_to_read(const std::string& name, dos_location& where, std::string& error);
+
+// The host path a name stands for where every component is taken as it is given, as
+// resolution takes each one that exists under its exact name; false for a missing drive
+// and for a name with "." or ".." components (which resolution takes lexically). No look
+// at the disk: a caller that opens the path and finds it there needs no resolution, and
+// one that does not resolves the name. On an image drive the path names nothing.
+bool dos_exact_host(const std::string& name, std::string& host);
+
 // The host path or image file of the disk that drive letter `letter` ('A' to 'Z') holds
 // now, read from TALVEX_DRIVES now (dos_drives.cpp); false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);
@@ -62,6 +74,23 @@ std::string dos_host_parent(const std::string& host);
 // when given, is the directory's status just taken by the caller (it is not taken again).
 bool dos_listing_match(const std::string& dir, const std::string& given, std::string& found,
                        const struct stat* dir_st = nullptr);
+
+// What a directory's kept listing tells of one name without a look at the disk.
+enum class listing_says {
+    unknown,  // no listing can be kept, or none that sees every change (a network file system)
+    absent,   // no entry equals the name with case ignored
+    present,  // found holds the entry: the exact name where it stands, else the best match
+};
+// The kept listing's answer for `given` in host directory dir, whose status dir_st the
+// caller has just taken. Where the entry found was last seen as a directory and no
+// notice has named it since, child_st is its status then (child_known set). refresh
+// takes the waiting notices first; a caller that looks up several names at once takes
+// them at the first only.
+listing_says dos_listing_lookup(const std::string& dir, const struct stat& dir_st, const std::string& given,
+                                std::string& found, struct stat& child_st, bool& child_known, bool refresh);
+// Notes that entry `name` of dir (a kept listing) is a directory whose status st has
+// just been taken, for the lookups to come.
+void dos_listing_note_directory(const std::string& dir, const std::string& name, const struct stat& st);
 
 /* ---- Faults ---- */
 

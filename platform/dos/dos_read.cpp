@@ -79,6 +79,18 @@ std::string dos_text_from_bytes(std::string_view bytes) {
 
 /* ---- Binary reads ---- */
 
+// fd when it is open on a regular file; else -1 with the reason, fd closed.
+static int regular_fd(int fd, std::string& error) {
+    struct stat st {};
+    int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (reason != 0) {
+        close(fd);
+        error = std::strerror(reason);
+        return -1;
+    }
+    return fd;
+}
+
 // Opens a host file for reading and gives its descriptor; only a regular file opens.
 // The open itself never waits (a named pipe with no writer would hold the program for
 // ever); -1 with the reason. A regular file's reads never wait, so O_NONBLOCK may stay:
@@ -89,14 +101,7 @@ static int open_regular_fd(const std::string& host, std::string& error) {
         error = std::strerror(errno);
         return -1;
     }
-    struct stat st {};
-    int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
-    if (reason != 0) {
-        close(fd);
-        error = std::strerror(reason);
-        return -1;
-    }
-    return fd;
+    return regular_fd(fd, error);
 }
 
 // The same, as a stream; nullptr with the reason.
@@ -113,21 +118,32 @@ static std::FILE* open_regular(const std::string& host, std::string& error) {
 
 bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
     dos_close_read(reader);
+    // A name that opens as it is given needs no resolution (the usual case: a file found
+    // by a search, under the name the search gave); else it is resolved, letter case and all.
+    std::string exact;
+    const bool direct = dos_exact_host(name, exact);
     dos_location where;
-    if (!dos_locate(name, where, error)) return false;
+    if (!direct && !dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;
     }
-    if (where.on_image) {
-        if (!fat_read_file(where.image, where.parts, reader.image_data, error)) return false;
-        reader.from_image = true;
-        reader.image_pos = 0;
-        reader.open = true;
-        return true;
+    int fd = direct ? open(exact.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        fd = regular_fd(fd, error);
+        if (fd < 0) return false;
+    } else {
+        if (direct && !dos_locate_to_read(name, where, error)) return false;
+        if (where.on_image) {
+            if (!fat_read_file(where.image, where.parts, reader.image_data, error)) return false;
+            reader.from_image = true;
+            reader.image_pos = 0;
+            reader.open = true;
+            return true;
+        }
+        fd = open_regular_fd(where.host, error);
+        if (fd < 0) return false;
     }
-    const int fd = open_regular_fd(where.host, error);
-    if (fd < 0) return false;
     // Reads are buffered here, with no stream: a 256-byte copy loop then costs one copy
     // out of the buffer a call, without a stream's locking and layers.
     reader.stream_buffer = new char[read_buffer_size];
@@ -234,7 +250,7 @@ static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
 
 bool dos_read_text_file(const std::string& name, std::string& text, std::string& error) {
     dos_location where;
-    if (!dos_locate(name, where, error)) return false;
+    if (!dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;

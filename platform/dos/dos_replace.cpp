@@ -1,7 +1,8 @@
 // Replacing a file by rename: the new contents go to a temporary file beside the final
-// name and only take the final name when they are complete (and, where they replace a
-// file, on the disk), so that a failure or a break never leaves a half-written file in
-// place of a good one.
+// name (a new file's to a file without any name, where the system has them) and only
+// take the final name when they are complete (and, where they replace a file, on the
+// disk), so that a failure or a break never leaves a half-written file in place of a
+// good one.
 #include "dos_internal.h"
 #include "dos_temporaries.h"
 
@@ -90,9 +91,14 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     // until they are set); a new file (and one that replaces a link) is made with those
     // of any created file.
     const bool keeps_old = exists && S_ISREG(st.st_mode);
-    int fd = -1;
-    if (!dos_make_temporary(dos_host_parent(out.final_path), out.temp_path, fd, out.lock_fd,
-                            keeps_old ? private_mode : created_mode)) {
+    const std::string dir = dos_host_parent(out.final_path);
+    // A new file is written without a name and linked to its own at commit: no temporary
+    // name to make and rename, and a run killed half way leaves nothing at all. Where
+    // the system has no such files, it is written under a temporary name as any other.
+    int fd = exists ? -1 : dos_open_unnamed(dir, created_mode);
+    out.unnamed = fd >= 0;
+    if (!out.unnamed &&
+        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode)) {
         error = std::strerror(errno);
         return false;
     }
@@ -101,7 +107,8 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     if (!out.file) {
         error = std::strerror(errno);
         close(fd);
-        unlink(out.temp_path.c_str());
+        out.unnamed = false;
+        if (!out.temp_path.empty()) unlink(out.temp_path.c_str());
         forget_temp(out.temp_path, out.lock_fd);
         return false;
     }
@@ -245,7 +252,8 @@ static int replace_refused(const std::string& path) {
 }
 
 // Pre: the temporary file is complete and closed; now is what the caller has just seen
-// under the final name (nullptr: nothing). Renames the temporary to the final name.
+// under the final name (nullptr: nothing). Renames the temporary to the final name; the
+// fault hook is asked unless it has been asked already for this commit.
 // A file that is not forced to the disk takes the old file's place by an exchange of the
 // two names, and the old file then goes: a rename over the old file would have the file
 // system write the new one out there and then (as it does for a file that replaces
@@ -258,16 +266,119 @@ static bool exchange_into_place(dos_replace& out) {
     return true;
 }
 
-static bool rename_into_place(dos_replace& out, std::string& error, const struct stat* now) {
+static bool rename_into_place(dos_replace& out, std::string& error, const struct stat* now,
+                              bool fault_asked = false) {
     // A directory put under the name since begin is not replaced (rename would refuse
     // anyway; the check gives the plain reason).
     if (now && S_ISDIR(now->st_mode)) return commit_fail(out, error, EISDIR);
+    if (!fault_asked && dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
     const bool exchange = !out.forced && now && (S_ISREG(now->st_mode) || S_ISLNK(now->st_mode));
-    if (exchange && dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
-    if (!(exchange && exchange_into_place(out)) && !checked_rename(out.temp_path, out.final_path))
+    if (!(exchange && exchange_into_place(out)) && std::rename(out.temp_path.c_str(), out.final_path.c_str()) != 0)
         return commit_fail(out, error, errno);
     forget_temp(out.temp_path, out.lock_fd);
     return true;
+}
+
+/* ---- Files without a name ---- */
+
+// True when the system refused an unnamed file a name for want of the means (no
+// /proc, a file system or a system that cannot link such a file), not for want of room.
+static bool link_refused(int err) {
+    return err == EPERM || err == EINVAL || err == ENOENT || err == EOPNOTSUPP || err == EXDEV || err == ENOSYS;
+}
+
+// Copies every byte of the file open as from to the file open as to (at its offset).
+static bool copy_contents(int from, int to) {
+    std::vector<char> piece(copy_piece);
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = pread(from, piece.data(), piece.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        at += got;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(to, piece.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                if (put == 0) errno = EIO;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// Gives the unnamed file of out a temporary name beside its final name, locked and noted
+// as any temporary is, so that it can be renamed over a file. Where the system refuses it
+// a name, its contents go to a new named temporary that takes its place in out (and no
+// later file is made unnamed). False with errno set; out then still holds the unnamed file.
+static bool name_temporary(dos_replace& out) {
+    if (!out.unnamed) return true;
+    const std::string dir = dos_host_parent(out.final_path);
+    errno = 0;
+    if (std::fflush(out.file) != 0) {
+        if (errno == 0) errno = EIO;
+        return false;
+    }
+    const int fd = fileno(out.file);
+    if (dos_name_unnamed(fd, dir, out.temp_path, out.lock_fd)) {
+        out.unnamed = false;
+        return true;
+    }
+    out.temp_path.clear();
+    if (!link_refused(errno)) return false;
+    dos_unnamed_refused();
+    int copy = -1;
+    if (!dos_make_temporary(dir, out.temp_path, copy, out.lock_fd, created_mode)) return false;
+    std::FILE* named = copy_contents(fd, copy) ? fdopen(copy, "wb") : nullptr;
+    if (!named) {
+        int saved = errno;
+        close(copy);
+        unlink(out.temp_path.c_str());
+        forget_temp(out.temp_path, out.lock_fd);
+        errno = saved;
+        return false;
+    }
+    std::fclose(out.file);  // the unnamed file goes with its last descriptor
+    out.file = named;
+    std::setvbuf(out.file, out.stream_buffer, _IOFBF, write_buffer_size);
+    out.unnamed = false;
+    return true;
+}
+
+// Links a complete unnamed file to its final name: one step, which never replaces
+// anything, in place of a temporary's rename (the fault hook's rename faults strike
+// it). A new file needs no forcing to disk first, as for a named one. Where something
+// has been put under the name since begin, the file replaces it as any file does (under
+// a temporary name, forced to disk, renamed over it); a directory stays.
+static bool commit_unnamed(dos_replace& out, std::string& error) {
+    errno = 0;
+    if (out.failed || std::fflush(out.file) != 0) {
+        error = out.failed ? out.error : std::strerror(errno ? errno : EIO);
+        dos_replace_abandon(out);
+        return false;
+    }
+    if (dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
+    if (dos_link_unnamed(fileno(out.file), out.final_path)) {
+        out.unnamed = false;
+        const bool closed = std::fclose(out.file) == 0;
+        const int saved = errno;
+        out.file = nullptr;
+        delete[] out.stream_buffer;
+        out.stream_buffer = nullptr;
+        if (closed) return true;
+        // The file took its name but its last writes may be lost: the name goes again.
+        unlink(out.final_path.c_str());
+        error = std::strerror(saved ? saved : EIO);
+        return false;
+    }
+    if (errno != EEXIST && !link_refused(errno)) return commit_fail(out, error, errno);
+    if (!name_temporary(out)) return commit_fail(out, error, errno);
+    struct stat now {};
+    const bool stands = lstat(out.final_path.c_str(), &now) == 0;
+    return replace_finish(out, error, stands && out.forced) &&
+           rename_into_place(out, error, stands ? &now : nullptr, true);
 }
 
 /* ---- Second names of old files ---- */
@@ -367,6 +478,7 @@ bool dos_replace_sync(dos_replace& out) {
 /* ---- Committing ---- */
 
 bool dos_replace_commit(dos_replace& out, std::string& error) {
+    if (out.unnamed && out.file) return commit_unnamed(out, error);
     // One look at the final name serves both steps: whether the new contents must reach
     // the disk first, and whether a directory now stands in the way.
     struct stat now {};
@@ -407,6 +519,7 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
         dos_replace_abandon(out);
         return false;
     }
+    if (!out.failed && !name_temporary(out)) return commit_fail(out, error, errno);
     if (!replace_finish(out, error, true)) return false;
 
     struct stat fin {}, bak {};
@@ -464,6 +577,15 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
     dos_replace* files[] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
+        if (files[i]->file && !files[i]->failed && !name_temporary(*files[i])) {
+            failed = i;
+            error = std::strerror(errno ? errno : EIO);
+            dos_replace_abandon(first);
+            dos_replace_abandon(second);
+            return false;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
         if (!replace_finish(*files[i], error, true)) {
             failed = i;
             dos_replace_abandon(first);
@@ -519,9 +641,10 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
 
 void dos_replace_abandon(dos_replace& out) {
     if (out.file) {
-        std::fclose(out.file);
+        std::fclose(out.file);  // an unnamed file goes with its last descriptor
         out.file = nullptr;
     }
+    out.unnamed = false;
     delete[] out.stream_buffer;
     out.stream_buffer = nullptr;
     if (!out.temp_path.empty()) {

@@ -34,10 +34,34 @@ struct component_status {
 // that). A name that matches nothing is kept as given (a name about to be created).
 // Returns false when nothing matched. dir_st, when given, is dir's status already taken;
 // seen tells what was learnt of the entry found, so that it need not be looked at again.
+// Where dir's listing is kept, it answers without a look at the disk: an entry is looked
+// at only to learn what it is (not at all with look unset), and a directory once seen
+// is taken to be the same until a notice names it. refreshed tells whether the listings'
+// notices have been taken during this resolution (they are taken once).
 static bool match_component(const std::string& dir, const struct stat* dir_st, const std::string& given,
-                            std::string& found, component_status& seen) {
+                            std::string& found, component_status& seen, bool look, bool& refreshed) {
     found = given;
     seen = component_status{};
+    if (dir_st) {
+        struct stat child {};
+        bool child_known = false;
+        const listing_says says = dos_listing_lookup(dir, *dir_st, given, found, child, child_known, !refreshed);
+        if (says != listing_says::unknown) refreshed = true;
+        if (says == listing_says::absent) {
+            seen.known = true;
+            return false;
+        }
+        if (says == listing_says::present) {
+            if (child_known) {
+                seen.known = seen.exists = true;
+                seen.st = child;
+            } else if (look && lstat(join(dir, found).c_str(), &seen.st) == 0) {
+                seen.known = seen.exists = true;
+                if (S_ISDIR(seen.st.st_mode)) dos_listing_note_directory(dir, found, seen.st);
+            }
+            return true;
+        }
+    }
     if (lstat(join(dir, given).c_str(), &seen.st) == 0) {
         seen.known = seen.exists = true;
         return true;
@@ -93,7 +117,9 @@ bool dos_locate_writable(const std::string& name, dos_location& where, std::stri
     return false;
 }
 
-bool dos_locate(const std::string& name, dos_location& where) {
+// Resolves name into where; look_at_final unset leaves the last component unlooked at
+// where its directory's listing tells its name.
+static bool locate(const std::string& name, dos_location& where, bool look_at_final) {
     where = dos_location{};
     std::string rest = name;
     std::string base;  // host directory the components start from ("" = current directory)
@@ -130,11 +156,14 @@ bool dos_locate(const std::string& name, dos_location& where) {
     std::string host = base;
     bool matching = true;  // stops at the first component that does not exist
     component_status seen;
-    for (const std::string& part : parts) {
+    bool refreshed = false;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::string& part = parts[k];
         std::string found = part;
         seen = component_status{};
         if (matching && part != "." && part != "..")
-            matching = match_component(host, dir_known ? &dir_st : nullptr, part, found, seen);
+            matching = match_component(host, dir_known ? &dir_st : nullptr, part, found, seen,
+                                       look_at_final || k + 1 < parts.size(), refreshed);
         host = join(host, found);
         // A component that is no link names the directory its status tells of.
         dir_known = seen.known && seen.exists && S_ISDIR(seen.st.st_mode);
@@ -146,6 +175,33 @@ bool dos_locate(const std::string& name, dos_location& where) {
         where.final_exists = seen.exists;
         where.final_stat = seen.st;
     }
+    return true;
+}
+
+bool dos_locate(const std::string& name, dos_location& where) { return locate(name, where, true); }
+
+bool dos_locate_to_read(const std::string& name, dos_location& where, std::string& error) {
+    if (locate(name, where, false)) return true;
+    error = no_such_drive;
+    return false;
+}
+
+bool dos_exact_host(const std::string& name, std::string& host) {
+    std::string base;
+    std::size_t from = 0;
+    if (const int drive = dos_drive_of(name); drive != 0) {
+        if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
+        from = 2;
+    } else if (!name.empty() && dos_is_separator(name[0])) {
+        base.assign(1, '/');
+    }
+    const std::vector<std::string> parts = split_components(name.substr(from));
+    host = base;
+    for (const std::string& part : parts) {
+        if (part == "." || part == "..") return false;
+        host = join(host, part);
+    }
+    if (host.empty()) host = ".";
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -157,6 +158,67 @@ bool dos_link_temporary(const std::string& from, const std::string& dir, std::st
         }
     }
     if (held >= 0) close(held);
+    errno = EEXIST;
+    return false;
+}
+
+/* ---- Files without a name ---- */
+
+// Set once the system has refused an unnamed file its name for want of the means (no
+// /proc, a file system that cannot link it): later files are named from the start.
+static bool unnamed_off = false;
+// Set once a link by the descriptor alone (AT_EMPTY_PATH) has been refused: it needs a
+// privilege that not every process has, and /proc/self/fd serves as well.
+static bool empty_path_off = false;
+
+int dos_open_unnamed(const std::string& dir, mode_t mode) {
+#ifdef O_TMPFILE
+    if (unnamed_off) return -1;
+    sweep_once(dir);
+    return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+#else
+    (void)dir;
+    (void)mode;
+    return -1;
+#endif
+}
+
+bool dos_link_unnamed(int fd, const std::string& path) {
+    if (!empty_path_off) {
+        if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EPERM && errno != EINVAL && errno != ENOENT) return false;
+        if (errno != ENOENT) empty_path_off = true;
+    }
+    char by_fd[48];
+    std::snprintf(by_fd, sizeof by_fd, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, by_fd, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+void dos_unnamed_refused() { unnamed_off = true; }
+
+bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lock_fd) {
+    lock_fd = -1;
+    // The lock is taken before the file has a name, so that the name is never seen
+    // unlocked; nobody else can hold a file without a name.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) return false;
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        path = random_name(dir);
+        dos_note_temporary(path.c_str());
+        if (dos_link_unnamed(fd, path)) {
+            lock_fd = held;
+            return true;
+        }
+        int saved = errno;
+        dos_forget_temporary(path.c_str());
+        if (saved != EEXIST) {
+            close(held);
+            errno = saved;
+            return false;
+        }
+    }
+    close(held);
     errno = EEXIST;
     return false;
 }

@@ -1,7 +1,8 @@
 // The temporary files of the file services: their names, their locks, and their removal.
 //
 // Every file being replaced lives under a temporary name beside its final name until it
-// is renamed into place. The name has one form, ".talvex-" and six letters or digits, and
+// is renamed into place (a new file, where the system has them, lives under no name at
+// all until it is linked to its final one, and needs none of what follows). The name has one form, ".talvex-" and six letters or digits, and
 // the run that writes it holds an exclusive lock (flock) on it for as long as it lives.
 // So a temporary left by a run that was killed or lost its power is told by its lock,
 // which nobody holds any more: the next run that writes into the folder removes it,
@@ -37,6 +38,28 @@ bool dos_link_temporary(const std::string& from, const std::string& dir, std::st
 // Removes the temporaries of the folder that nobody writes any more: those of the
 // temporary form whose lock can be taken. Links and directories of that name stay.
 void dos_remove_stale_temporaries(const std::string& dir);
+
+/* ---- Files without a name ---- */
+
+// A new file without any name in host directory dir (O_TMPFILE), open for reading and
+// writing, made with `mode` as any created file is (the umask applies); it vanishes with
+// its last descriptor, so a run that dies while writing it leaves nothing behind. -1
+// where the file system or the system cannot make one, or where it could not be given
+// a name afterwards. The first call for a folder removes the stale temporaries in it.
+int dos_open_unnamed(const std::string& dir, mode_t mode);
+
+// Gives the unnamed file open as fd the name path; never replaces an entry (EEXIST).
+// False with errno set.
+bool dos_link_unnamed(int fd, const std::string& path);
+
+// After dos_link_unnamed refused the file a name for want of the means (not of room):
+// no later file is made unnamed.
+void dos_unnamed_refused();
+
+// Gives the unnamed file open as fd a temporary name in host directory dir, locked (a
+// second descriptor in lock_fd holds the lock) and noted, as dos_make_temporary's are.
+// False with errno set.
+bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lock_fd);
 
 /* ---- The run's temporaries ---- */
 

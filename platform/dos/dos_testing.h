@@ -16,7 +16,8 @@ enum class dos_fault { none, open_read, read, open_write, write, rename, link, s
 // open_read: dos_open_read, dos_read_text_file, dos_can_open_read_write; read: dos_read
 // and each piece read by dos_read_text_file; open_write: dos_replace_begin; write:
 // dos_replace_write (and the text writer through it) and the copy a backup falls back
-// to; rename: dos_rename and each rename of a commit; link: each second name a commit
+// to; rename: dos_rename and each rename of a commit (for a new file written without a
+// name, the link that gives it its name); link: each second name a commit
 // gives to an old file (as if the file system had no links); sync: each forcing of a
 // new file to disk.
 void dos_inject_fault(dos_fault kind, long after = 0);

@@ -171,6 +171,7 @@ struct dos_replace {
     std::string temp_path;   // host path of the temporary file while it exists
     std::string final_path;  // host path the file gets at commit
     bool through_link = false;  // the name was a link to a file, which is the one replaced
+    bool unnamed = false;    // a new file without any name yet: commit links it to final_path
     bool failed = false;     // a write failed; commit will refuse
     // Whether commit forces the new contents onto the disk before they replace a file, so
     // that a crash leaves the old or the new file. A file made again by every run (a

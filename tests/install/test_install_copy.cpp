@@ -6,7 +6,9 @@
 #include "install_copy.h"
 #include "install_tables.h"
 #include "install_windows.h"
+#include "small_disk.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -113,3 +115,41 @@ TEST_F(Copy, AbandonWithNothingUnderWayIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figure the progress window shows, in K ("" when none is shown).
+std::string shown_space() {
+    const std::string row = con_row_text(17, 37, 56);
+    return row.substr(0, row.find(" K"));
+}
+
+}  // namespace
+
+// Near the end of the disk the free space shown after each file is what the system
+// tells, also where another program has taken the room meanwhile: the figure kept
+// between files never shows room that is not there.
+TEST_F(Copy, TheFreeSpaceShownNearAFullDiskIsTheSystemsFigure) {
+    small_disk room("4M");
+    ASSERT_FALSE(room.path.empty());
+    setenv("TALVEX_DRIVES", ("A=" + link + ";C=" + room.path).c_str(), 1);
+    fs::create_directories(room.at("DST"));
+    for (const char* name : {"ONE.DAT", "TWO.DAT"}) write_file(src_dir + "/" + name, binary_bytes(100000, 3));
+    start_script("");
+    dest_drive = "C:";
+    std::uint64_t bytes = 0;
+    status_window(1, "A:\\SRC\\ONE.DAT", "C:\\DST", 2);
+    ASSERT_TRUE(dos_free_space(3, bytes));
+    EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
+    ASSERT_EQ(copy_file("A:\\SRC\\ONE.DAT", "C:\\DST", "ONE.DAT"), ' ');
+    status_window(2, "A:\\SRC\\TWO.DAT", "C:\\DST", 2);
+    ASSERT_TRUE(dos_free_space(3, bytes));
+    EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
+    // Another program fills the disk.
+    ASSERT_TRUE(use_up_space(room, 0));
+    ASSERT_TRUE(dos_free_space(3, bytes));
+    ASSERT_LT(bytes, 100000u);
+    status_window(2, "A:\\SRC\\TWO.DAT", "C:\\DST", 2);
+    EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
+    status_window(3, "", "", 0);
+}

@@ -7,9 +7,18 @@
 #include "small_disk.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <cstddef>
+#include <cstdint>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -24,6 +33,15 @@ std::string listing(const std::string& dir) {
     for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
     return out;
 }
+
+// The architecture whose system calls a filter names.
+#if defined(__x86_64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
+#else
+#error "no system call filter for this architecture"
+#endif
 
 bool begin_with(const std::string& name, const std::string& text, dos_replace& out, std::string& error,
                 dos_link rule = dos_link::replace) {
@@ -231,4 +249,136 @@ TEST_F(dos_test, DiscardRemovesTheRunsTemporariesOnly) {
     EXPECT_EQ(read_file(at("PIPE.CAT")), "new");
     EXPECT_EQ(read_file(at("PIPE.BAK")), "old");
     EXPECT_EQ(listing(scratch.path.string()), "PIPE.BAK PIPE.CAT home");
+}
+
+/* ---- New files ---- */
+
+// A new file has no name at all until it is complete: no name shows it half written, and
+// a writer killed outright leaves nothing behind for the next run to find.
+TEST_F(dos_test, ANewFileKilledHalfWayLeavesNothing) {
+    make_dir("d");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos_replace out;
+        std::string error;
+        const std::string half(100000, 'h');
+        const bool began = begin_with("d\\NEW.DAT", half, out, error) && dos_replace_sync(out);
+        const char said = began ? 'y' : 'n';
+        if (write(ready[1], &said, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(read(ready[0], &said, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(listing(at("d")), "");  // being written, under no name
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(listing(at("d")), "");
+}
+
+// A name taken by another program between the start of a write and its commit: the new
+// file still takes it, as any replacement does (what a link there named is not touched),
+// and nothing else is left; a directory put there stays and the commit fails.
+TEST_F(dos_test, ANameTakenMeanwhileIsReplacedByTheNewFile) {
+    struct row {
+        const char* what;
+        const char* made;  // "file", "link" or "dir"
+        bool commits;
+    };
+    const row rows[] = {
+        {"another program's file", "file", true},
+        {"a link to a file elsewhere", "link", true},
+        {"a directory", "dir", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scratch_dir dir, elsewhere;
+        write_file(elsewhere.at("TARGET"), "pointed at");
+        dos_replace out;
+        std::string error;
+        ASSERT_TRUE(begin_with(dir.at("NEW.TXT"), "the installer's", out, error)) << error;
+        const std::string made = r.made;
+        if (made == "file") write_file(dir.at("NEW.TXT"), "another program's");
+        if (made == "link") fs::create_symlink(elsewhere.at("TARGET"), dir.at("NEW.TXT"));
+        if (made == "dir") fs::create_directory(dir.at("NEW.TXT"));
+        EXPECT_EQ(dos_replace_commit(out, error), r.commits) << error;
+        EXPECT_EQ(listing(dir.path.string()), "NEW.TXT");
+        if (r.commits) {
+            EXPECT_FALSE(fs::is_symlink(dir.at("NEW.TXT")));
+            EXPECT_EQ(read_file(dir.at("NEW.TXT")), "the installer's");
+        } else {
+            EXPECT_TRUE(fs::is_directory(dir.at("NEW.TXT")));
+        }
+        EXPECT_EQ(read_file(elsewhere.at("TARGET")), "pointed at");
+    }
+}
+
+namespace {
+
+// Runs body in a child process in which the system refuses what `refused` names: "unnamed"
+// files (openat with O_TMPFILE gives EOPNOTSUPP, as on FAT or an older kernel) or "link"
+// (every linkat gives EPERM, as where /proc is missing and the process may not link by
+// descriptor). Gives body's exit code, or -1 when the child could not refuse it.
+int with_system_refusing(const std::string& refused, int (*body)()) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const std::uint32_t errno_result = SECCOMP_RET_ERRNO | (refused == "link" ? EPERM : EOPNOTSUPP);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(refused == "link" ? __NR_linkat : __NR_openat), 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, refused == "link" ? 0xFFFFFFFFu : static_cast<std::uint32_t>(__O_TMPFILE), 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, errno_result),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Writes a new file, replaces an existing one and writes a second new file, in the
+// current directory; 0 when all three committed, else the step that failed.
+int write_three() {
+    dos_replace out;
+    std::string error;
+    if (!begin_with("NEW.DAT", "new", out, error) || !dos_replace_commit(out, error)) return 1;
+    if (!begin_with("OLD.DAT", "second", out, error) || !dos_replace_commit(out, error)) return 2;
+    if (!begin_with("LATER.DAT", "later", out, error) || !dos_replace_commit(out, error)) return 3;
+    return 0;
+}
+
+}  // namespace
+
+// Where the system has no unnamed files, or will not give one a name, new files and
+// replacements still go in whole, with nothing left beside them.
+TEST_F(dos_test, WithoutUnnamedFilesNewFilesStillGoIn) {
+    for (const char* refused : {"unnamed", "link"}) {
+        SCOPED_TRACE(refused);
+        scratch_dir dir;
+        write_file(dir.at("OLD.DAT"), "first");
+        cwd_guard in_dir(dir.path);
+        EXPECT_EQ(with_system_refusing(refused, write_three), 0);
+        EXPECT_EQ(read_file(dir.at("NEW.DAT")), "new");
+        EXPECT_EQ(read_file(dir.at("OLD.DAT")), "second");
+        EXPECT_EQ(read_file(dir.at("LATER.DAT")), "later");
+        EXPECT_EQ(listing(dir.path.string()), "LATER.DAT NEW.DAT OLD.DAT");
+    }
 }

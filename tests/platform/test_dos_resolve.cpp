@@ -4,6 +4,7 @@
 #include "dos_internal.h"
 
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -226,4 +227,58 @@ TEST_F(dos_test, CaseBlindLookupFollowsADriveChange) {
     fs::create_directory_symlink(at("disk2"), at("drive_a"));
     EXPECT_FALSE(dos_exists("A:\\ONE.TXT"));
     EXPECT_TRUE(dos_exists("A:\\TWO.TXT"));
+}
+
+// A file is read under the entry resolution gives it, whether it opens under the name as
+// given or is found with letter case ignored; "." and ".." never take a read off its drive.
+TEST_F(dos_test, ReadsOpenTheEntryResolutionGives) {
+    make_file("floppy/LISP/G.TXT", "g");
+    make_file("floppy/LISP/twin.txt", "lower");
+    make_file("floppy/LISP/TWIN.TXT", "upper");
+    make_file("secret.txt", "outside every drive");
+    map_drives("A=floppy");
+    struct row {
+        const char* name;
+        const char* bytes;  // nullptr: the read fails
+    };
+    const row rows[] = {
+        {"A:\\LISP\\G.TXT", "g"},
+        {"a:\\lisp\\g.txt", "g"},
+        {"A:LISP/G.TXT", "g"},
+        {"A:\\LISP\\twin.txt", "lower"},  // the exact name first
+        {"A:\\LISP\\Twin.Txt", "upper"},  // else the upper-case one
+        {"A:\\LISP\\.\\G.TXT", "g"},
+        {"A:\\..\\secret.txt", nullptr},
+        {"A:\\LISP\\..\\..\\secret.txt", nullptr},
+        {"A:\\LISP\\..\\LISP\\G.TXT", "g"},
+        {"A:\\LISP\\NONE.TXT", nullptr},
+    };
+    for (const row& r : rows) {
+        dos_reader reader;
+        std::string error;
+        const bool opened = dos_open_read(r.name, reader, error);
+        EXPECT_EQ(opened, r.bytes != nullptr) << r.name << ": " << error;
+        if (!opened) continue;
+        char buf[64];
+        const long n = dos_read(reader, buf, sizeof buf);
+        dos_close_read(reader);
+        EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), r.bytes) << r.name;
+    }
+}
+
+// A child process made by fork that looks names up keeps to listings of its own: the
+// changes it sees are still seen by the parent's next lookup.
+TEST_F(dos_test, AForkedChildsLookupsLeaveTheParentsListingsTrue) {
+    make_file("drive/OUT/KEEP.DAT");
+    map_drives("A=drive");
+    EXPECT_FALSE(dos_exists("A:\\OUT\\NEW.DAT"));  // the folder's listing is kept
+    make_file("drive/OUT/new.dat");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(dos_exists("A:\\OUT\\NEW.DAT") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(dos_exists("A:\\OUT\\NEW.DAT"));
+    EXPECT_EQ(host_of("A:\\OUT\\NEW.DAT"), "drive/OUT/new.dat");
 }
