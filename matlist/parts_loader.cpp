@@ -26,6 +26,9 @@ constexpr std::size_t shortest_record = 12;
 // the processor's cache while they are read, and the file is never held whole.
 constexpr std::size_t load_piece_size = 1 << 18;
 constexpr std::size_t smallest_piece = 4;
+// Room kept before a piece read ahead for the text that the batch before leaves over
+// (at least twice what the last one left): usually less than a record.
+constexpr std::size_t piece_gap = 4096;
 // The record reader looks at most this many characters past the place where a record
 // ends (the "e+" of a number that proves to have no exponent), so a record that ends
 // this far before the end of the text in memory reads the same whatever follows.
@@ -117,11 +120,12 @@ static void add_part(std::string_view text, const raw_record& rec, bool has_nul,
 struct alignas(64) text_batch {  // alone in its cache lines: each side writes its own batch
     std::unique_ptr<char[]> data;  // not cleared: only bytes that a read put there are looked at
     std::size_t capacity = 0;
-    std::size_t end = 0;           // bytes of text in data
+    std::size_t start = 0;         // where the text begins in data
+    std::size_t end = 0;           // bytes of text from there
     std::size_t stop = 0;          // where the reading of records stopped; the rest goes to the next batch
     std::vector<raw_record> records;
     bool has_nul = false;          // the text holds a NUL
-    std::uint64_t text_base = 0;   // text offset of data[0]
+    std::uint64_t text_base = 0;   // text offset of data[start]
     std::uint64_t dropped_before = 0;
     std::vector<std::uint64_t> dropped;  // text offsets of the CRs dropped from text_base on
     bool last = false;             // nothing follows: the end of the file, or the reading failed
@@ -149,10 +153,13 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
     }
 }
 
-// A piece of the text read ahead, with the text offsets of the CRs dropped from it.
+// A piece of the text read ahead, with the text offsets of the CRs dropped from it. It
+// is read to data[gap], so that what the last batch leaves over can go before it and the
+// buffer become the next batch's without the piece being copied.
 struct text_piece {
     std::unique_ptr<char[]> data;
     std::size_t capacity = 0;
+    std::size_t gap = 0;
     std::size_t size = 0;
     std::vector<std::uint64_t> dropped;
     bool last = false;    // the end of the text: size is 0
@@ -160,16 +167,18 @@ struct text_piece {
     std::string error;
 };
 
-// Reads the next piece of the file's text, of up to size bytes, into piece.
-static void read_piece(dos_text_reader& reader, std::size_t size, text_piece& piece) {
-    if (size > max_record_text) throw std::length_error("record too long");
-    if (piece.capacity < size) {
-        piece.data.reset(new char[size]);
-        piece.capacity = size;
+// Reads the next piece of the file's text, of up to size bytes, into piece after a gap
+// of gap bytes.
+static void read_piece(dos_text_reader& reader, std::size_t gap, std::size_t size, text_piece& piece) {
+    if (size > max_record_text || gap > max_record_text - size) throw std::length_error("record too long");
+    if (piece.capacity < gap + size) {
+        piece.data.reset(new char[gap + size]);
+        piece.capacity = gap + size;
     }
+    piece.gap = gap;
     piece.dropped.clear();
     errno = 0;
-    long got = dos_read_text(reader, piece.data.get(), size, piece.dropped);
+    long got = dos_read_text(reader, piece.data.get() + gap, size, piece.dropped);
     piece.failed = got < 0;
     piece.error = piece.failed ? std::strerror(errno ? errno : EIO) : "";
     piece.size = got < 0 ? 0 : std::size_t(got);
@@ -198,14 +207,15 @@ static std::size_t carry_into(std::size_t piece_size, const text_batch* previous
         next.data.reset(new char[capacity]);
         next.capacity = capacity;
     }
-    if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->stop, carried);
+    if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->start + previous->stop, carried);
+    next.start = 0;
     next.end = carried;
     return carried;
 }
 
 // Finds the records of the batch's text, now whole.
 static void read_batch_records(text_batch& next) {
-    std::string_view text(next.data.get(), next.end);
+    std::string_view text(next.data.get() + next.start, next.end);
     next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
     next.stop = read_records(text, 0, next.last, next.records);
 }
@@ -226,16 +236,35 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     read_batch_records(next);
 }
 
-// The same with a piece already read.
-static void fill_batch_from(const text_piece& piece, std::size_t piece_size, const text_batch* previous,
+// The same with a piece already read, whose buffer the batch takes (giving piece its own)
+// where the text left over fits in the gap before it.
+static void fill_batch_from(text_piece& piece, std::size_t piece_size, const text_batch* previous,
                             text_batch& next) {
     if (piece.failed) {
         next.failed = next.last = true;
         next.error = piece.error;
         return;
     }
-    const std::size_t carried = carry_into(piece_size, previous, next, piece.size);
-    if (piece.size > 0) std::memcpy(next.data.get() + carried, piece.data.get(), piece.size);
+    const std::size_t left = previous ? previous->end - previous->stop : 0;
+    if (left <= piece.gap) {
+        next.records.clear();
+        next.dropped.clear();
+        next.text_base = next.dropped_before = 0;
+        if (previous) {
+            next.text_base = previous->text_base + previous->stop;
+            auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
+            next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
+            next.dropped.assign(kept, previous->dropped.end());
+        }
+        std::swap(next.data, piece.data);
+        std::swap(next.capacity, piece.capacity);
+        next.start = piece.gap - left;
+        if (left > 0) std::memcpy(next.data.get() + next.start, previous->data.get() + previous->start + previous->stop, left);
+        next.end = left;
+    } else {
+        const std::size_t carried = carry_into(piece_size, previous, next, piece.size);
+        if (piece.size > 0) std::memcpy(next.data.get() + carried, piece.data.get() + piece.gap, piece.size);
+    }
     next.end += piece.size;
     next.dropped.insert(next.dropped.end(), piece.dropped.begin(), piece.dropped.end());
     next.last = piece.last;
@@ -247,7 +276,7 @@ static void add_batch(const text_batch& batch) {
     place.text_base = batch.text_base;
     place.dropped_before = batch.dropped_before;
     place.dropped = &batch.dropped;
-    std::string_view text(batch.data.get(), batch.end);
+    std::string_view text(batch.data.get() + batch.start, batch.end);
     for (const raw_record& rec : batch.records) add_part(text, rec, batch.has_nul, place);
 }
 
@@ -333,15 +362,16 @@ static void read_batches(std::size_t piece_size, batch_pair& pair) {
 // the next one; nothing after the end of the text or once the reading side has stopped.
 static void read_ahead(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair, bool& text_ended) {
     if (text_ended) return;
-    std::size_t size;
+    std::size_t size, gap;
     {
         std::unique_lock<std::mutex> hold(pair.lock);
         pair.changed.wait(hold, [&] { return !pair.piece_ready || pair.reading_done; });
         if (pair.reading_done) return;
         size = std::max(piece_size, pair.carried);
+        gap = std::max(piece_gap, 2 * pair.carried);
     }
     // The piece is this side's until it is marked ready.
-    read_piece(reader, size, pair.piece);
+    read_piece(reader, gap, size, pair.piece);
     text_ended = pair.piece.last;
     {
         std::lock_guard<std::mutex> hold(pair.lock);
