@@ -153,16 +153,16 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
     }
 }
 
-// A piece of the text read ahead, with the text offsets of the CRs dropped from it. It
-// is read to data[gap], so that what the last batch leaves over can go before it and the
-// buffer become the next batch's without the piece being copied.
+// A piece of the file read ahead, as stored: the reading side makes text of it, in
+// place. It is read to data[gap], so that what the last batch leaves over can go before
+// it and the buffer become the next batch's without the piece being copied.
 struct text_piece {
     std::unique_ptr<char[]> data;
     std::size_t capacity = 0;
     std::size_t gap = 0;
     std::size_t size = 0;
     std::vector<std::uint64_t> dropped;
-    bool last = false;    // the end of the text: size is 0
+    bool last = false;    // the end of the file: size is 0
     bool failed = false;  // the read failed; error tells why
     std::string error;
 };
@@ -176,9 +176,8 @@ static void read_piece(dos_text_reader& reader, std::size_t gap, std::size_t siz
         piece.capacity = gap + size;
     }
     piece.gap = gap;
-    piece.dropped.clear();
     errno = 0;
-    long got = dos_read_text(reader, piece.data.get() + gap, size, piece.dropped);
+    long got = dos_read_text_bytes(reader, piece.data.get() + gap - 1, size);
     piece.failed = got < 0;
     piece.error = piece.failed ? std::strerror(errno ? errno : EIO) : "";
     piece.size = got < 0 ? 0 : std::size_t(got);
@@ -238,15 +237,20 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
 
 // The same with a piece already read, whose buffer the batch takes (giving piece its own)
 // where the text left over fits in the gap before it.
-static void fill_batch_from(text_piece& piece, std::size_t piece_size, const text_batch* previous,
-                            text_batch& next) {
+static void fill_batch_from(dos_text_reader& reader, text_piece& piece, std::size_t piece_size,
+                            const text_batch* previous, text_batch& next) {
     if (piece.failed) {
         next.failed = next.last = true;
         next.error = piece.error;
         return;
     }
+    piece.dropped.clear();
+    char* text = nullptr;
+    const std::size_t length =
+        dos_text_of_bytes(reader, piece.data.get() + piece.gap - 1, long(piece.size), piece.dropped, text);
+    const std::size_t at = std::size_t(text - piece.data.get());
     const std::size_t left = previous ? previous->end - previous->stop : 0;
-    if (left <= piece.gap) {
+    if (left <= at) {
         next.records.clear();
         next.dropped.clear();
         next.text_base = next.dropped_before = 0;
@@ -258,16 +262,16 @@ static void fill_batch_from(text_piece& piece, std::size_t piece_size, const tex
         }
         std::swap(next.data, piece.data);
         std::swap(next.capacity, piece.capacity);
-        next.start = piece.gap - left;
+        next.start = at - left;
         if (left > 0) std::memcpy(next.data.get() + next.start, previous->data.get() + previous->start + previous->stop, left);
         next.end = left;
     } else {
-        const std::size_t carried = carry_into(piece_size, previous, next, piece.size);
-        if (piece.size > 0) std::memcpy(next.data.get() + carried, piece.data.get() + piece.gap, piece.size);
+        const std::size_t carried = carry_into(piece_size, previous, next, length);
+        if (length > 0) std::memcpy(next.data.get() + carried, piece.data.get() + at, length);
     }
-    next.end += piece.size;
+    next.end += length;
     next.dropped.insert(next.dropped.end(), piece.dropped.begin(), piece.dropped.end());
-    next.last = piece.last;
+    next.last = reader.ended;
     read_batch_records(next);
 }
 
@@ -324,7 +328,7 @@ struct batch_pair {
 
 // The reading side in a thread of its own: batch k goes into place k % 2 once batch
 // k - 2, which held it, has been added, with the piece the loading side read ahead.
-static void read_batches(std::size_t piece_size, batch_pair& pair) {
+static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair) {
     text_piece taken;
     for (std::uint64_t k = 0;; ++k) {
         {
@@ -337,7 +341,7 @@ static void read_batches(std::size_t piece_size, batch_pair& pair) {
         pair.changed.notify_all();
         text_batch& next = pair.batch[k % 2];
         try {
-            fill_batch_from(taken, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
+            fill_batch_from(reader, taken, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
         } catch (...) {
             next.fault = std::current_exception();
             next.failed = next.last = true;
@@ -368,7 +372,7 @@ static void read_ahead(dos_text_reader& reader, std::size_t piece_size, batch_pa
         pair.changed.wait(hold, [&] { return !pair.piece_ready || pair.reading_done; });
         if (pair.reading_done) return;
         size = std::max(piece_size, pair.carried);
-        gap = std::max(piece_gap, 2 * pair.carried);
+        gap = std::max(piece_gap, 2 * pair.carried + 1);
     }
     // The piece is this side's until it is marked ready.
     read_piece(reader, gap, size, pair.piece);
@@ -403,7 +407,7 @@ static bool load_batches(dos_text_reader& reader, std::size_t piece_size, bool t
     bool text_ended = false;
     if (two_threads) {
         read_ahead(reader, piece_size, pair, text_ended);
-        reading = std::thread(read_batches, piece_size, std::ref(pair));
+        reading = std::thread(read_batches, std::ref(reader), piece_size, std::ref(pair));
     }
     for (std::uint64_t k = 0;; ++k) {
         text_batch& batch = pair.batch[k % 2];

@@ -290,6 +290,26 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
     return true;
 }
 
+// The text of got bytes just read to s + held, s[0] being a CR held back from the last
+// piece when held is 1: in place from s on; returns its length.
+static std::size_t text_of_read(dos_text_reader& reader, char* s, std::size_t held, long got,
+                                std::vector<std::uint64_t>& dropped_crs) {
+    std::size_t raw = held + static_cast<std::size_t>(got);
+    if (got == 0) reader.ended = true;
+    if (const void* z = std::memchr(s + held, ctrl_z, static_cast<std::size_t>(got))) {
+        raw = static_cast<std::size_t>(static_cast<const char*>(z) - s);
+        reader.ended = true;
+    }
+    std::size_t length = translate_in_place(s, raw, &dropped_crs, reader.text_pos);
+    // A CR at the end of the bytes read may be the first half of a CR LF.
+    if (!reader.ended && length > 0 && s[length - 1] == '\r') {
+        reader.held_cr = true;
+        --length;
+    }
+    reader.text_pos += length;
+    return length;
+}
+
 long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs) {
     if (size < 2 || !reader.reader.open) return -1;
     for (;;) {
@@ -300,21 +320,25 @@ long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std:
         reader.held_cr = false;
         long got = dos_read(reader.reader, buffer + held, size - held);
         if (got < 0) return -1;
-        std::size_t raw = held + static_cast<std::size_t>(got);
-        if (got == 0) reader.ended = true;
-        if (const void* z = std::memchr(buffer + held, ctrl_z, static_cast<std::size_t>(got))) {
-            raw = static_cast<std::size_t>(static_cast<const char*>(z) - buffer);
-            reader.ended = true;
-        }
-        std::size_t length = translate_in_place(buffer, raw, &dropped_crs, reader.text_pos);
-        // A CR at the end of the bytes read may be the first half of a CR LF.
-        if (!reader.ended && length > 0 && buffer[length - 1] == '\r') {
-            reader.held_cr = true;
-            --length;
-        }
-        reader.text_pos += length;
+        std::size_t length = text_of_read(reader, buffer, held, got, dropped_crs);
         if (length > 0 || reader.ended) return static_cast<long>(length);
     }
+}
+
+long dos_read_text_bytes(dos_text_reader& reader, char* buffer, std::size_t size) {
+    if (size == 0 || !reader.reader.open) return -1;
+    return dos_read(reader.reader, buffer + 1, size);
+}
+
+std::size_t dos_text_of_bytes(dos_text_reader& reader, char* buffer, long got, std::vector<std::uint64_t>& dropped_crs,
+                              char*& text) {
+    text = buffer + 1;
+    if (reader.ended) return 0;
+    std::size_t held = reader.held_cr ? 1 : 0;
+    reader.held_cr = false;
+    text = buffer + 1 - held;
+    if (held) text[0] = '\r';
+    return text_of_read(reader, text, held, got, dropped_crs);
 }
 
 void dos_close_text(dos_text_reader& reader) {

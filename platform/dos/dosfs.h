@@ -153,6 +153,17 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
 // the start of the text) is appended to dropped_crs, so the file offset of text offset t
 // is t plus the number of those offsets below t.
 long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs);
+// The same in two halves, for a caller that reads the file in one thread and makes text
+// of it in another, piece after piece in the order read. dos_read_text_bytes puts up to
+// size of the file's next bytes at buffer + 1 and returns how many (0 at the end of the
+// file, -1 on a read error); it touches only the file. dos_text_of_bytes then turns the
+// got bytes at buffer + 1 into the next piece of the text, in place, with buffer[0] for
+// a CR held back from the last piece: it sets text to where the piece begins and returns
+// its length, which is 0 at the end of the text but may be 0 before it too (where
+// reader.ended tells which).
+long dos_read_text_bytes(dos_text_reader& reader, char* buffer, std::size_t size);
+std::size_t dos_text_of_bytes(dos_text_reader& reader, char* buffer, long got, std::vector<std::uint64_t>& dropped_crs,
+                              char*& text);
 void dos_close_text(dos_text_reader& reader);
 
 // True when the file exists and can be opened for reading and writing (a regular file;

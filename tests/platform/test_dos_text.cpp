@@ -146,6 +146,21 @@ TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
             }
             dos_close_text(reader);
             EXPECT_EQ(got, text);
+            // The same read in two halves, the bytes and then their text, gives the same.
+            ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
+            std::string halves;
+            std::vector<std::uint64_t> halves_dropped;
+            std::vector<char> raw(piece + 1);
+            while (!reader.ended) {
+                long n = dos_read_text_bytes(reader, raw.data(), piece);
+                ASSERT_GE(n, 0);
+                char* at = nullptr;
+                std::size_t length = dos_text_of_bytes(reader, raw.data(), n, halves_dropped, at);
+                halves.append(at, length);
+            }
+            dos_close_text(reader);
+            EXPECT_EQ(halves, text);
+            EXPECT_EQ(halves_dropped, dropped);
             for (std::size_t t = 0; t < text.size(); ++t) {
                 std::size_t before = std::size_t(std::lower_bound(dropped.begin(), dropped.end(), t) - dropped.begin());
                 bool dropped_here = std::binary_search(dropped.begin(), dropped.end(), t);
