@@ -184,20 +184,29 @@ static void read_piece(dos_text_reader& reader, std::size_t gap, std::size_t siz
     piece.last = got <= 0;
 }
 
-// Starts batch next with the text that previous (null for the first) left unread, with
-// room for at least room more bytes after it; returns the bytes carried over.
-static std::size_t carry_into(std::size_t piece_size, const text_batch* previous, text_batch& next, std::size_t room) {
-    std::size_t carried = 0;
+// Starts batch next where previous (null for the first) stopped: no records yet, and the
+// place in the file of the text that previous left unread; returns how much that is.
+static std::size_t start_after(const text_batch* previous, text_batch& next) {
     next.records.clear();
     next.dropped.clear();
     next.text_base = next.dropped_before = 0;
-    if (previous) {
-        carried = previous->end - previous->stop;
-        next.text_base = previous->text_base + previous->stop;
-        auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
-        next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
-        next.dropped.assign(kept, previous->dropped.end());
-    }
+    if (!previous) return 0;
+    next.text_base = previous->text_base + previous->stop;
+    auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
+    next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
+    next.dropped.assign(kept, previous->dropped.end());
+    return previous->end - previous->stop;
+}
+
+// The text that previous left unread.
+static const char* unread_text(const text_batch& previous) {
+    return previous.data.get() + previous.start + previous.stop;
+}
+
+// Starts batch next with the text that previous (null for the first) left unread, with
+// room for at least room more bytes after it; returns the bytes carried over.
+static std::size_t carry_into(std::size_t piece_size, const text_batch* previous, text_batch& next, std::size_t room) {
+    const std::size_t carried = start_after(previous, next);
     // A record that fills half the window gets a window twice as large.
     std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
     while (carried > capacity / 2 || carried + room > capacity) capacity *= 2;
@@ -206,7 +215,7 @@ static std::size_t carry_into(std::size_t piece_size, const text_batch* previous
         next.data.reset(new char[capacity]);
         next.capacity = capacity;
     }
-    if (carried > 0) std::memcpy(next.data.get(), previous->data.get() + previous->start + previous->stop, carried);
+    if (carried > 0) std::memcpy(next.data.get(), unread_text(*previous), carried);
     next.start = 0;
     next.end = carried;
     return carried;
@@ -251,19 +260,11 @@ static void fill_batch_from(dos_text_reader& reader, text_piece& piece, std::siz
     const std::size_t at = std::size_t(text - piece.data.get());
     const std::size_t left = previous ? previous->end - previous->stop : 0;
     if (left <= at) {
-        next.records.clear();
-        next.dropped.clear();
-        next.text_base = next.dropped_before = 0;
-        if (previous) {
-            next.text_base = previous->text_base + previous->stop;
-            auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
-            next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
-            next.dropped.assign(kept, previous->dropped.end());
-        }
+        start_after(previous, next);
         std::swap(next.data, piece.data);
         std::swap(next.capacity, piece.capacity);
         next.start = at - left;
-        if (left > 0) std::memcpy(next.data.get() + next.start, previous->data.get() + previous->start + previous->stop, left);
+        if (left > 0) std::memcpy(next.data.get() + next.start, unread_text(*previous), left);
         next.end = left;
     } else {
         const std::size_t carried = carry_into(piece_size, previous, next, length);

@@ -27,21 +27,19 @@ std::vector<std::string> temporaries(const std::string& dir) {
     return names;
 }
 
-TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
-    const int sig = GetParam();
-    make_big_file();
-    if (HasFatalFailure()) return;
-
-    // The shell notes the pid that the installer then takes over.
-    const std::string pid_file = scratch.at("install.pid");
+// The installer in tmux on the fixture's drives, the shell noting in pid_file the pid
+// that the installer then takes over.
+tmux_run start_installer(const install_fixture& f, const std::string& pid_file) {
     tmux_options o;
-    o.dir = scratch.path.string();
-    o.env = {{"TALVEX_DRIVES", "A=" + link + ";C=" + c_dir}};
-    tmux_run run = tmux_start({"/bin/sh", "-c", "echo $$ > " + shell_quote(pid_file) + "; exec " +
-                                                    shell_quote(bin_path("install"))},
-                              o);
+    o.dir = f.scratch.path.string();
+    o.env = {{"TALVEX_DRIVES", "A=" + f.link + ";C=" + f.c_dir}};
+    return tmux_start(
+        {"/bin/sh", "-c", "echo $$ > " + shell_quote(pid_file) + "; exec " + shell_quote(bin_path("install"))}, o);
+}
+
+// Option B up to the suggested path, taken: pid is the installer's.
+void choose_option_b(tmux_run& run, const std::string& pid_file, pid_t& pid) {
     WAIT_FOR(run, "Type one of the letters listed:");
-    pid_t pid = 0;
     std::ifstream(pid_file) >> pid;
     ASSERT_GT(pid, 0);
     tmux_send_text(run, "B");
@@ -51,15 +49,33 @@ TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
     tmux_send_keys(run, {"Enter"});
     WAIT_FOR(run, "Return for suggested path");
     tmux_send_keys(run, {"Enter"});
+}
+
+// Whether seen() comes true within about four seconds.
+template <typename Seen>
+bool seen_soon(Seen seen) {
+    for (int k = 0; k < 2000; ++k) {
+        if (seen()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+TEST_P(Signals, EndACopyWithoutLeavingItsTemporary) {
+    const int sig = GetParam();
+    make_big_file();
+    if (HasFatalFailure()) return;
+
+    const std::string pid_file = scratch.at("install.pid");
+    tmux_run run = start_installer(*this, pid_file);
+    pid_t pid = 0;
+    choose_option_b(run, pid_file, pid);
+    if (HasFatalFailure()) return;
     WAIT_FOR(run, "already exists");
     tmux_send_text(run, "O");
 
     // The copy is under way once its temporary file is there.
-    bool copying = false;
-    for (int k = 0; k < 2000 && !copying; ++k) {
-        copying = !temporaries(c_dir + "/SPECS").empty();
-        if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const bool copying = seen_soon([&] { return !temporaries(c_dir + "/SPECS").empty(); });
     ASSERT_TRUE(copying) << tmux_screen_text(tmux_capture(run));
     ASSERT_EQ(kill(pid, sig), 0);
     ASSERT_TRUE(tmux_wait_for_end(run, 20000)) << tmux_screen_text(tmux_capture(run));
@@ -89,28 +105,11 @@ TEST_F(Signals, AKilledCopyOfANewFileLeavesNothing) {
     if (HasFatalFailure()) return;
     fs::remove_all(c_dir + "/SPECS");
     const std::string pid_file = scratch.at("install.pid");
-    tmux_options o;
-    o.dir = scratch.path.string();
-    o.env = {{"TALVEX_DRIVES", "A=" + link + ";C=" + c_dir}};
-    tmux_run run = tmux_start({"/bin/sh", "-c", "echo $$ > " + shell_quote(pid_file) + "; exec " +
-                                                    shell_quote(bin_path("install"))},
-                              o);
-    WAIT_FOR(run, "Type one of the letters listed:");
+    tmux_run run = start_installer(*this, pid_file);
     pid_t pid = 0;
-    std::ifstream(pid_file) >> pid;
-    ASSERT_GT(pid, 0);
-    tmux_send_text(run, "B");
-    WAIT_FOR(run, "Type in the source drive letter: A:");
-    tmux_send_keys(run, {"Enter"});
-    WAIT_FOR(run, "Type in the destination drive letter: C:");
-    tmux_send_keys(run, {"Enter"});
-    WAIT_FOR(run, "Return for suggested path");
-    tmux_send_keys(run, {"Enter"});
-    bool copying = false;
-    for (int k = 0; k < 2000 && !copying; ++k) {
-        copying = writing_unnamed(pid, c_dir + "/SPECS");
-        if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    choose_option_b(run, pid_file, pid);
+    if (HasFatalFailure()) return;
+    const bool copying = seen_soon([&] { return writing_unnamed(pid, c_dir + "/SPECS"); });
     ASSERT_TRUE(copying) << tmux_screen_text(tmux_capture(run));
     EXPECT_TRUE(fs::is_empty(c_dir + "/SPECS"));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
