@@ -30,14 +30,16 @@ static void die(const char* what) {
     std::exit(2);
 }
 
-// The whole file in memory that is not cleared first.
+// The whole file in memory that is not cleared first, read whole.
 static char* read_whole(const char* name, std::size_t& size) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) die(name);
     struct stat st {};
     if (fstat(fd, &st) != 0) die(name);
     size = std::size_t(st.st_size);
-    char* data = static_cast<char*>(std::malloc(size + 1));
+    // On a page boundary: the system copies a read to an address that is not aligned
+    // several times slower.
+    char* data = static_cast<char*>(std::aligned_alloc(4096, (size + 4096) / 4096 * 4096));
     if (!data) die("out of memory");
     std::size_t got = 0;
     while (got < size) {

@@ -8,14 +8,15 @@
 #include "record_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
-#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -26,13 +27,27 @@ constexpr std::size_t shortest_record = 12;
 // the processor's cache while they are read, and the file is never held whole.
 constexpr std::size_t load_piece_size = 1 << 18;
 constexpr std::size_t smallest_piece = 4;
-// Room kept before a piece read ahead for the text that the batch before leaves over
-// (at least twice what the last one left): usually less than a record.
-constexpr std::size_t piece_gap = 4096;
 // The record reader looks at most this many characters past the place where a record
 // ends (the "e+" of a number that proves to have no exponent), so a record that ends
 // this far before the end of the text in memory reads the same whatever follows.
 constexpr std::size_t reader_lookahead = 4;
+// The file is read into memory at a multiple of this: the system copies a read to an
+// address so aligned several times faster than to one that is not.
+constexpr std::size_t read_alignment = 64;
+// With two threads the second half of the file starts at the first line after its
+// middle, looked for this far; a file with no line end there is read by one thread.
+constexpr std::size_t half_line_search = 1 << 16;
+
+static std::size_t aligned_up(std::size_t n) { return (n + read_alignment - 1) / read_alignment * read_alignment; }
+
+// A buffer of text, not cleared, starting at a multiple of read_alignment.
+struct aligned_free {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(read_alignment)); }
+};
+using text_buffer = std::unique_ptr<char[], aligned_free>;
+static char* new_text_buffer(std::size_t size) {
+    return static_cast<char*>(::operator new[](size, std::align_val_t(read_alignment)));
+}
 
 // Where the text in memory stands in the file: text[0] is text offset text_base, and the
 // carriage returns dropped from CR LF pairs are counted: dropped_before of them before
@@ -75,50 +90,82 @@ static std::size_t expected_rows(std::string_view text) {
     return std::min(line_feeds(text) + 1, text.size() / shortest_record + 1);
 }
 
+/* ---- Adding parts ---- */
+
+// A message about a part, held back until the part's number is known: the text after
+// "matlist: part N".
+struct held_warning {
+    std::size_t part;  // the part's number among the parts of its stretch of the file
+    std::string rest;
+};
+
+// Where the parts read from a stretch of the file go: rows and the distinct texts of
+// each field, and the messages about them, told at once or, with held, kept there. The
+// rows go into the room at rows while it lasts, then onto the end of more.
+struct part_sink {
+    part_row* rows = nullptr;
+    std::size_t room = 0;
+    std::size_t count = 0;  // rows put into the room
+    part_rows* more = nullptr;
+    text_table* texts = nullptr;  // text_field_count tables
+    std::vector<held_warning>* held = nullptr;
+    std::size_t parts() const { return count + more->size(); }
+};
+
+static void part_warning(const part_sink& sink, std::size_t part_number, std::string rest) {
+    if (sink.held)
+        sink.held->push_back(held_warning{part_number, std::move(rest)});
+    else
+        warn("matlist: part " + std::to_string(part_number) + rest);
+}
+
 // The row's text for a field: up to a NUL (the end of a text as the drafting side
 // keeps it; has_nul tells whether the file holds any), and no longer than the field's
 // capacity.
-static std::string_view field_text(std::string_view text, const raw_field& raw, int field, std::size_t part_number,
-                                   bool has_nul) {
+static std::string_view field_text(const part_sink& sink, std::string_view text, const raw_field& raw, int field,
+                                   std::size_t part_number, bool has_nul) {
     std::size_t length = raw.length;
     if (has_nul)
         if (const void* nul = std::memchr(text.data() + raw.offset, '\0', length))
             length = std::size_t(static_cast<const char*>(nul) - (text.data() + raw.offset));
     std::size_t capacity = text_fields[field].capacity;
     if (length > capacity) {
-        warn("matlist: part " + std::to_string(part_number) + ": " + text_fields[field].name + " longer than " +
-             std::to_string(capacity) + " characters, cut");
+        part_warning(sink, part_number,
+                     std::string(": ") + text_fields[field].name + " longer than " + std::to_string(capacity) +
+                         " characters, cut");
         length = capacity;
     }
     return std::string_view(text.data() + raw.offset, length);
 }
 
-// Adds the record to the table, with its warnings.
-static void add_part(std::string_view text, const raw_record& rec, bool has_nul, const text_place& place) {
-    if (parts.size() >= UINT32_MAX) throw std::length_error("too many parts");
-    std::size_t part_number = parts.size() + 1;
+// Adds the record to the sink's rows, with its warnings.
+static void add_part(part_sink& sink, std::string_view text, const raw_record& rec, bool has_nul,
+                     const text_place& place) {
+    const std::size_t part_number = sink.parts() + 1;
+    if (part_number > UINT32_MAX) throw std::length_error("too many parts");
     part_row row{};
     for (int f = 0; f < text_field_count; ++f) {
         const raw_field& raw = rec.text[f];
-        row.text[f] = intern_text(text_field(f), field_text(text, raw, f, part_number, has_nul));
+        row.text[f] = intern_text(sink.texts[f], field_text(sink, text, raw, f, part_number, has_nul));
     }
     row.mark_value_1 = rec.mark_value_1;
     row.mark_value_2 = rec.mark_value_2;
     row.category = rec.category;
     if (rec.status == read_status::mismatch || rec.status == read_status::cut_short)
-        warn("matlist: part " + std::to_string(part_number) +
-             (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
-             std::to_string(file_offset(place, rec.stop_offset)));
-    parts.push_back(row);
+        part_warning(sink, part_number,
+                     (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
+                         std::to_string(file_offset(place, rec.stop_offset)));
+    if (sink.count < sink.room)
+        sink.rows[sink.count++] = row;
+    else
+        sink.more->push_back(row);
 }
 
 /* ---- Batches of records ---- */
 
-// A window of text and the records read from it. One side reads the file into it and
-// finds its records; the other adds them to the table. With two threads the two sides
-// work on two batches in turn, a batch's text staying in place until its records are in.
-struct alignas(64) text_batch {  // alone in its cache lines: each side writes its own batch
-    std::unique_ptr<char[]> data;  // not cleared: only bytes that a read put there are looked at
+// A window of text and the records read from it.
+struct text_batch {
+    text_buffer data;              // not cleared: only bytes that a read put there are looked at
     std::size_t capacity = 0;
     std::size_t start = 0;         // where the text begins in data
     std::size_t end = 0;           // bytes of text from there
@@ -131,8 +178,19 @@ struct alignas(64) text_batch {  // alone in its cache lines: each side writes i
     bool last = false;             // nothing follows: the end of the file, or the reading failed
     bool failed = false;           // a read failed; error tells why
     std::string error;
-    std::exception_ptr fault;      // what the reading side threw, to be thrown again by the other
 };
+
+static text_place place_of(const text_batch& batch) {
+    text_place place;
+    place.text_base = batch.text_base;
+    place.dropped_before = batch.dropped_before;
+    place.dropped = &batch.dropped;
+    return place;
+}
+
+static std::string_view batch_text(const text_batch& batch) {
+    return std::string_view(batch.data.get() + batch.start, batch.end);
+}
 
 // Finds the records of text from pos on; returns where it stopped. Unless at_end (text
 // holds the end of the file), a record that comes too near the end of text to be sure
@@ -153,43 +211,14 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
     }
 }
 
-// A piece of the file read ahead, as stored: the reading side makes text of it, in
-// place. It is read to data[gap], so that what the last batch leaves over can go before
-// it and the buffer become the next batch's without the piece being copied.
-struct text_piece {
-    std::unique_ptr<char[]> data;
-    std::size_t capacity = 0;
-    std::size_t gap = 0;
-    std::size_t size = 0;
-    std::vector<std::uint64_t> dropped;
-    bool last = false;    // the end of the file: size is 0
-    bool failed = false;  // the read failed; error tells why
-    std::string error;
-};
-
-// Reads the next piece of the file's text, of up to size bytes, into piece after a gap
-// of gap bytes.
-static void read_piece(dos_text_reader& reader, std::size_t gap, std::size_t size, text_piece& piece) {
-    if (size > max_record_text || gap > max_record_text - size) throw std::length_error("record too long");
-    if (piece.capacity < gap + size) {
-        piece.data.reset(new char[gap + size]);
-        piece.capacity = gap + size;
-    }
-    piece.gap = gap;
-    errno = 0;
-    long got = dos_read_text_bytes(reader, piece.data.get() + gap - 1, size);
-    piece.failed = got < 0;
-    piece.error = piece.failed ? std::strerror(errno ? errno : EIO) : "";
-    piece.size = got < 0 ? 0 : std::size_t(got);
-    piece.last = got <= 0;
-}
-
-// Starts batch next where previous (null for the first) stopped: no records yet, and the
-// place in the file of the text that previous left unread; returns how much that is.
-static std::size_t start_after(const text_batch* previous, text_batch& next) {
+// Starts batch next where previous (null for the first, whose text starts where the
+// reader stands) stopped: no records yet, and the place in the file of the text that
+// previous left unread; returns how much that is.
+static std::size_t start_after(const dos_text_reader& reader, const text_batch* previous, text_batch& next) {
     next.records.clear();
     next.dropped.clear();
-    next.text_base = next.dropped_before = 0;
+    next.dropped_before = 0;
+    next.text_base = reader.text_pos;
     if (!previous) return 0;
     next.text_base = previous->text_base + previous->stop;
     auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
@@ -198,42 +227,34 @@ static std::size_t start_after(const text_batch* previous, text_batch& next) {
     return previous->end - previous->stop;
 }
 
-// The text that previous left unread.
-static const char* unread_text(const text_batch& previous) {
-    return previous.data.get() + previous.start + previous.stop;
-}
-
 // Starts batch next with the text that previous (null for the first) left unread, with
-// room for at least room more bytes after it; returns the bytes carried over.
-static std::size_t carry_into(std::size_t piece_size, const text_batch* previous, text_batch& next, std::size_t room) {
-    const std::size_t carried = start_after(previous, next);
+// room for at least room more bytes after it, which start at a multiple of
+// read_alignment; returns the bytes carried over.
+static std::size_t carry_into(const dos_text_reader& reader, std::size_t piece_size, const text_batch* previous,
+                              text_batch& next, std::size_t room) {
+    const std::size_t carried = start_after(reader, previous, next);
+    const std::size_t lead = aligned_up(carried) - carried;
     // A record that fills half the window gets a window twice as large.
     std::size_t capacity = std::max({piece_size, smallest_piece, next.capacity});
-    while (carried > capacity / 2 || carried + room > capacity) capacity *= 2;
+    while (carried > capacity / 2 || lead + carried + room > capacity) capacity *= 2;
     if (capacity > max_record_text) throw std::length_error("record too long");
     if (capacity > next.capacity) {
-        next.data.reset(new char[capacity]);
+        next.data.reset(new_text_buffer(capacity));
         next.capacity = capacity;
     }
-    if (carried > 0) std::memcpy(next.data.get(), unread_text(*previous), carried);
-    next.start = 0;
+    if (carried > 0) std::memcpy(next.data.get() + lead, previous->data.get() + previous->start + previous->stop, carried);
+    next.start = lead;
     next.end = carried;
     return carried;
-}
-
-// Finds the records of the batch's text, now whole.
-static void read_batch_records(text_batch& next) {
-    std::string_view text(next.data.get() + next.start, next.end);
-    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
-    next.stop = read_records(text, 0, next.last, next.records);
 }
 
 // Fills batch next with the text that previous (null for the first) left unread and
 // the next piece of the file, and finds its records.
 static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
-    const std::size_t carried = carry_into(piece_size, previous, next, smallest_piece);
+    const std::size_t carried = carry_into(reader, piece_size, previous, next, smallest_piece);
+    const std::size_t at = next.start + carried;
     errno = 0;
-    long got = dos_read_text(reader, next.data.get() + carried, next.capacity - carried, next.dropped);
+    long got = dos_read_text(reader, next.data.get() + at, next.capacity - at, next.dropped);
     if (got < 0) {
         next.failed = next.last = true;
         next.error = std::strerror(errno ? errno : EIO);
@@ -241,48 +262,24 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     }
     next.end += std::size_t(got);
     next.last = got == 0;
-    read_batch_records(next);
+    const std::string_view text = batch_text(next);
+    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    next.stop = read_records(text, 0, next.last, next.records);
 }
 
-// The same with a piece already read, whose buffer the batch takes (giving piece its own)
-// where the text left over fits in the gap before it.
-static void fill_batch_from(dos_text_reader& reader, text_piece& piece, std::size_t piece_size,
-                            const text_batch* previous, text_batch& next) {
-    if (piece.failed) {
-        next.failed = next.last = true;
-        next.error = piece.error;
-        return;
-    }
-    piece.dropped.clear();
-    char* text = nullptr;
-    const std::size_t length =
-        dos_text_of_bytes(reader, piece.data.get() + piece.gap - 1, long(piece.size), piece.dropped, text);
-    const std::size_t at = std::size_t(text - piece.data.get());
-    const std::size_t left = previous ? previous->end - previous->stop : 0;
-    if (left <= at) {
-        start_after(previous, next);
-        std::swap(next.data, piece.data);
-        std::swap(next.capacity, piece.capacity);
-        next.start = at - left;
-        if (left > 0) std::memcpy(next.data.get() + next.start, unread_text(*previous), left);
-        next.end = left;
-    } else {
-        const std::size_t carried = carry_into(piece_size, previous, next, length);
-        if (length > 0) std::memcpy(next.data.get() + carried, piece.data.get() + at, length);
-    }
-    next.end += length;
-    next.dropped.insert(next.dropped.end(), piece.dropped.begin(), piece.dropped.end());
-    next.last = reader.ended;
-    read_batch_records(next);
+// Adds the batch's records from the first on, up to (not including) the one at place until.
+static void add_records(part_sink& sink, const text_batch& batch, std::size_t until) {
+    const text_place place = place_of(batch);
+    const std::string_view text = batch_text(batch);
+    for (std::size_t i = 0; i < until; ++i) add_part(sink, text, batch.records[i], batch.has_nul, place);
 }
 
-static void add_batch(const text_batch& batch) {
-    text_place place;
-    place.text_base = batch.text_base;
-    place.dropped_before = batch.dropped_before;
-    place.dropped = &batch.dropped;
-    std::string_view text(batch.data.get() + batch.start, batch.end);
-    for (const raw_record& rec : batch.records) add_part(text, rec, batch.has_nul, place);
+// Room for the rows of the whole stretch, judged from the text its first rows took.
+static void reserve_rows(part_rows& rows, std::uint64_t stretch_size, std::uint64_t text_read) {
+    if (rows.empty() || text_read == 0) return;
+    std::uint64_t n = stretch_size / text_read * rows.size() + stretch_size % text_read * rows.size() / text_read;
+    n += n / 32 + 64;
+    reserve_rows_in(rows, std::size_t(std::min<std::uint64_t>(n, stretch_size / shortest_record + 1)));
 }
 
 void load_parts_from_text(std::string_view text) {
@@ -292,163 +289,287 @@ void load_parts_from_text(std::string_view text) {
     const bool has_nul = text.find('\0') != std::string_view::npos;
     std::vector<raw_record> records;
     read_records(text, 0, true, records);
-    for (const raw_record& rec : records) add_part(text, rec, has_nul, text_place{});
+    part_sink sink;
+    sink.more = &parts;
+    sink.texts = field_texts;
+    for (const raw_record& rec : records) add_part(sink, text, rec, has_nul, text_place{});
     flush_warnings();
 }
 
-// Room for the rows of the whole file, judged from the text its first rows took.
-static void reserve_rows(std::uint64_t file_size, std::uint64_t text_read) {
-    if (parts.empty() || text_read == 0) return;
-    std::uint64_t rows = file_size / text_read * parts.size() + file_size % text_read * parts.size() / text_read;
-    rows += rows / 32 + 64;
-    reserve_rows_in(parts, std::size_t(std::min<std::uint64_t>(rows, file_size / shortest_record + 1)));
+/* ---- Two halves ---- */
+
+// With two threads each reads half of the file, into a stretch of the table of its own
+// and tables of texts of its own. Records are not tied to lines, so where the second
+// half's first record starts is a guess: the first record after the first line end past
+// the middle. The guess holds when the first half, read on, starts a record at that very
+// place: from there on both read the same text the same way. Else the first half reads
+// the whole file and the second's work is dropped. A file of one record a line always
+// splits.
+
+constexpr std::uint64_t no_offset = UINT64_MAX;
+
+// Between the two halves.
+struct half_split {
+    std::uint64_t second_from = 0;  // where the second half's reading starts: just after a line feed
+    std::mutex lock;
+    std::condition_variable changed;
+    bool first_known = false;       // the second half has found its first record, or knows it has none
+    std::uint64_t first_record = no_offset;  // the file offset where that record starts; no_offset for none
+    std::atomic<bool> unwanted{false};       // the first half reads on past the second's start
+};
+
+static void tell_first_record(half_split& split, std::uint64_t offset) {
+    {
+        std::lock_guard<std::mutex> hold(split.lock);
+        if (split.first_known) return;
+        split.first_known = true;
+        split.first_record = offset;
+    }
+    split.changed.notify_all();
+}
+
+static std::uint64_t first_record_of_second_half(half_split& split) {
+    std::unique_lock<std::mutex> hold(split.lock);
+    split.changed.wait(hold, [&] { return split.first_known; });
+    return split.first_record;
+}
+
+// The second half: its stretch of the table, its texts, and how its reading ended.
+struct second_half {
+    part_sink sink;
+    part_rows more;
+    text_table texts[text_field_count];
+    std::vector<held_warning> warnings;
+    bool failed = false;
+    std::string error;
+    std::exception_ptr fault;
+};
+
+// The second half in a thread of its own: the file from split.second_from to its end.
+static void read_second_half(dos_text_reader& reader, std::size_t piece_size, half_split& split, second_half& half) {
+    try {
+        text_batch batch[2];
+        for (std::uint64_t k = 0; !split.unwanted.load(std::memory_order_relaxed); ++k) {
+            text_batch& next = batch[k % 2];
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &batch[(k + 1) % 2], next);
+            if (next.failed) {
+                half.failed = true;
+                half.error = next.error;
+                break;
+            }
+            if (!next.records.empty()) tell_first_record(split, file_offset(place_of(next), next.records[0].start));
+            add_records(half.sink, next, next.records.size());
+            if (next.last) break;
+        }
+    } catch (...) {
+        half.fault = std::current_exception();
+    }
+    // A half that ends without a record has none to tell: the first half reads on alone.
+    tell_first_record(split, no_offset);
+}
+
+// How the file is halved: where the second half starts, and about how many records
+// there are to a byte, from the lines of the piece there.
+struct half_plan {
+    std::uint64_t second_from = no_offset;  // no_offset: the file is not halved
+    double records_per_byte = 0;
+};
+
+// The first line after byte split_from of the file; none where there is no line end in
+// reach or the file cannot be opened again.
+static half_plan plan_halves(const dos_text_reader& reader, std::uint64_t split_from) {
+    half_plan plan;
+    dos_text_reader probe;
+    if (!dos_open_text_again(reader, split_from, probe)) return plan;
+    std::vector<char> bytes(half_line_search);
+    long got = dos_read(probe.reader, bytes.data(), bytes.size());
+    dos_close_text(probe);
+    if (got <= 0) return plan;
+    const std::string_view piece(bytes.data(), std::size_t(got));
+    const std::size_t feed = piece.find('\n');
+    if (feed == std::string_view::npos || split_from + feed + 1 >= reader.file_size) return plan;
+    plan.second_from = split_from + feed + 1;
+    plan.records_per_byte = double(line_feeds(piece)) / double(piece.size());
+    return plan;
+}
+
+// Room for the rows of a stretch of bytes, at the plan's rate and a little more.
+static std::size_t rows_for(const half_plan& plan, std::uint64_t bytes) {
+    const double rows = double(bytes) * plan.records_per_byte;
+    return std::size_t(std::min(rows + rows / 32 + 64, double(bytes / shortest_record + 1)));
+}
+
+// Makes the table the rows of the first half, then those of the second: the second
+// half's texts added to the table's, its rows moved down behind the first half's with
+// their ids changed to the table's, and its messages told with the numbers of its parts
+// in the file.
+static void join_halves(part_sink& first, second_half& half) {
+    const std::size_t before = first.parts(), after = half.sink.parts();
+    if (before + after > UINT32_MAX) throw std::length_error("too many parts");
+    std::vector<std::uint32_t> ids[text_field_count];
+    for (int f = 0; f < text_field_count; ++f) {
+        const text_table& from = half.texts[f];
+        ids[f].resize(from.spans.size());
+        for (std::uint32_t id = 0; id < from.spans.size(); ++id)
+            ids[f][id] = intern_hashed_text(field_texts[f], text_in(from, id), from.hashes[id]);
+    }
+    auto joined = [&](part_row row) {
+        for (int f = 0; f < text_field_count; ++f) row.text[f] = ids[f][row.text[f]];
+        return row;
+    };
+    if (first.more->empty()) {
+        // The usual case: each half's rows fit their stretch, and the second's move down
+        // over the room the first left.
+        part_row* to = parts.data() + first.count;
+        for (std::size_t i = 0; i < half.sink.count; ++i) to[i] = joined(half.sink.rows[i]);
+        parts.resize(first.count + half.sink.count);
+    } else {
+        // The first half outgrew its stretch: the second's rows are copied out first.
+        part_rows second(half.sink.rows, half.sink.rows + half.sink.count);
+        parts.resize(first.count);
+        parts.insert(parts.end(), first.more->begin(), first.more->end());
+        for (const part_row& row : second) parts.push_back(joined(row));
+    }
+    for (const part_row& row : *half.sink.more) parts.push_back(joined(row));
+    for (const held_warning& w : half.warnings) warn("matlist: part " + std::to_string(before + w.part) + w.rest);
 }
 
 /* ---- Reading the file ---- */
 
-// With two threads the work is shared out so that neither side waits for the other:
-// the reading side finds the records of batch after batch, the loading side adds them
-// to the table and, meanwhile, reads the file's next piece of text for the reading side.
+// Whether the first half has come to the second half's first record.
+enum class half_state { none, open, joined, read_on };
 
-// The two batches, the piece read ahead and the count of each side's work, shared
-// between the threads.
-struct batch_pair {
-    text_batch batch[2];
-    text_piece piece;          // the loading side's while not piece_ready
-    alignas(64) std::mutex lock;
-    std::condition_variable changed;
-    std::uint64_t filled = 0;  // batches filled by the reading side
-    std::uint64_t added = 0;   // batches added to the table
-    bool piece_ready = false;  // piece holds the next piece of text, for the reading side
-    std::size_t carried = 0;   // the text the last batch filled left for the next one: a
-                               // piece is at least as long, so that a long record is read
-                               // in pieces that grow with it
-    bool reading_done = false; // the reading side has stopped and takes no more pieces
-    bool quit = false;         // the loading side has stopped: the reading side stops too
-};
-
-// The reading side in a thread of its own: batch k goes into place k % 2 once batch
-// k - 2, which held it, has been added, with the piece the loading side read ahead.
-static void read_batches(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair) {
-    text_piece taken;
-    for (std::uint64_t k = 0;; ++k) {
-        {
-            std::unique_lock<std::mutex> hold(pair.lock);
-            pair.changed.wait(hold, [&] { return pair.quit || (pair.added + 1 >= k && pair.piece_ready); });
-            if (pair.quit) break;
-            std::swap(taken, pair.piece);
-            pair.piece_ready = false;
-        }
-        pair.changed.notify_all();
-        text_batch& next = pair.batch[k % 2];
-        try {
-            fill_batch_from(reader, taken, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], next);
-        } catch (...) {
-            next.fault = std::current_exception();
-            next.failed = next.last = true;
-        }
-        bool last = next.last;
-        {
-            std::lock_guard<std::mutex> hold(pair.lock);
-            pair.filled = k + 1;
-            pair.carried = next.failed ? 0 : next.end - next.stop;
-        }
-        pair.changed.notify_all();
-        if (last) break;
-    }
-    {
-        std::lock_guard<std::mutex> hold(pair.lock);
-        pair.reading_done = true;
-    }
-    pair.changed.notify_all();
-}
-
-// The loading side's reading ahead: once the reading side has taken the last piece,
-// the next one; nothing after the end of the text or once the reading side has stopped.
-static void read_ahead(dos_text_reader& reader, std::size_t piece_size, batch_pair& pair, bool& text_ended) {
-    if (text_ended) return;
-    std::size_t size, gap;
-    {
-        std::unique_lock<std::mutex> hold(pair.lock);
-        pair.changed.wait(hold, [&] { return !pair.piece_ready || pair.reading_done; });
-        if (pair.reading_done) return;
-        size = std::max(piece_size, pair.carried);
-        gap = std::max(piece_gap, 2 * pair.carried + 1);
-    }
-    // The piece is this side's until it is marked ready.
-    read_piece(reader, gap, size, pair.piece);
-    text_ended = pair.piece.last;
-    {
-        std::lock_guard<std::mutex> hold(pair.lock);
-        pair.piece_ready = true;
-    }
-    pair.changed.notify_all();
-}
-
-// Adds batch after batch as the reading side fills them; false (with the reason) when
-// a read failed.
-static bool load_batches(dos_text_reader& reader, std::size_t piece_size, bool two_threads, std::string& error) {
-    batch_pair pair;
-    std::thread reading;
-    // The reading thread is stopped and joined on every way out, also when adding a
-    // batch throws (out of memory).
-    struct stopper {
-        batch_pair& pair;
-        std::thread& reading;
-        ~stopper() {
-            if (!reading.joinable()) return;
-            {
-                std::lock_guard<std::mutex> hold(pair.lock);
-                pair.quit = true;
+// Adds the batch's records; while the halves are open, only those that start before
+// the second half's first record, which the first of them to start there or past it
+// decides.
+static half_state add_batch(part_sink& sink, const text_batch& batch, half_split* split, half_state state,
+                            std::uint64_t& second_first) {
+    std::size_t until = batch.records.size();
+    if (state == half_state::open) {
+        const text_place place = place_of(batch);
+        if (file_offset(place, batch.end) >= split->second_from) {
+            if (second_first == no_offset) second_first = first_record_of_second_half(*split);
+            for (std::size_t i = 0; i < batch.records.size() && state == half_state::open; ++i) {
+                const std::uint64_t start = file_offset(place, batch.records[i].start);
+                if (second_first == no_offset || start > second_first) state = half_state::read_on;
+                if (start == second_first) {
+                    state = half_state::joined;
+                    until = i;
+                }
             }
-            pair.changed.notify_all();
-            reading.join();
         }
-    } stop_on_return{pair, reading};
-    bool text_ended = false;
-    if (two_threads) {
-        read_ahead(reader, piece_size, pair, text_ended);
-        reading = std::thread(read_batches, std::ref(reader), piece_size, std::ref(pair));
     }
+    add_records(sink, batch, until);
+    return state;
+}
+
+// Adds batch after batch read from the file into sink; false (with the reason) when a
+// read failed. With split, stops at the second half's first record where the first half
+// comes to it.
+static bool load_batches(dos_text_reader& reader, std::size_t piece_size, part_sink& sink, half_split* split,
+                         half_state& state, std::string& error) {
+    text_batch batch[2];
+    std::uint64_t second_first = no_offset;
     for (std::uint64_t k = 0;; ++k) {
-        text_batch& batch = pair.batch[k % 2];
-        if (two_threads) {
-            // The piece after the one being looked at now is read while it is.
-            read_ahead(reader, piece_size, pair, text_ended);
-            std::unique_lock<std::mutex> hold(pair.lock);
-            pair.changed.wait(hold, [&] { return pair.filled > k; });
-        } else {
-            fill_batch(reader, piece_size, k == 0 ? nullptr : &pair.batch[(k + 1) % 2], batch);
-        }
-        if (batch.fault) std::rethrow_exception(batch.fault);
-        if (batch.failed) {
-            error = batch.error;
+        text_batch& next = batch[k % 2];
+        fill_batch(reader, piece_size, k == 0 ? nullptr : &batch[(k + 1) % 2], next);
+        if (next.failed) {
+            error = next.error;
             return false;
         }
-        add_batch(batch);
-        if (k == 0 && !batch.last) reserve_rows(reader.file_size, batch.text_base + batch.stop);
-        if (batch.last) return true;
-        if (two_threads) {
-            {
-                std::lock_guard<std::mutex> hold(pair.lock);
-                pair.added = k + 1;
+        const half_state was = state;
+        state = add_batch(sink, next, split, state, second_first);
+        if (was == half_state::open && state == half_state::read_on) split->unwanted = true;
+        if (k == 0 && !next.last && !split) reserve_rows(parts, reader.file_size, next.text_base + next.stop);
+        if (state == half_state::joined) return true;
+        if (next.last) {
+            // The text ended before the second half's first record: that half read
+            // text past its end (after a Ctrl-Z), or nothing.
+            if (state == half_state::open) {
+                state = half_state::read_on;
+                split->unwanted = true;
             }
-            pair.changed.notify_all();
+            return true;
         }
     }
 }
 
 bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error) {
+    return load_parts_file(name, piece_size, two_threads, no_offset, error);
+}
+
+bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::uint64_t split_from,
+                     std::string& error, bool* joined) {
     clear_parts();
-    dos_text_reader reader;
+    if (joined) *joined = false;
+    dos_text_reader reader, second_reader;
     if (!dos_open_text(name, reader, error)) return false;
     // Closed on every way out, also when a break ends the program from inside a read.
     struct closer {
         dos_text_reader& reader;
         ~closer() { dos_close_text(reader); }
-    } close_on_return{reader};
+    } close_on_return{reader}, close_second_on_return{second_reader};
+    part_sink first;
+    part_rows first_more;
+    first.texts = field_texts;
+    first.more = &parts;
+    half_split split;
+    second_half half;
+    std::thread second;
+    half_state state = half_state::none;
     // A second thread only pays where the file is more than one piece.
-    if (!load_batches(reader, piece_size, two_threads && reader.file_size > piece_size, error)) {
+    half_plan plan;
+    if (two_threads && reader.file_size > piece_size)
+        plan = plan_halves(reader, split_from == no_offset ? reader.file_size / 2 : split_from);
+    if (plan.second_from != no_offset && dos_open_text_again(reader, plan.second_from, second_reader)) {
+        // The table gets its length now, and each half a stretch of it.
+        split.second_from = plan.second_from;
+        const std::size_t first_room = rows_for(plan, plan.second_from);
+        const std::size_t second_room = rows_for(plan, reader.file_size - plan.second_from);
+        reserve_rows_in(parts, first_room + second_room);
+        parts.resize(first_room + second_room);
+        first.rows = parts.data();
+        first.room = first_room;
+        first.more = &first_more;
+        half.sink.rows = parts.data() + first_room;
+        half.sink.room = second_room;
+        half.sink.more = &half.more;
+        half.sink.texts = half.texts;
+        half.sink.held = &half.warnings;
+        second = std::thread(read_second_half, std::ref(second_reader), piece_size, std::ref(split), std::ref(half));
+        state = half_state::open;
+    }
+    // The second half is stopped and waited for on every way out, also when the first
+    // throws (out of memory).
+    struct stopper {
+        half_split& split;
+        std::thread& second;
+        ~stopper() {
+            if (!second.joinable()) return;
+            split.unwanted = true;
+            second.join();
+        }
+    } stop_on_return{split, second};
+    bool read = load_batches(reader, piece_size, first, state == half_state::none ? nullptr : &split, state, error);
+    if (second.joinable()) {
+        if (state != half_state::joined) split.unwanted = true;
+        second.join();
+        if (read && state == half_state::joined) {
+            if (half.fault) std::rethrow_exception(half.fault);
+            join_halves(first, half);
+            if (joined) *joined = true;
+            if (half.failed) {
+                read = false;
+                error = half.error;
+            }
+        } else if (read) {
+            // The first half read the whole file: its own rows, then those past its stretch.
+            parts.resize(first.count);
+            parts.insert(parts.end(), first_more.begin(), first_more.end());
+        }
+    }
+    if (!read) {
+        flush_warnings();
         clear_parts();
         return false;
     }

@@ -14,14 +14,14 @@ const text_field_info text_fields[text_field_count] = {
 };
 
 text_table field_texts[text_field_count];
-std::vector<part_row> parts;
+part_rows parts;
 std::vector<std::uint32_t> part_order;
 char mode = 0;
 
 constexpr std::size_t first_slots = 256;
 
 void clear_parts() {
-    parts = std::vector<part_row>();
+    parts = part_rows();
     part_order = std::vector<std::uint32_t>();
     for (text_table& t : field_texts) t = text_table{};
 }
@@ -30,7 +30,7 @@ void clear_parts() {
 constexpr std::size_t large_table_bytes = std::size_t(8) << 20;
 constexpr std::uintptr_t large_page_bytes = std::uintptr_t(2) << 20;
 
-void reserve_rows_in(std::vector<part_row>& rows, std::size_t n) {
+void reserve_rows_in(part_rows& rows, std::size_t n) {
     rows.reserve(n);
     const std::size_t bytes = rows.capacity() * sizeof(part_row);
     if (bytes < large_table_bytes) return;
@@ -52,8 +52,7 @@ static void grow(text_table& t) {
     t.slots.swap(slots);
 }
 
-std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
-    text_table& t = field_texts[field];
+std::uint32_t add_hashed_text(text_table& t, std::string_view text, std::uint32_t hash) {
     if ((t.spans.size() + 1) * 2 > t.slots.size()) grow(t);
     std::size_t mask = t.slots.size() - 1;
     for (std::size_t h = hash & mask;; h = (h + 1) & mask) {

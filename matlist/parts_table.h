@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /* ---- Field capacities: the widths the drafting side writes and reads ---- */
@@ -70,12 +71,34 @@ struct part_row {
     char category;  // 'S' shop, 'F' field, anything else is neither; '\0' when the record ended before it
 };
 
+// An allocator that leaves the rows it makes room for unset, so that a table can be given
+// its length before its rows are filled in: two threads then fill two stretches of it.
+template <typename T>
+struct unset_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = unset_allocator<U>;
+    };
+    unset_allocator() = default;
+    template <typename U>
+    unset_allocator(const unset_allocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using part_rows = std::vector<part_row, unset_allocator<part_row>>;
+
 /* ---- Program state ---- */
 
 // The distinct texts of each field; filled by the loader.
 extern text_table field_texts[text_field_count];
 // The table: rows in file order.
-extern std::vector<part_row> parts;
+extern part_rows parts;
 // Set by order_parts: the rows of the table in material order, by their place in it
 // (and in parts.txt, from 0).
 extern std::vector<std::uint32_t> part_order;
@@ -96,13 +119,13 @@ void clear_parts();
 // Room for n rows in rows, which hold fewer. A large table gets large pages where the
 // system gives them on request: a fault for each small page of tens of megabytes costs
 // more than the rows' filling.
-void reserve_rows_in(std::vector<part_row>& rows, std::size_t n);
-// The id of text among the texts of field, adding it when new.
-inline std::uint32_t intern_text(text_field field, std::string_view text);
+void reserve_rows_in(part_rows& rows, std::size_t n);
+// The id of text among the texts of table, adding it when new.
+inline std::uint32_t intern_text(text_table& table, std::string_view text);
 // The same, given text_hash(text).
-inline std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
+inline std::uint32_t intern_hashed_text(text_table& table, std::string_view text, std::uint32_t hash);
 // The same, out of line: also adds the text, growing the table as it needs.
-std::uint32_t add_hashed_text(text_field field, std::string_view text, std::uint32_t hash);
+std::uint32_t add_hashed_text(text_table& table, std::string_view text, std::uint32_t hash);
 
 // A quick hash of a short text, eight bytes at a time: from hash_start, hash_word for each
 // whole eight bytes in turn (read as a little-endian number), hash_tail for the one to
@@ -149,11 +172,11 @@ inline std::uint32_t text_hash(std::string_view text) {
     return hash_end(h, text.size());
 }
 
-inline std::string_view text_by_id(text_field field, std::uint32_t id) {
-    const text_table& t = field_texts[field];
+inline std::string_view text_in(const text_table& t, std::uint32_t id) {
     const text_span& s = t.spans[id];
     return std::string_view(t.store.data() + s.offset, s.length);
 }
+inline std::string_view text_by_id(text_field field, std::uint32_t id) { return text_in(field_texts[field], id); }
 inline std::string_view text_of(const part_row& row, text_field field) { return text_by_id(field, row.text[field]); }
 
 // Whether the n bytes at a and b are equal. Texts are short, and comparing them here
@@ -185,8 +208,8 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) {
 
 // A text already in the table is found here, in the caller: nearly every text of a
 // long file is one seen before, and the lookup costs less than a call.
-inline std::uint32_t intern_hashed_text(text_field field, std::string_view text, std::uint32_t hash) {
-    const text_table& t = field_texts[field];
+inline std::uint32_t intern_hashed_text(text_table& table, std::string_view text, std::uint32_t hash) {
+    const text_table& t = table;
     if (!t.slots.empty()) {
         const std::size_t mask = t.slots.size() - 1;
         for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
@@ -198,9 +221,9 @@ inline std::uint32_t intern_hashed_text(text_field field, std::string_view text,
                 return slot.id;
         }
     }
-    return add_hashed_text(field, text, hash);
+    return add_hashed_text(table, text, hash);
 }
 
-inline std::uint32_t intern_text(text_field field, std::string_view text) {
-    return intern_hashed_text(field, text, text_hash(text));
+inline std::uint32_t intern_text(text_table& table, std::string_view text) {
+    return intern_hashed_text(table, text, text_hash(text));
 }

@@ -119,6 +119,7 @@ void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
     reading r{text, pos, rec};
     // The lead token meeting the end of the text is the end of input.
     skip_white(r);
+    rec.start = r.pos;
     if (r.pos == text.size()) {
         stop(r, read_status::end_of_input);
         return;

@@ -35,6 +35,7 @@ struct raw_record {
     char category = 0;
     int stored = 0;               // conversions that stored something (an empty field does not)
     read_status status = read_status::end_of_input;
+    std::size_t start = 0;        // where the first conversion began, past the leading blanks
     std::size_t next = 0;         // where the next read starts
     std::size_t stop_offset = 0;  // for mismatch and cut_short: where the read stopped
 };

@@ -279,6 +279,29 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
 
 /* ---- Text files a piece at a time ---- */
 
+bool dos_open_text_again(const dos_text_reader& open_reader, std::uint64_t offset, dos_text_reader& again) {
+    dos_close_text(again);
+    const dos_reader& from = open_reader.reader;
+    if (!from.open || from.from_image || from.fd < 0) return false;
+    // Opened through the descriptor, not the name, so that it is the same file even if
+    // another has taken its name since; its own place in the file, not the first one's.
+    const std::string path = "/proc/self/fd/" + std::to_string(from.fd);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat a {}, b {};
+    if (fstat(fd, &a) != 0 || fstat(from.fd, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino ||
+        lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        close(fd);
+        return false;
+    }
+    again.reader.stream_buffer = new char[read_buffer_size];
+    again.reader.fd = fd;
+    again.reader.open = true;
+    again.file_size = open_reader.file_size;
+    again.text_pos = offset;
+    return true;
+}
+
 bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string& error) {
     dos_close_text(reader);
     if (!dos_open_read(name, reader.reader, error)) return false;
@@ -323,22 +346,6 @@ long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std:
         std::size_t length = text_of_read(reader, buffer, held, got, dropped_crs);
         if (length > 0 || reader.ended) return static_cast<long>(length);
     }
-}
-
-long dos_read_text_bytes(dos_text_reader& reader, char* buffer, std::size_t size) {
-    if (size == 0 || !reader.reader.open) return -1;
-    return dos_read(reader.reader, buffer + 1, size);
-}
-
-std::size_t dos_text_of_bytes(dos_text_reader& reader, char* buffer, long got, std::vector<std::uint64_t>& dropped_crs,
-                              char*& text) {
-    text = buffer + 1;
-    if (reader.ended) return 0;
-    std::size_t held = reader.held_cr ? 1 : 0;
-    reader.held_cr = false;
-    text = buffer + 1 - held;
-    if (held) text[0] = '\r';
-    return text_of_read(reader, text, held, got, dropped_crs);
 }
 
 void dos_close_text(dos_text_reader& reader) {

@@ -153,18 +153,13 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
 // the start of the text) is appended to dropped_crs, so the file offset of text offset t
 // is t plus the number of those offsets below t.
 long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs);
-// The same in two halves, for a caller that reads the file in one thread and makes text
-// of it in another, piece after piece in the order read. dos_read_text_bytes puts up to
-// size of the file's next bytes at buffer + 1 and returns how many (0 at the end of the
-// file, -1 on a read error); it touches only the file. dos_text_of_bytes then turns the
-// got bytes at buffer + 1 into the next piece of the text, in place, with buffer[0] for
-// a CR held back from the last piece: it sets text to where the piece begins and returns
-// its length, which is 0 at the end of the text but may be 0 before it too (where
-// reader.ended tells which).
-long dos_read_text_bytes(dos_text_reader& reader, char* buffer, std::size_t size);
-std::size_t dos_text_of_bytes(dos_text_reader& reader, char* buffer, long got, std::vector<std::uint64_t>& dropped_crs,
-                              char*& text);
 void dos_close_text(dos_text_reader& reader);
+// A second reader of the file that open_reader reads (the same file, whatever has its
+// name now), reading on its own from byte offset of the file on, which must follow a
+// line feed (so no CR LF is split there); its text offsets are counted as if the text
+// began at offset. False where none can be made: a file on an image drive, or a system
+// that cannot open a file again through its descriptor.
+bool dos_open_text_again(const dos_text_reader& open_reader, std::uint64_t offset, dos_text_reader& again);
 
 // True when the file exists and can be opened for reading and writing (a regular file;
 // a directory and any file on an image drive give false, with the reason).

@@ -42,7 +42,7 @@ inline bool exchange(const part_row& a, const part_row& b, int pass) {
 }
 
 // The numbers of the rows (from 0, in file order) in the order that the passes give.
-inline std::vector<std::uint32_t> order(const std::vector<part_row>& rows) {
+inline std::vector<std::uint32_t> order(const part_rows& rows) {
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = std::uint32_t(i);
     for (int pass = 1; pass <= 8; ++pass) {

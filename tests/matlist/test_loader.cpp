@@ -95,6 +95,48 @@ TEST(Loader, PiecesReadAsTheWholeText) {
     EXPECT_NE(first_warnings.find("stops at the end of the file"), std::string::npos) << first_warnings;
 }
 
+// With two threads the second half starts at a line chosen before either half is read:
+// wherever that is (inside a record over two lines, among blank lines, after a Ctrl-Z
+// that ends the text before it), the table and the messages are those of one thread,
+// and the part numbers of the second half's messages count the first half's parts.
+TEST(Loader, HalvesReadAsTheWholeText) {
+    std::string regular;
+    for (int i = 0; i < 40; ++i) {
+        record_fields r;
+        r.class_code = std::to_string(i % 7);
+        r.description = i % 5 == 0 ? std::string(80, 'L') : "D" + std::to_string(i);
+        regular += record_line(r);
+    }
+    const std::string files[] = {
+        regular + awkward_file(),
+        // A Ctrl-Z before the middle: what follows it is no part of the text.
+        regular.substr(0, regular.size() / 3) + "\x1a" + regular + regular,
+    };
+    for (const std::string& bytes : files) {
+        scratch_dir dir;
+        write_file(dir.at("parts.txt"), bytes);
+        hold_warnings(true);
+        std::string one_error;
+        ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), 4096, false, one_error)) << one_error;
+        const std::string whole = table_dump();
+        const std::string whole_warnings = take_held_warnings();
+        int joined_count = 0, read_on_count = 0;
+        for (std::size_t piece : {16, 4096})
+            for (std::size_t split = 0; split < bytes.size(); split += piece == 16 ? 1 : 11) {
+                SCOPED_TRACE("pieces of " + std::to_string(piece) + ", halves from byte " + std::to_string(split));
+                std::string error;
+                bool joined = false;
+                ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), piece, true, split, error, &joined)) << error;
+                ASSERT_EQ(table_dump(), whole);
+                ASSERT_EQ(take_held_warnings(), whole_warnings);
+                ++(joined ? joined_count : read_on_count);
+            }
+        hold_warnings(false);
+        EXPECT_GT(joined_count, 0);
+        EXPECT_GT(read_on_count, 0);
+    }
+}
+
 // A record longer than many pieces (a megabyte field) is read whole.
 TEST(Loader, RecordLongerThanManyPieces) {
     record_fields big;

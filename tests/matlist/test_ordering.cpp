@@ -24,7 +24,7 @@ void expect_oracle_order(const std::string& parts_txt) {
     take_held_warnings();
     hold_warnings(false);
     std::vector<std::uint32_t> expected = oracle::order(parts);
-    const std::vector<part_row> loaded = parts;
+    const part_rows loaded = parts;
     for (bool two_threads : {false, true}) {
         parts = loaded;
         order_parts(two_threads);

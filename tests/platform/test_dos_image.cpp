@@ -96,6 +96,12 @@ TEST_F(dos_image_test, EntriesAndReads) {
     dos_close_read(reader);
     dos_clear_faults();
 
+    // A file on an image has no second reader: its reader holds it in memory.
+    dos_text_reader text_reader, again;
+    ASSERT_TRUE(dos_open_text("A:\\README.TXT", text_reader, error)) << error;
+    EXPECT_FALSE(dos_open_text_again(text_reader, 0, again));
+    dos_close_text(text_reader);
+
     std::string text;
     ASSERT_TRUE(dos_read_text_file("A:\\README.TXT", text, error)) << error;
     EXPECT_EQ(text, "line one\nline two\n");

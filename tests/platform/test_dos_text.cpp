@@ -146,21 +146,33 @@ TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
             }
             dos_close_text(reader);
             EXPECT_EQ(got, text);
-            // The same read in two halves, the bytes and then their text, gives the same.
-            ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
-            std::string halves;
-            std::vector<std::uint64_t> halves_dropped;
-            std::vector<char> raw(piece + 1);
-            while (!reader.ended) {
-                long n = dos_read_text_bytes(reader, raw.data(), piece);
-                ASSERT_GE(n, 0);
-                char* at = nullptr;
-                std::size_t length = dos_text_of_bytes(reader, raw.data(), n, halves_dropped, at);
-                halves.append(at, length);
+            // A second reader from the start of any line reads the text of the bytes
+            // from there, its dropped CRs counted from there.
+            for (std::size_t line = 0; line < r.bytes.size(); ++line) {
+                if (line > 0 && r.bytes[line - 1] != '\n') continue;
+                dos_text_reader again;
+                ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
+                ASSERT_TRUE(dos_open_text_again(reader, line, again)) << line;
+                dos_close_text(reader);  // the second reader is the file's own, not the first one's
+                std::string rest;
+                std::vector<std::uint64_t> rest_dropped;
+                for (long n; (n = dos_read_text(again, buffer.data(), piece, rest_dropped)) != 0;) {
+                    ASSERT_GT(n, 0);
+                    rest.append(buffer.data(), std::size_t(n));
+                }
+                dos_close_text(again);
+                EXPECT_EQ(rest, dos_text_from_bytes(r.bytes.substr(line))) << line;
+                std::vector<std::uint64_t> expected;
+                std::size_t text_at = line;
+                for (std::size_t b = line; b < r.bytes.size() && r.bytes[b] != '\x1a'; ++b) {
+                    if (r.bytes[b] == '\r' && b + 1 < r.bytes.size() && r.bytes[b + 1] == '\n') {
+                        expected.push_back(text_at);
+                        continue;
+                    }
+                    ++text_at;
+                }
+                EXPECT_EQ(rest_dropped, expected) << line;
             }
-            dos_close_text(reader);
-            EXPECT_EQ(halves, text);
-            EXPECT_EQ(halves_dropped, dropped);
             for (std::size_t t = 0; t < text.size(); ++t) {
                 std::size_t before = std::size_t(std::lower_bound(dropped.begin(), dropped.end(), t) - dropped.begin());
                 bool dropped_here = std::binary_search(dropped.begin(), dropped.end(), t);
@@ -171,6 +183,27 @@ TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
             }
         }
     }
+}
+
+// A second reader reads the file the first one has open, even once another file has
+// taken its name.
+TEST_F(dos_test, SecondReaderOfTheOpenFile) {
+    make_file("T.TXT", "one\r\ntwo\r\n");
+    make_file("NEW.TXT", "other\r\n");
+    dos_text_reader reader, again;
+    std::string error;
+    ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
+    std::filesystem::rename(at("NEW.TXT"), at("T.TXT"));
+    ASSERT_TRUE(dos_open_text_again(reader, 5, again));
+    EXPECT_EQ(again.file_size, 10u);
+    std::vector<std::uint64_t> dropped;
+    std::vector<char> buffer(64);
+    long n = dos_read_text(again, buffer.data(), buffer.size(), dropped);
+    EXPECT_EQ(std::string(buffer.data(), std::size_t(n > 0 ? n : 0)), "two\n");
+    EXPECT_EQ(dropped, std::vector<std::uint64_t>{8});
+    dos_close_text(again);
+    dos_close_text(reader);
+    EXPECT_FALSE(dos_open_text_again(reader, 0, again));  // a closed reader has no file
 }
 
 TEST_F(dos_test, TextReadInPiecesFailures) {
