@@ -107,6 +107,10 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
             // files are finished and forced to the disk.
             if (people) start_people_files(*people);
             mark_ok = sink_written(mark, mark_file) && dos_replace_sync(mark_file);
+            // While the walk for quant.in goes on, the old files' pages are let go here,
+            // not in the renames.
+            dos_replace_forget_old(mark_file);
+            dos_replace_forget_old(quant_file);
         } catch (...) {
             mark_fault = std::current_exception();
         }
@@ -131,8 +135,13 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         abandon_both(quant_file, mark_file, people);
         return false;
     }
-    // With one thread, the lists for people are made while the two files go onto the disk.
+    // With one thread, the lists for people are made, and the old files' pages let go,
+    // while the two files go onto the disk.
     if (people && !two_threads) start_people_files(*people);
+    if (!two_threads) {
+        dos_replace_forget_old(mark_file);
+        dos_replace_forget_old(quant_file);
+    }
     // Both forced to disk and both names checked before either is renamed.
     int failed = 0;
     std::unique_lock<std::mutex> one_at_a_time;

@@ -467,6 +467,15 @@ static bool copy_second_name(const std::string& from, const std::string& dir, se
     return ok;
 }
 
+void dos_replace_forget_old(const dos_replace& out) {
+    if (out.final_path.empty()) return;
+    int fd = open(out.final_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 bool dos_replace_sync(dos_replace& out) {
     if (out.failed || !out.file) return false;
     errno = 0;

@@ -214,6 +214,11 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text);
 // written side by side are forced to the disk at the same time). False when a write
 // failed, now or before.
 bool dos_replace_sync(dos_replace& out);
+// Asks the system to drop what it keeps in memory of the file that out will replace: once
+// the new file is renamed over it, the old one's pages are freed in the rename, which
+// waits for that. A caller with a thread to spare does it beforehand. Nothing changes
+// on the disk, and nothing is done where no regular file stands under the name.
+void dos_replace_forget_old(const dos_replace& out);
 // Flushes and closes; renames the temporary file to the final name. When it replaces a
 // file, the new contents are forced onto the disk before the rename (unless forced is off).
 bool dos_replace_commit(dos_replace& out, std::string& error);

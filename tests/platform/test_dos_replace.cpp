@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +54,61 @@ TEST_F(dos_test, ReplaceCreatesAndReplaces) {
     struct stat st {};
     ASSERT_EQ(stat(at("d/pipe.cat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// How many of the file's pages the system holds in memory.
+static std::size_t cached_pages(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return 0;
+    void* map = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return 0;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), pages = (std::size_t(st.st_size) + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    std::size_t held = 0;
+    if (mincore(map, std::size_t(st.st_size), in.data()) == 0)
+        for (unsigned char c : in) held += c & 1;
+    munmap(map, std::size_t(st.st_size));
+    return held;
+}
+
+// The old file's pages are let go from memory ahead of the rename, and nothing else
+// changes; a link under the name leaves the file it names alone.
+TEST_F(dos_test, ReplaceForgetsTheOldFilesPages) {
+    const std::string old_bytes(1 << 20, 'o');
+    make_file("OLD.TXT", old_bytes);
+    make_file("TARGET.TXT", old_bytes);
+    ASSERT_EQ(symlink("TARGET.TXT", at("LINK.TXT").c_str()), 0);
+    for (const char* name : {"OLD.TXT", "TARGET.TXT"}) {  // on the disk, as a file replaced before is
+        int fd = open(at(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fsync(fd), 0);
+        close(fd);
+    }
+    ASSERT_EQ(read_file(at("OLD.TXT")), old_bytes);  // read, so held in memory
+    ASSERT_EQ(read_file(at("TARGET.TXT")), old_bytes);
+    ASSERT_GT(cached_pages(at("OLD.TXT")), 0u);
+    dos_replace out, link_out;
+    std::string error;
+    ASSERT_TRUE(dos_replace_begin("OLD.TXT", out, error)) << error;
+    ASSERT_TRUE(dos_replace_begin("LINK.TXT", link_out, error)) << error;
+    dos_replace_forget_old(out);
+    dos_replace_forget_old(link_out);
+    // A file system in memory has no other place for the pages: it keeps them.
+    struct statfs fs {};
+    ASSERT_EQ(statfs(at("OLD.TXT").c_str(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC)
+        EXPECT_EQ(cached_pages(at("OLD.TXT")), old_bytes.size() / std::size_t(sysconf(_SC_PAGESIZE)));
+    else
+        EXPECT_EQ(cached_pages(at("OLD.TXT")), 0u);
+    EXPECT_GT(cached_pages(at("TARGET.TXT")), 0u);
+    EXPECT_EQ(read_file(at("OLD.TXT")), old_bytes);
+    ASSERT_TRUE(dos_replace_write(out, "new", 3));
+    ASSERT_TRUE(dos_replace_commit(out, error)) << error;
+    EXPECT_EQ(read_file(at("OLD.TXT")), "new");
+    dos_replace_abandon(link_out);
+    EXPECT_EQ(read_file(at("TARGET.TXT")), old_bytes);
 }
 
 // A link under the name is replaced by the new file unless the caller follows it: then
