@@ -163,14 +163,13 @@ static void add_part(part_sink& sink, std::string_view text, const raw_record& r
 
 /* ---- Batches of records ---- */
 
-// A window of text and the records read from it.
+// A window of text, whose records are added as they are read.
 struct text_batch {
     text_buffer data;              // not cleared: only bytes that a read put there are looked at
     std::size_t capacity = 0;
     std::size_t start = 0;         // where the text begins in data
     std::size_t end = 0;           // bytes of text from there
     std::size_t stop = 0;          // where the reading of records stopped; the rest goes to the next batch
-    std::vector<raw_record> records;
     bool has_nul = false;          // the text holds a NUL
     std::uint64_t text_base = 0;   // text offset of data[start]
     std::uint64_t dropped_before = 0;
@@ -192,22 +191,28 @@ static std::string_view batch_text(const text_batch& batch) {
     return std::string_view(batch.data.get() + batch.start, batch.end);
 }
 
-// Finds the records of text from pos on; returns where it stopped. Unless at_end (text
-// holds the end of the file), a record that comes too near the end of text to be sure
-// of is left for a later call with more text.
-static std::size_t read_records(std::string_view text, std::size_t pos, bool at_end, std::vector<raw_record>& records) {
+// Reads the records of the batch's text, giving each to take(rec) as it is read, until
+// take says to stop (then the record given stays unread); sets where the reading
+// stopped. Unless the batch holds the end of the file, a record that comes too near the
+// end of the text to be sure of is left for the next batch, with more text.
+template <typename Take>
+static void read_batch_records(text_batch& batch, Take take) {
+    const std::string_view text = batch_text(batch);
+    batch.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    std::size_t pos = 0;
     for (;;) {
-        // Read in place at the end of the list, and taken back when it does not count.
-        raw_record& rec = records.emplace_back();
+        raw_record rec;
         read_record_into(text, pos, rec);
-        const read_status status = rec.status;
-        const std::size_t next = rec.next;
         // Only blanks are left; the next record's lead token would pass over them.
-        if (status == read_status::end_of_input || (!at_end && next + reader_lookahead > text.size())) {
-            records.pop_back();
-            return status == read_status::end_of_input ? next : pos;
+        if (rec.status == read_status::end_of_input) {
+            batch.stop = rec.next;
+            return;
         }
-        pos = next;
+        if ((!batch.last && rec.next + reader_lookahead > text.size()) || !take(rec)) {
+            batch.stop = pos;
+            return;
+        }
+        pos = rec.next;
     }
 }
 
@@ -215,7 +220,6 @@ static std::size_t read_records(std::string_view text, std::size_t pos, bool at_
 // reader stands) stopped: no records yet, and the place in the file of the text that
 // previous left unread; returns how much that is.
 static std::size_t start_after(const dos_text_reader& reader, const text_batch* previous, text_batch& next) {
-    next.records.clear();
     next.dropped.clear();
     next.dropped_before = 0;
     next.text_base = reader.text_pos;
@@ -249,7 +253,7 @@ static std::size_t carry_into(const dos_text_reader& reader, std::size_t piece_s
 }
 
 // Fills batch next with the text that previous (null for the first) left unread and
-// the next piece of the file, and finds its records.
+// the next piece of the file.
 static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const text_batch* previous, text_batch& next) {
     const std::size_t carried = carry_into(reader, piece_size, previous, next, smallest_piece);
     const std::size_t at = next.start + carried;
@@ -262,16 +266,6 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     }
     next.end += std::size_t(got);
     next.last = got == 0;
-    const std::string_view text = batch_text(next);
-    next.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
-    next.stop = read_records(text, 0, next.last, next.records);
-}
-
-// Adds the batch's records from the first on, up to (not including) the one at place until.
-static void add_records(part_sink& sink, const text_batch& batch, std::size_t until) {
-    const text_place place = place_of(batch);
-    const std::string_view text = batch_text(batch);
-    for (std::size_t i = 0; i < until; ++i) add_part(sink, text, batch.records[i], batch.has_nul, place);
 }
 
 // Room for the rows of the whole stretch, judged from the text its first rows took.
@@ -287,12 +281,16 @@ void load_parts_from_text(std::string_view text) {
     if (text.size() > max_record_text) throw std::length_error("text too long");
     reserve_rows_in(parts, expected_rows(text));
     const bool has_nul = text.find('\0') != std::string_view::npos;
-    std::vector<raw_record> records;
-    read_records(text, 0, true, records);
     part_sink sink;
     sink.more = &parts;
     sink.texts = field_texts;
-    for (const raw_record& rec : records) add_part(sink, text, rec, has_nul, text_place{});
+    for (std::size_t pos = 0;;) {
+        raw_record rec;
+        read_record_into(text, pos, rec);
+        if (rec.status == read_status::end_of_input) break;
+        add_part(sink, text, rec, has_nul, text_place{});
+        pos = rec.next;
+    }
     flush_warnings();
 }
 
@@ -357,8 +355,13 @@ static void read_second_half(dos_text_reader& reader, std::size_t piece_size, ha
                 half.error = next.error;
                 break;
             }
-            if (!next.records.empty()) tell_first_record(split, file_offset(place_of(next), next.records[0].start));
-            add_records(half.sink, next, next.records.size());
+            const text_place place = place_of(next);
+            const std::string_view text = batch_text(next);
+            read_batch_records(next, [&](const raw_record& rec) {
+                if (half.sink.parts() == 0) tell_first_record(split, file_offset(place, rec.start));
+                add_part(half.sink, text, rec, next.has_nul, place);
+                return true;
+            });
             if (next.last) break;
         }
     } catch (...) {
@@ -439,27 +442,27 @@ static void join_halves(part_sink& first, second_half& half) {
 // Whether the first half has come to the second half's first record.
 enum class half_state { none, open, joined, read_on };
 
-// Adds the batch's records; while the halves are open, only those that start before
-// the second half's first record, which the first of them to start there or past it
-// decides.
-static half_state add_batch(part_sink& sink, const text_batch& batch, half_split* split, half_state state,
+// Reads the batch's records into sink; while the halves are open, only those that start
+// before the second half's first record, which the first of them to start there or
+// past it decides.
+static half_state add_batch(part_sink& sink, text_batch& batch, half_split* split, half_state state,
                             std::uint64_t& second_first) {
-    std::size_t until = batch.records.size();
-    if (state == half_state::open) {
-        const text_place place = place_of(batch);
-        if (file_offset(place, batch.end) >= split->second_from) {
+    const text_place place = place_of(batch);
+    const std::string_view text = batch_text(batch);
+    const bool near_second = state == half_state::open && file_offset(place, batch.end) >= split->second_from;
+    read_batch_records(batch, [&](const raw_record& rec) {
+        if (near_second && state == half_state::open) {
             if (second_first == no_offset) second_first = first_record_of_second_half(*split);
-            for (std::size_t i = 0; i < batch.records.size() && state == half_state::open; ++i) {
-                const std::uint64_t start = file_offset(place, batch.records[i].start);
-                if (second_first == no_offset || start > second_first) state = half_state::read_on;
-                if (start == second_first) {
-                    state = half_state::joined;
-                    until = i;
-                }
+            const std::uint64_t start = file_offset(place, rec.start);
+            if (start == second_first) {
+                state = half_state::joined;
+                return false;
             }
+            if (second_first == no_offset || start > second_first) state = half_state::read_on;
         }
-    }
-    add_records(sink, batch, until);
+        add_part(sink, text, rec, batch.has_nul, place);
+        return true;
+    });
     return state;
 }
 

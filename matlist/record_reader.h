@@ -12,9 +12,8 @@
 #include <string_view>
 
 // A text field as read: where it starts and how many characters the conversion took
-// (up to the next vertical bar, without any limit). In 32 bits each, so that the
-// records of a window of text take little room on their way to the table: a text read
-// in one piece is shorter than max_record_text.
+// (up to the next vertical bar, without any limit). In 32 bits each: a text read in one
+// piece is shorter than max_record_text.
 struct raw_field {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
