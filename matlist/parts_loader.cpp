@@ -49,23 +49,14 @@ static char* new_text_buffer(std::size_t size) {
     return static_cast<char*>(::operator new[](size, std::align_val_t(read_alignment)));
 }
 
-// Where the text in memory stands in the file: text[0] is text offset text_base, and the
-// carriage returns dropped from CR LF pairs are counted: dropped_before of them before
-// the text in memory, and at the text offsets in *dropped (ascending) from there on.
+// Where the text in memory stands in the file: text[0] is the byte at file offset
+// text_base (the text is the file's bytes as they stand).
 struct text_place {
     std::uint64_t text_base = 0;
-    std::uint64_t dropped_before = 0;
-    const std::vector<std::uint64_t>* dropped = nullptr;
 };
 
-// The file offset of text[at]: its text offset plus the carriage returns dropped before it.
-static std::uint64_t file_offset(const text_place& place, std::size_t at) {
-    const std::uint64_t t = place.text_base + at;
-    std::uint64_t before = place.dropped_before;
-    if (place.dropped)
-        before += std::uint64_t(std::lower_bound(place.dropped->begin(), place.dropped->end(), t) - place.dropped->begin());
-    return t + before;
-}
+// The file offset of text[at].
+static std::uint64_t file_offset(const text_place& place, std::size_t at) { return place.text_base + at; }
 
 // The line feeds in text, counted eight bytes at a time: lines are short, and a call
 // of memchr for each would cost more than the count.
@@ -119,15 +110,15 @@ static void part_warning(const part_sink& sink, std::size_t part_number, std::st
         warn("matlist: part " + std::to_string(part_number) + rest);
 }
 
-// The row's text for a field: up to a NUL (the end of a text as the drafting side
-// keeps it; has_nul tells whether the file holds any), and no longer than the field's
-// capacity.
-static std::string_view field_text(const part_sink& sink, std::string_view text, const raw_field& raw, int field,
-                                   std::size_t part_number, bool has_nul) {
-    std::size_t length = raw.length;
+// The row's text for a field, from the bytes the field took: up to a NUL (the end of a
+// text as the drafting side keeps it; has_nul tells whether the file holds any), and no
+// longer than the field's capacity.
+[[gnu::always_inline]] static inline std::string_view field_text(const part_sink& sink, std::string_view bytes,
+                                                                 int field, std::size_t part_number, bool has_nul) {
+    std::size_t length = bytes.size();
     if (has_nul)
-        if (const void* nul = std::memchr(text.data() + raw.offset, '\0', length))
-            length = std::size_t(static_cast<const char*>(nul) - (text.data() + raw.offset));
+        if (const void* nul = std::memchr(bytes.data(), '\0', length))
+            length = std::size_t(static_cast<const char*>(nul) - bytes.data());
     std::size_t capacity = text_fields[field].capacity;
     if (length > capacity) {
         part_warning(sink, part_number,
@@ -135,7 +126,16 @@ static std::string_view field_text(const part_sink& sink, std::string_view text,
                          " characters, cut");
         length = capacity;
     }
-    return std::string_view(text.data() + raw.offset, length);
+    return bytes.substr(0, length);
+}
+
+// The bytes of a field read from DOS text as text: a CR LF in them becomes a LF. Kept
+// for the field until the next record of this thread's.
+[[gnu::noinline]] static std::string_view dos_field_text(std::string_view bytes, int field) {
+    if (bytes.find('\r') == std::string_view::npos) return bytes;
+    static thread_local std::string made[text_field_count];
+    made[field] = dos_text_from_bytes(bytes);
+    return made[field];
 }
 
 // Adds the record to the sink's rows, with its warnings.
@@ -145,8 +145,10 @@ static void add_part(part_sink& sink, std::string_view text, const raw_record& r
     if (part_number > UINT32_MAX) throw std::length_error("too many parts");
     part_row row{};
     for (int f = 0; f < text_field_count; ++f) {
-        const raw_field& raw = rec.text[f];
-        row.text[f] = intern_text(sink.texts[f], field_text(sink, text, raw, f, part_number, has_nul));
+        std::string_view bytes(text.data() + rec.text[f].offset, rec.text[f].length);
+        if (rec.crs) [[unlikely]]
+            bytes = dos_field_text(bytes, f);
+        row.text[f] = intern_text(sink.texts[f], field_text(sink, bytes, f, part_number, has_nul));
     }
     row.mark_value_1 = rec.mark_value_1;
     row.mark_value_2 = rec.mark_value_2;
@@ -171,21 +173,13 @@ struct text_batch {
     std::size_t end = 0;           // bytes of text from there
     std::size_t stop = 0;          // where the reading of records stopped; the rest goes to the next batch
     bool has_nul = false;          // the text holds a NUL
-    std::uint64_t text_base = 0;   // text offset of data[start]
-    std::uint64_t dropped_before = 0;
-    std::vector<std::uint64_t> dropped;  // text offsets of the CRs dropped from text_base on
+    std::uint64_t text_base = 0;   // file offset of data[start]
     bool last = false;             // nothing follows: the end of the file, or the reading failed
     bool failed = false;           // a read failed; error tells why
     std::string error;
 };
 
-static text_place place_of(const text_batch& batch) {
-    text_place place;
-    place.text_base = batch.text_base;
-    place.dropped_before = batch.dropped_before;
-    place.dropped = &batch.dropped;
-    return place;
-}
+static text_place place_of(const text_batch& batch) { return text_place{batch.text_base}; }
 
 static std::string_view batch_text(const text_batch& batch) {
     return std::string_view(batch.data.get() + batch.start, batch.end);
@@ -202,7 +196,7 @@ static void read_batch_records(text_batch& batch, Take take) {
     std::size_t pos = 0;
     for (;;) {
         raw_record rec;
-        read_record_into(text, pos, rec);
+        read_dos_record_into(text, pos, rec);
         // Only blanks are left; the next record's lead token would pass over them.
         if (rec.status == read_status::end_of_input) {
             batch.stop = rec.next;
@@ -220,14 +214,9 @@ static void read_batch_records(text_batch& batch, Take take) {
 // reader stands) stopped: no records yet, and the place in the file of the text that
 // previous left unread; returns how much that is.
 static std::size_t start_after(const dos_text_reader& reader, const text_batch* previous, text_batch& next) {
-    next.dropped.clear();
-    next.dropped_before = 0;
     next.text_base = reader.text_pos;
     if (!previous) return 0;
     next.text_base = previous->text_base + previous->stop;
-    auto kept = std::lower_bound(previous->dropped.begin(), previous->dropped.end(), next.text_base);
-    next.dropped_before = previous->dropped_before + std::uint64_t(kept - previous->dropped.begin());
-    next.dropped.assign(kept, previous->dropped.end());
     return previous->end - previous->stop;
 }
 
@@ -258,7 +247,7 @@ static void fill_batch(dos_text_reader& reader, std::size_t piece_size, const te
     const std::size_t carried = carry_into(reader, piece_size, previous, next, smallest_piece);
     const std::size_t at = next.start + carried;
     errno = 0;
-    long got = dos_read_text(reader, next.data.get() + at, next.capacity - at, next.dropped);
+    long got = dos_read_text(reader, next.data.get() + at, next.capacity - at);
     if (got < 0) {
         next.failed = next.last = true;
         next.error = std::strerror(errno ? errno : EIO);
@@ -288,7 +277,7 @@ void load_parts_from_text(std::string_view text) {
         raw_record rec;
         read_record_into(text, pos, rec);
         if (rec.status == read_status::end_of_input) break;
-        add_part(sink, text, rec, has_nul, text_place{});
+        add_part(sink, text, rec, has_nul, text_place{0});
         pos = rec.next;
     }
     flush_warnings();

@@ -58,10 +58,12 @@ template <std::size_t width>
 // %[^|]: every character up to the next bar, blanks and line breaks included; an
 // empty field stores an empty text and does not count, and the read goes on.
 // Eight bytes at a time: fields are short, and a call of memchr for each would cost
-// more than the search. The text is hashed where the table takes it, on the other
-// side of the loading, so that the two sides share the work.
+// more than the search. On DOS text a field that holds a CR is marked, for the loader to
+// make text of it.
+template <bool dos>
 [[gnu::always_inline]] static inline bool field(reading& r, text_field f) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|';
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, bars = ones * '|',
+                            crs = ones * '\r';
     const std::size_t n = r.text.size();
     if (r.pos == n) return stop(r, read_status::cut_short);
     const char* data = r.text.data();
@@ -73,6 +75,13 @@ template <std::size_t width>
             std::memcpy(&w, data + pos, 8);
             const std::uint64_t x = w ^ bars;  // a zero byte where a bar stands
             const std::uint64_t found = (x - ones) & ~x & highs;
+            if constexpr (dos) {
+                // Only a CR before the bar is the field's; the lowest flag is a true one.
+                const std::uint64_t y = w ^ crs;
+                std::uint64_t cr = (y - ones) & ~y & highs;
+                if (found) cr &= (found & (0 - found)) - 1;
+                if (cr) r.rec.crs = true;
+            }
             if (found) {
                 // The lowest flagged byte is a bar (flags above it may be false ones).
                 end = pos + std::size_t(std::countr_zero(found) / 8);
@@ -83,7 +92,12 @@ template <std::size_t width>
     }
     if (!found_bar) {
         // The last bytes, one at a time.
-        while (pos < n && data[pos] != '|') ++pos;
+        while (pos < n && data[pos] != '|') {
+            if constexpr (dos) {
+                if (data[pos] == '\r') r.rec.crs = true;
+            }
+            ++pos;
+        }
         end = pos;
     }
     r.rec.text[f] = raw_field{std::uint32_t(r.pos), std::uint32_t(end - r.pos)};
@@ -104,17 +118,24 @@ static bool real(reading& r, float& value) {
     return true;
 }
 
-// %c: exactly the next character, blank or not.
+// %c: exactly the next character, blank or not; on DOS text a CR LF is the one
+// character LF.
+template <bool dos>
 static bool character(reading& r, char& c) {
     if (r.pos == r.text.size()) return stop(r, read_status::cut_short);
     c = r.text[r.pos++];
+    if (dos && c == '\r' && r.pos < r.text.size() && r.text[r.pos] == '\n') {
+        c = '\n';
+        ++r.pos;
+    }
     ++r.rec.stored;
     return true;
 }
 
 /* ---- The record ---- */
 
-void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
+template <bool dos>
+static void read_fields(std::string_view text, std::size_t pos, raw_record& rec) {
     rec = raw_record{};
     reading r{text, pos, rec};
     // The lead token meeting the end of the text is the end of input.
@@ -126,11 +147,12 @@ void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
     }
     // %1s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %3s %[^|] %2s
     // %f %1s %f %2s %[^|] %3s %c
-    bool read = token<1>(r) && field(r, f_class_code) && token<3>(r) && field(r, f_text_a) && token<3>(r) &&
-                field(r, f_sort_key) && token<3>(r) && field(r, f_text_b) && token<3>(r) && field(r, f_group_key) &&
-                token<3>(r) && field(r, f_measure) && token<3>(r) && field(r, f_text_c) && token<2>(r) &&
-                real(r, rec.mark_value_1) && token<1>(r) && real(r, rec.mark_value_2) && token<2>(r) &&
-                field(r, f_description) && token<3>(r) && character(r, rec.category);
+    bool read = token<1>(r) && field<dos>(r, f_class_code) && token<3>(r) && field<dos>(r, f_text_a) &&
+                token<3>(r) && field<dos>(r, f_sort_key) && token<3>(r) && field<dos>(r, f_text_b) && token<3>(r) &&
+                field<dos>(r, f_group_key) && token<3>(r) && field<dos>(r, f_measure) && token<3>(r) &&
+                field<dos>(r, f_text_c) && token<2>(r) && real(r, rec.mark_value_1) && token<1>(r) &&
+                real(r, rec.mark_value_2) && token<2>(r) && field<dos>(r, f_description) && token<3>(r) &&
+                character<dos>(r, rec.category);
     if (!read) return;
     // %2s: the tail token; a record may simply end before it.
     skip_white(r);
@@ -138,6 +160,10 @@ void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) {
     rec.status = read_status::complete;
     rec.next = r.pos;
 }
+
+void read_record_into(std::string_view text, std::size_t pos, raw_record& rec) { read_fields<false>(text, pos, rec); }
+
+void read_dos_record_into(std::string_view text, std::size_t pos, raw_record& rec) { read_fields<true>(text, pos, rec); }
 
 raw_record read_record(std::string_view text, std::size_t pos) {
     raw_record rec;

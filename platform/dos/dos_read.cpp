@@ -22,10 +22,8 @@ constexpr std::size_t text_read_piece = 8 << 20;
 /* ---- Text translation ---- */
 
 // Translates the bytes of s[0, size) in place and returns the new size: the text ends at
-// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept). When dropped
-// is given, the text offset of each such LF, counted from base for s[0], goes into it.
-static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std::uint64_t>* dropped = nullptr,
-                                      std::uint64_t base = 0) {
+// the first Ctrl-Z, and every CR that a LF follows goes (a lone CR is kept).
+static std::size_t translate_in_place(char* s, std::size_t size) {
     if (const void* z = std::memchr(s, ctrl_z, size)) size = static_cast<std::size_t>(static_cast<const char*>(z) - s);
     char* cr = static_cast<char*>(std::memchr(s, '\r', size));
     if (!cr) return size;
@@ -62,7 +60,6 @@ static std::size_t translate_in_place(char* s, std::size_t size, std::vector<std
         if (*in != '\r') {
             *out++ = *in++;
         } else if (in + 1 < end && in[1] == '\n') {  // a CR that a LF follows goes
-            if (dropped) dropped->push_back(base + static_cast<std::uint64_t>(out - s));
             ++in;
         } else {
             *out++ = *in++;
@@ -313,39 +310,18 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
     return true;
 }
 
-// The text of got bytes just read to s + held, s[0] being a CR held back from the last
-// piece when held is 1: in place from s on; returns its length.
-static std::size_t text_of_read(dos_text_reader& reader, char* s, std::size_t held, long got,
-                                std::vector<std::uint64_t>& dropped_crs) {
-    std::size_t raw = held + static_cast<std::size_t>(got);
+long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size) {
+    if (size == 0 || !reader.reader.open) return -1;
+    if (reader.ended) return 0;
+    long got = dos_read(reader.reader, buffer, size);
+    if (got < 0) return -1;
     if (got == 0) reader.ended = true;
-    if (const void* z = std::memchr(s + held, ctrl_z, static_cast<std::size_t>(got))) {
-        raw = static_cast<std::size_t>(static_cast<const char*>(z) - s);
+    if (const void* z = std::memchr(buffer, ctrl_z, static_cast<std::size_t>(got))) {
+        got = static_cast<const char*>(z) - buffer;
         reader.ended = true;
     }
-    std::size_t length = translate_in_place(s, raw, &dropped_crs, reader.text_pos);
-    // A CR at the end of the bytes read may be the first half of a CR LF.
-    if (!reader.ended && length > 0 && s[length - 1] == '\r') {
-        reader.held_cr = true;
-        --length;
-    }
-    reader.text_pos += length;
-    return length;
-}
-
-long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs) {
-    if (size < 2 || !reader.reader.open) return -1;
-    for (;;) {
-        if (reader.ended) return 0;
-        // A CR held back from the last piece comes first.
-        std::size_t held = reader.held_cr ? 1 : 0;
-        if (held) buffer[0] = '\r';
-        reader.held_cr = false;
-        long got = dos_read(reader.reader, buffer + held, size - held);
-        if (got < 0) return -1;
-        std::size_t length = text_of_read(reader, buffer, held, got, dropped_crs);
-        if (length > 0 || reader.ended) return static_cast<long>(length);
-    }
+    reader.text_pos += static_cast<std::uint64_t>(got);
+    return got;
 }
 
 void dos_close_text(dos_text_reader& reader) {

@@ -136,29 +136,24 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
 // The same translation on bytes in memory.
 std::string dos_text_from_bytes(std::string_view bytes);
 
-// A DOS text file read a piece at a time, with the translation of dos_read_text_file,
-// telling where each carriage return that it dropped stood, so that a place in the
-// text can be given as a place in the file.
+// A DOS text file read a piece at a time as it stands, for a reader that takes a CR LF as
+// one line end itself: the bytes up to the end of the file or to the first Ctrl-Z, which
+// ends the text. Places in the text are places in the file.
 struct dos_text_reader {
     dos_reader reader;
     std::uint64_t file_size = 0;  // bytes in the file when it was opened
-    std::uint64_t text_pos = 0;   // text handed out so far
-    bool held_cr = false;         // the last piece's bytes ended in a CR that a LF may follow
+    std::uint64_t text_pos = 0;   // the file offset of the text's next byte
     bool ended = false;           // the end of the file or a Ctrl-Z has been met
 };
 bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string& error);
-// Puts the next piece of the text into buffer (at most size bytes, size at least 2; the
-// buffer needs no clearing) and returns its length: 0 at the end of the text, -1 on a
-// read error. For every CR dropped from a CR LF, the text offset of its LF (counted from
-// the start of the text) is appended to dropped_crs, so the file offset of text offset t
-// is t plus the number of those offsets below t.
-long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size, std::vector<std::uint64_t>& dropped_crs);
+// Puts the next bytes of the text into buffer (at most size; the buffer needs no
+// clearing) and returns how many: 0 at the end of the text, -1 on a read error.
+long dos_read_text(dos_text_reader& reader, char* buffer, std::size_t size);
 void dos_close_text(dos_text_reader& reader);
 // A second reader of the file that open_reader reads (the same file, whatever has its
-// name now), reading on its own from byte offset of the file on, which must follow a
-// line feed (so no CR LF is split there); its text offsets are counted as if the text
-// began at offset. False where none can be made: a file on an image drive, or a system
-// that cannot open a file again through its descriptor.
+// name now), reading on its own from byte offset of the file on. False where none can be
+// made: a file on an image drive, or a system that cannot open a file again through its
+// descriptor.
 bool dos_open_text_again(const dos_text_reader& open_reader, std::uint64_t offset, dos_text_reader& again);
 
 // True when the file exists and can be opened for reading and writing (a regular file;

@@ -34,7 +34,8 @@ std::string table_dump() {
 }
 
 // A file that meets every rule of the reader: CR LF and LF line ends, a lone CR, a line
-// break inside a field, a record over two lines, two records on one line, blank runs,
+// break inside a field and where the category stands, a record over two lines, two
+// records on one line, blank runs,
 // a NUL in a field, text over capacity, numbers that end in "e+", a record that stops
 // matching; it ends in a record cut short and a Ctrl-Z with bytes behind it.
 std::string awkward_file() {
@@ -63,6 +64,15 @@ std::string awkward_file() {
         text += two.substr(0, two.size() - 2) + " " + two;  // two on one line
         std::string spread = record_line(record_fields{});
         text += spread.substr(0, 20) + "\r\n" + spread.substr(20);  // one over two lines
+        // A line end where the category stands (read as the character LF), and a CR
+        // before it (the CR itself).
+        std::string broken = record_line(record_fields{});
+        const std::size_t category = broken.size() - 4;
+        text += broken.substr(0, category) + "\r\n" + broken.substr(category);
+        text += broken.substr(0, category) + "\r\r\n" + broken.substr(category);
+        r = record_fields{};
+        r.description = "CR\r\r\nLF";
+        text += record_line(r);
     }
     text += "~5|~~4|~~K|~~T6|~~G|~~(-)\r\n";  // cut short
     text += "\x1a~5|~~4|~~K|~~T6|~~G|~~(-)|~~T7|~1,1~~D|~~S~\r\n";

@@ -112,10 +112,10 @@ TEST_F(dos_test, LargeTextFileReadWhole) {
     EXPECT_EQ(text.substr(0, 32), "0123456789abcdef0123456789abcde\n");
 }
 
-// A text file read a piece at a time gives the text of the whole read, whatever the
-// piece size (a CR LF split between two pieces included), and the offsets of the CRs it
-// dropped turn every text offset into the file offset of the same character.
-TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
+// A text file read a piece at a time gives its bytes as they stand up to the first
+// Ctrl-Z, whatever the piece size, and the reader's place is the file offset; a second
+// reader from any byte gives the bytes from there, to the same end.
+TEST_F(dos_test, TextReadInPiecesAsTheFileHoldsIt) {
     struct row {
         const char* name;
         std::string bytes;
@@ -129,57 +129,31 @@ TEST_F(dos_test, TextReadInPiecesTellsWhereCarriageReturnsWent) {
         {"empty", ""},
     };
     for (const row& r : rows) {
-        const std::string text = dos_text_from_bytes(r.bytes);
+        const std::string text = r.bytes.substr(0, r.bytes.find('\x1a'));
         make_file("T.TXT", r.bytes);
-        for (std::size_t piece = 2; piece <= 9; ++piece) {
+        for (std::size_t piece = 1; piece <= 9; ++piece) {
             SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
-            dos_text_reader reader;
-            std::string error;
-            ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
-            EXPECT_EQ(reader.file_size, r.bytes.size());
-            std::string got;
-            std::vector<std::uint64_t> dropped;
-            std::vector<char> buffer(piece);
-            for (long n; (n = dos_read_text(reader, buffer.data(), piece, dropped)) != 0;) {
-                ASSERT_GT(n, 0);
-                got.append(buffer.data(), std::size_t(n));
-            }
-            dos_close_text(reader);
-            EXPECT_EQ(got, text);
-            // A second reader from the start of any line reads the text of the bytes
-            // from there, its dropped CRs counted from there.
-            for (std::size_t line = 0; line < r.bytes.size(); ++line) {
-                if (line > 0 && r.bytes[line - 1] != '\n') continue;
-                dos_text_reader again;
+            for (std::size_t from = 0; from <= text.size(); ++from) {
+                dos_text_reader reader, again;
+                std::string error;
                 ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
-                ASSERT_TRUE(dos_open_text_again(reader, line, again)) << line;
-                dos_close_text(reader);  // the second reader is the file's own, not the first one's
-                std::string rest;
-                std::vector<std::uint64_t> rest_dropped;
-                for (long n; (n = dos_read_text(again, buffer.data(), piece, rest_dropped)) != 0;) {
+                EXPECT_EQ(reader.file_size, r.bytes.size());
+                dos_text_reader* read = &reader;
+                if (from > 0) {
+                    ASSERT_TRUE(dos_open_text_again(reader, from, again)) << from;
+                    dos_close_text(reader);  // the second reader is the file's own, not the first one's
+                    read = &again;
+                }
+                std::string got;
+                std::vector<char> buffer(piece);
+                for (long n; (n = dos_read_text(*read, buffer.data(), piece)) != 0;) {
                     ASSERT_GT(n, 0);
-                    rest.append(buffer.data(), std::size_t(n));
+                    got.append(buffer.data(), std::size_t(n));
+                    EXPECT_EQ(read->text_pos, from + got.size());
                 }
-                dos_close_text(again);
-                EXPECT_EQ(rest, dos_text_from_bytes(r.bytes.substr(line))) << line;
-                std::vector<std::uint64_t> expected;
-                std::size_t text_at = line;
-                for (std::size_t b = line; b < r.bytes.size() && r.bytes[b] != '\x1a'; ++b) {
-                    if (r.bytes[b] == '\r' && b + 1 < r.bytes.size() && r.bytes[b + 1] == '\n') {
-                        expected.push_back(text_at);
-                        continue;
-                    }
-                    ++text_at;
-                }
-                EXPECT_EQ(rest_dropped, expected) << line;
-            }
-            for (std::size_t t = 0; t < text.size(); ++t) {
-                std::size_t before = std::size_t(std::lower_bound(dropped.begin(), dropped.end(), t) - dropped.begin());
-                bool dropped_here = std::binary_search(dropped.begin(), dropped.end(), t);
-                std::size_t at = t + before;
-                ASSERT_LT(at + dropped_here, r.bytes.size());
-                // A LF whose CR went stands at its CR's place: the line end's first byte.
-                EXPECT_EQ(r.bytes.substr(at, 1 + dropped_here), dropped_here ? "\r\n" : text.substr(t, 1)) << t;
+                EXPECT_TRUE(read->ended);
+                dos_close_text(*read);
+                EXPECT_EQ(got, text.substr(from)) << from;
             }
         }
     }
@@ -196,11 +170,9 @@ TEST_F(dos_test, SecondReaderOfTheOpenFile) {
     std::filesystem::rename(at("NEW.TXT"), at("T.TXT"));
     ASSERT_TRUE(dos_open_text_again(reader, 5, again));
     EXPECT_EQ(again.file_size, 10u);
-    std::vector<std::uint64_t> dropped;
     std::vector<char> buffer(64);
-    long n = dos_read_text(again, buffer.data(), buffer.size(), dropped);
-    EXPECT_EQ(std::string(buffer.data(), std::size_t(n > 0 ? n : 0)), "two\n");
-    EXPECT_EQ(dropped, std::vector<std::uint64_t>{8});
+    long n = dos_read_text(again, buffer.data(), buffer.size());
+    EXPECT_EQ(std::string(buffer.data(), std::size_t(n > 0 ? n : 0)), "two\r\n");
     dos_close_text(again);
     dos_close_text(reader);
     EXPECT_FALSE(dos_open_text_again(reader, 0, again));  // a closed reader has no file
@@ -213,11 +185,10 @@ TEST_F(dos_test, TextReadInPiecesFailures) {
     EXPECT_FALSE(error.empty());
     make_file("T.TXT", std::string(100000, 'x'));
     ASSERT_TRUE(dos_open_text("T.TXT", reader, error)) << error;
-    std::vector<std::uint64_t> dropped;
     std::vector<char> buffer(1000);
-    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size(), dropped), 1000);
+    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size()), 1000);
     dos_inject_fault(dos_fault::read, 0);
-    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size(), dropped), -1);
+    EXPECT_EQ(dos_read_text(reader, buffer.data(), buffer.size()), -1);
     dos_clear_faults();
     dos_close_text(reader);
 }
