@@ -14,8 +14,9 @@ constexpr std::size_t typed_path_max = 31;
 // Copies source_file into dest_path + "\" + file_name. The source is opened first and
 // the destination is touched only when it opened; the copy is written under a temporary
 // name in the destination directory (a new file under no name at all) and put in place
-// when whole, so a failure leaves whatever stood there before. Returns a blank when copied; after a failure the
-// error dialog's answer: "A" (give the file up), "C" (cancel) or "R" (retry, any other).
+// when whole, so a failure leaves whatever stood there before. Returns a blank when
+// copied; after a failure the error dialog's answer: "A" (give the file up), "C"
+// (cancel) or "R" (retry, any other).
 char copy_file(const std::string& source_file, const std::string& dest_path,
                const std::string& file_name);
 

@@ -52,6 +52,12 @@ static void abandon_both(dos_replace& quant_file, dos_replace& mark_file, people
     dos_replace_abandon(mark_file);
 }
 
+// Lets the old files go from the system's memory before the renames that replace them.
+static void forget_old_files(const dos_replace& quant_file, const dos_replace& mark_file) {
+    dos_replace_forget_old(mark_file);
+    dos_replace_forget_old(quant_file);
+}
+
 bool write_list_files(bool two_threads, std::string& error, people_writing* people) {
     // A break or a signal while the files are written removes their temporaries.
     dos_discard_temporaries_on_signals();
@@ -107,10 +113,8 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
             // files are finished and forced to the disk.
             if (people) start_people_files(*people);
             mark_ok = sink_written(mark, mark_file) && dos_replace_sync(mark_file);
-            // While the walk for quant.in goes on, the old files' pages are let go here,
-            // not in the renames.
-            dos_replace_forget_old(mark_file);
-            dos_replace_forget_old(quant_file);
+            // While the walk for quant.in goes on, not in the renames.
+            forget_old_files(quant_file, mark_file);
         } catch (...) {
             mark_fault = std::current_exception();
         }
@@ -138,10 +142,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
     // With one thread, the lists for people are made, and the old files' pages let go,
     // while the two files go onto the disk.
     if (people && !two_threads) start_people_files(*people);
-    if (!two_threads) {
-        dos_replace_forget_old(mark_file);
-        dos_replace_forget_old(quant_file);
-    }
+    if (!two_threads) forget_old_files(quant_file, mark_file);
     // Both forced to disk and both names checked before either is renamed.
     int failed = 0;
     std::unique_lock<std::mutex> one_at_a_time;

@@ -49,15 +49,6 @@ static char* new_text_buffer(std::size_t size) {
     return static_cast<char*>(::operator new[](size, std::align_val_t(read_alignment)));
 }
 
-// Where the text in memory stands in the file: text[0] is the byte at file offset
-// text_base (the text is the file's bytes as they stand).
-struct text_place {
-    std::uint64_t text_base = 0;
-};
-
-// The file offset of text[at].
-static std::uint64_t file_offset(const text_place& place, std::size_t at) { return place.text_base + at; }
-
 // The line feeds in text, counted eight bytes at a time: lines are short, and a call
 // of memchr for each would cost more than the count.
 static std::size_t line_feeds(std::string_view text) {
@@ -138,9 +129,10 @@ static void part_warning(const part_sink& sink, std::size_t part_number, std::st
     return made[field];
 }
 
-// Adds the record to the sink's rows, with its warnings.
+// Adds the record to the sink's rows, with its warnings; text[0] is the byte at file
+// offset text_base (the text is the file's bytes as they stand).
 static void add_part(part_sink& sink, std::string_view text, const raw_record& rec, bool has_nul,
-                     const text_place& place) {
+                     std::uint64_t text_base) {
     const std::size_t part_number = sink.parts() + 1;
     if (part_number > UINT32_MAX) throw std::length_error("too many parts");
     part_row row{};
@@ -156,7 +148,7 @@ static void add_part(part_sink& sink, std::string_view text, const raw_record& r
     if (rec.status == read_status::mismatch || rec.status == read_status::cut_short)
         part_warning(sink, part_number,
                      (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
-                         std::to_string(file_offset(place, rec.stop_offset)));
+                         std::to_string(text_base + rec.stop_offset));
     if (sink.count < sink.room)
         sink.rows[sink.count++] = row;
     else
@@ -178,8 +170,6 @@ struct text_batch {
     bool failed = false;           // a read failed; error tells why
     std::string error;
 };
-
-static text_place place_of(const text_batch& batch) { return text_place{batch.text_base}; }
 
 static std::string_view batch_text(const text_batch& batch) {
     return std::string_view(batch.data.get() + batch.start, batch.end);
@@ -214,10 +204,8 @@ static void read_batch_records(text_batch& batch, Take take) {
 // reader stands) stopped: no records yet, and the place in the file of the text that
 // previous left unread; returns how much that is.
 static std::size_t start_after(const dos_text_reader& reader, const text_batch* previous, text_batch& next) {
-    next.text_base = reader.text_pos;
-    if (!previous) return 0;
-    next.text_base = previous->text_base + previous->stop;
-    return previous->end - previous->stop;
+    next.text_base = previous ? previous->text_base + previous->stop : reader.text_pos;
+    return previous ? previous->end - previous->stop : 0;
 }
 
 // Starts batch next with the text that previous (null for the first) left unread, with
@@ -277,7 +265,7 @@ void load_parts_from_text(std::string_view text) {
         raw_record rec;
         read_record_into(text, pos, rec);
         if (rec.status == read_status::end_of_input) break;
-        add_part(sink, text, rec, has_nul, text_place{0});
+        add_part(sink, text, rec, has_nul, 0);
         pos = rec.next;
     }
     flush_warnings();
@@ -344,11 +332,10 @@ static void read_second_half(dos_text_reader& reader, std::size_t piece_size, ha
                 half.error = next.error;
                 break;
             }
-            const text_place place = place_of(next);
             const std::string_view text = batch_text(next);
             read_batch_records(next, [&](const raw_record& rec) {
-                if (half.sink.parts() == 0) tell_first_record(split, file_offset(place, rec.start));
-                add_part(half.sink, text, rec, next.has_nul, place);
+                if (half.sink.parts() == 0) tell_first_record(split, next.text_base + rec.start);
+                add_part(half.sink, text, rec, next.has_nul, next.text_base);
                 return true;
             });
             if (next.last) break;
@@ -436,20 +423,19 @@ enum class half_state { none, open, joined, read_on };
 // past it decides.
 static half_state add_batch(part_sink& sink, text_batch& batch, half_split* split, half_state state,
                             std::uint64_t& second_first) {
-    const text_place place = place_of(batch);
     const std::string_view text = batch_text(batch);
-    const bool near_second = state == half_state::open && file_offset(place, batch.end) >= split->second_from;
+    const bool near_second = state == half_state::open && batch.text_base + batch.end >= split->second_from;
     read_batch_records(batch, [&](const raw_record& rec) {
         if (near_second && state == half_state::open) {
             if (second_first == no_offset) second_first = first_record_of_second_half(*split);
-            const std::uint64_t start = file_offset(place, rec.start);
+            const std::uint64_t start = batch.text_base + rec.start;
             if (start == second_first) {
                 state = half_state::joined;
                 return false;
             }
             if (second_first == no_offset || start > second_first) state = half_state::read_on;
         }
-        add_part(sink, text, rec, batch.has_nul, place);
+        add_part(sink, text, rec, batch.has_nul, batch.text_base);
         return true;
     });
     return state;

@@ -34,7 +34,7 @@ struct raw_record {
     char category = 0;
     int stored = 0;               // conversions that stored something (an empty field does not)
     read_status status = read_status::end_of_input;
-    bool crs = false;             // read as DOS text: some field may hold a CR
+    bool crs = false;             // read as DOS text: some field holds a CR
     std::size_t start = 0;        // where the first conversion began, past the leading blanks
     std::size_t next = 0;         // where the next read starts
     std::size_t stop_offset = 0;  // for mismatch and cut_short: where the read stopped
@@ -47,8 +47,8 @@ raw_record read_record(std::string_view text, std::size_t pos);
 // The same into rec, which it sets whole: no record is copied.
 void read_record_into(std::string_view text, std::size_t pos, raw_record& rec);
 // The same on DOS text as a file holds it: a CR LF is one line end, which the
-// conversions read as they read a LF (a blank; for %c, the character LF), and a field
-// that may hold a CR is marked (crs) for the caller to make text of it (dos_field_text).
+// conversions read as they read a LF (a blank; for %c, the character LF), and a record
+// with a field that holds a CR is marked (crs) for the caller to make text of it.
 // The record and its places are those that read_record_into gives on the text made of
 // the same bytes (CR LF as LF), counted in bytes of the DOS text.
 void read_dos_record_into(std::string_view text, std::size_t pos, raw_record& rec);

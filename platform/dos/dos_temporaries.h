@@ -2,11 +2,12 @@
 //
 // Every file being replaced lives under a temporary name beside its final name until it
 // is renamed into place (a new file, where the system has them, lives under no name at
-// all until it is linked to its final one, and needs none of what follows). The name has one form, ".talvex-" and six letters or digits, and
-// the run that writes it holds an exclusive lock (flock) on it for as long as it lives.
-// So a temporary left by a run that was killed or lost its power is told by its lock,
-// which nobody holds any more: the next run that writes into the folder removes it,
-// and never one that a live run is still writing.
+// all until it is linked to its final one, and needs none of what follows). The name
+// has one form, ".talvex-" and six letters or digits, and the run that writes it holds
+// an exclusive lock (flock) on it for as long as it lives. So a temporary left by a run
+// that was killed or lost its power is told by its lock, which nobody holds any more:
+// the next run that writes into the folder removes it, and never one that a live run
+// is still writing.
 //
 // The temporaries of the run are also noted here, so that a program ended by a signal
 // (SIGTERM, SIGHUP, a lost terminal) can remove them on its way out, as a break handler
