@@ -73,8 +73,8 @@ constexpr int scan_alt_ins = 162;
 constexpr int scan_alt_del = 163;
 constexpr int scan_back_tab = 15;  // Shift-Tab
 
-// A key as the console's key wait hands it over, before con_get_key splits it: 0-255 a
-// key code, key_ext(scan) an extended key.
+// A key as con_read_key hands it over: 0-255 a key code, key_ext(scan) an extended key
+// (con_get_key splits the latter into 0 and the scan code).
 constexpr int key_ext_base = 0x100;
 constexpr int key_ext(int scan) { return key_ext_base + scan; }
 
@@ -126,7 +126,14 @@ void con_bell();
 
 /* ---- Keys and line input ---- */
 
-// Waits for one key. An extended key gives 0, and the next call gives its scan code.
+// Waits for one key and hands it over whole: 0-255 a key code, key_ext(scan) an
+// extended key. This is the key call of the programs.
+int con_read_key();
+// The same, and a key code is written as con_put_char writes it (an extended key is not).
+int con_read_key_echo();
+
+// The key as DOS gave it, for a routine that reads the two codes of an extended key
+// itself: an extended key gives 0, and the next call gives its scan code.
 int con_get_key();
 // The same, and the key is written as con_put_char writes it (an extended key is not).
 int con_get_key_echo();

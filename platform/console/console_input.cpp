@@ -45,6 +45,22 @@ int con_get_key() {
     return key;
 }
 
+int con_read_key() {
+    con_enter(true);
+    if (pending_scan >= 0) {  // a caller of con_get_key left the second code unread
+        int scan = pending_scan;
+        pending_scan = -1;
+        return key_ext(scan);
+    }
+    return con_wait_key();
+}
+
+int con_read_key_echo() {
+    int key = con_read_key();
+    if (key < key_ext_base) con_put_char(key);
+    return key;
+}
+
 int con_get_key_echo() {
     bool second_code = pending_scan >= 0;
     int key = con_get_key();
@@ -73,11 +89,8 @@ static void erase_back() {
 static bool read_line(std::size_t max_length, bool esc_cancels, std::string& line) {
     line.clear();
     for (;;) {
-        int key = con_get_key();
-        if (key == 0) {
-            con_get_key();  // an extended key: its scan code goes too
-            continue;
-        }
+        int key = con_read_key();
+        if (key >= key_ext_base) continue;  // an extended key
         if (key == key_return || key == key_line_feed) return true;
         if (key == key_esc && esc_cancels) {
             line.clear();

@@ -143,6 +143,20 @@ TEST(ConsoleKeys, ExtendedKeyGivesZeroThenScanAndEchoShowsOnlyPlainKeys) {
     EXPECT_THROW(con_get_key(), keys_exhausted);
 }
 
+// The programs' key call: an extended key is one code, above every byte, and one left
+// half-read by the DOS call comes whole.
+TEST(ConsoleKeys, ReadKeyGivesAnExtendedKeyAsOneCode) {
+    con_use_script(con_keys("x{PgDn}{Up}{F12}y"));
+    EXPECT_EQ(con_read_key_echo(), 'x');
+    EXPECT_EQ(con_read_key_echo(), key_ext(scan_pgdn));  // not echoed
+    EXPECT_EQ(con_get_key(), 0);
+    EXPECT_EQ(con_read_key(), key_ext(scan_up));
+    EXPECT_EQ(con_read_key(), key_ext(scan_f12));
+    EXPECT_EQ(con_read_key(), 'y');
+    EXPECT_EQ(con_row_text(1, 1, 3), "x  ") << con_dump();
+    EXPECT_THROW(con_read_key(), keys_exhausted);
+}
+
 TEST(ConsoleKeys, HookSeesEveryWaitWithTheKeysUsedSoFar) {
     std::vector<std::size_t> seen;
     std::vector<std::string> screens;
