@@ -192,22 +192,24 @@ void con_set_attr(int attribute) {
 
 /* ---- Text information and saved rectangles ---- */
 
+// The record holds bytes: on a whole-terminal screen of more than 255 cells a side, a
+// place or size beyond 255 gives 255.
+static unsigned char info_byte(int value) { return static_cast<unsigned char>(value < 255 ? value : 255); }
+
 text_info con_text_info() {
     con_enter(false);
     text_info info;
-    info.winleft = static_cast<unsigned char>(con_model.win_left);
-    info.wintop = static_cast<unsigned char>(con_model.win_top);
-    info.winright = static_cast<unsigned char>(con_model.win_right);
-    info.winbottom = static_cast<unsigned char>(con_model.win_bottom);
+    info.winleft = info_byte(con_model.win_left);
+    info.wintop = info_byte(con_model.win_top);
+    info.winright = info_byte(con_model.win_right);
+    info.winbottom = info_byte(con_model.win_bottom);
     info.attribute = static_cast<unsigned char>(con_model.attribute);
     info.normattr = normal_attribute;
     info.currmode = static_cast<unsigned char>(con_model.mode);
-    // The record holds bytes: a whole-terminal screen of more than 255 cells a side
-    // gives 255.
-    info.screenheight = static_cast<unsigned char>(con_model.height < 255 ? con_model.height : 255);
-    info.screenwidth = static_cast<unsigned char>(con_model.width < 255 ? con_model.width : 255);
-    info.curx = static_cast<unsigned char>(con_model.cur_x);
-    info.cury = static_cast<unsigned char>(con_model.cur_y);
+    info.screenheight = info_byte(con_model.height);
+    info.screenwidth = info_byte(con_model.width);
+    info.curx = info_byte(con_model.cur_x);
+    info.cury = info_byte(con_model.cur_y);
     return info;
 }
 
