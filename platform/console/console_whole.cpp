@@ -72,9 +72,11 @@ void con_terminal_resized(int columns, int rows) {
             resized.ch[resized.at(col, row)] = con_model.ch[con_model.at(col, row)];
             resized.attr[resized.at(col, row)] = con_model.attr[con_model.at(col, row)];
         }
-    // A window that still lies on the screen stays, else the whole screen is the window;
-    // the cursor stays within it.
-    if (con_model.win_right <= width && con_model.win_bottom <= height) {
+    // A window over the whole screen stays so; a smaller one stays where it still lies on
+    // the screen, else the whole screen is the window. The cursor stays within it.
+    const bool whole_window = con_model.win_left == 1 && con_model.win_top == 1 &&
+                              con_model.win_right == con_model.width && con_model.win_bottom == con_model.height;
+    if (!whole_window && con_model.win_right <= width && con_model.win_bottom <= height) {
         resized.win_left = con_model.win_left;
         resized.win_top = con_model.win_top;
         resized.win_right = con_model.win_right;

@@ -128,6 +128,25 @@ TEST(WholeTerminal, AResizeComesAsAKeyWithTheScreenAtItsNewSize) {
     EXPECT_EQ(con_read_line(10), "yz");
 }
 
+// A window over the whole screen grows and shrinks with it; a smaller one stays where it
+// still lies on the screen.
+TEST(WholeTerminal, AWholeScreenWindowFollowsTheSize) {
+    con_use_script({}, {}, 100, 30);
+    con_begin_whole_terminal();
+    con_script_resize(140, 45);
+    EXPECT_EQ(con_text_info().winright, 140);
+    EXPECT_EQ(con_text_info().winbottom, 45);
+    con_window(10, 10, 90, 28);
+    con_goto(3, 4);
+    con_script_resize(120, 40);
+    EXPECT_EQ(con_text_info().winright, 90);
+    EXPECT_EQ(con_cursor_col(), 12);
+    EXPECT_EQ(con_cursor_row(), 13);
+    con_script_resize(85, 24);
+    EXPECT_EQ(con_text_info().winleft, 1);
+    EXPECT_EQ(con_text_info().winright, 85);
+}
+
 TEST(WholeTerminal, OnTheEightyByTwentyFiveScreenAResizeIsNoKey) {
     con_use_script(con_keys("a"), [](std::size_t used) { if (used == 0) con_script_resize(100, 30); });
     EXPECT_EQ(con_read_key(), 'a');

@@ -209,7 +209,20 @@ void draw_whole_view(const std::string& typed) {
     static const unsigned char single_parts[] = {218, 196, 191, 179, 192, 217};
     const screen_size size = con_screen_size();
     con_clear_window();
-    frame(size.columns, size.rows, single_parts);
+    // The frame's last corner goes straight into its cell: written, it would scroll the
+    // screen.
+    frame(size.columns - 1, size.rows, single_parts);
+    con_goto(size.columns - 1, 1);
+    con_put_char(single_parts[1]);
+    con_put_char(single_parts[2]);
+    for (int row = 2; row < size.rows; ++row) {
+        con_goto(size.columns - 1, row);
+        con_put_char(' ');
+        con_put_char(single_parts[3]);
+    }
+    con_goto(size.columns - 1, size.rows);
+    con_put_char(single_parts[1]);
+    con_restore_rect(size.columns, size.rows, size.columns, size.rows, {single_parts[5], normal_attribute});
     con_goto(3, 2);
     con_put_text(std::to_string(size.columns) + " x " + std::to_string(size.rows));
     con_goto(3, 3);
