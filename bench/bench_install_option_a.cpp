@@ -27,10 +27,10 @@ using clock_type = std::chrono::steady_clock;
 void make_disk_set(const fs::path& disks, std::uintmax_t total) {
     static const std::size_t sizes[] = {100, 3000, 40000, 256, 700000, 12000, 4000000, 90000, 1};
     std::vector<std::pair<fs::path, int>> dirs;  // directory, files made in it
-    for (int i = 0; procedure[i].opt == 1; ++i) {
-        const fs::path root = disks / disk[procedure[i].disc - 1].disc_vol;
+    for (int i = 0; procedure[i].option_number == 1; ++i) {
+        const fs::path root = disks / disk[procedure[i].disk_number - 1].volume_label;
         fs::create_directories(root / (procedure[i].source_path + 1));
-        std::ofstream(root / ".volume-label") << disk[procedure[i].disc - 1].disc_vol << "\n";
+        std::ofstream(root / ".volume-label") << disk[procedure[i].disk_number - 1].volume_label << "\n";
         dirs.push_back({root / (procedure[i].source_path + 1), 0});
     }
     std::string bytes(4000000, '\0');
@@ -49,10 +49,10 @@ void make_disk_set(const fs::path& disks, std::uintmax_t total) {
 // Fills the disk directories of option A with `count` files of 1 to 8 KB in turn.
 void make_small_set(const fs::path& disks, std::size_t count) {
     std::vector<std::pair<fs::path, int>> dirs;  // directory, files made in it
-    for (int i = 0; procedure[i].opt == 1; ++i) {
-        const fs::path root = disks / disk[procedure[i].disc - 1].disc_vol;
+    for (int i = 0; procedure[i].option_number == 1; ++i) {
+        const fs::path root = disks / disk[procedure[i].disk_number - 1].volume_label;
         fs::create_directories(root / (procedure[i].source_path + 1));
-        std::ofstream(root / ".volume-label") << disk[procedure[i].disc - 1].disc_vol << "\n";
+        std::ofstream(root / ".volume-label") << disk[procedure[i].disk_number - 1].volume_label << "\n";
         dirs.push_back({root / (procedure[i].source_path + 1), 0});
     }
     std::string bytes(8192, '\0');
@@ -78,9 +78,9 @@ double time_install(const fs::path& disks, const fs::path& link, const fs::path&
     con_use_script(con_keys("A{Enter}{Enter}{Enter}....Q"), [&](std::size_t) {
         const std::string row = con_row_text(16);
         for (const type_disk& d : disk)
-            if (row.find(std::string("Place ") + d.disc_lab + " in") != std::string::npos) {
+            if (row.find(std::string("Place ") + d.disk_name + " in") != std::string::npos) {
                 fs::remove(link);
-                fs::create_directory_symlink(disks / d.disc_vol, link);
+                fs::create_directory_symlink(disks / d.volume_label, link);
             }
     });
     std::string program = "install";

@@ -2,7 +2,7 @@
 #include "install_command_line.h"
 
 #include "install_tables.h"
-#include "install_unattended.h"
+#include "install_arguments.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +45,7 @@ static int show_help() {
                "directory's volume label is the first line of its file .volume-label; an\n"
                "image carries its own label. The disks' labels:\n ",
                stdout);
-    for (const type_disk& d : disk) std::printf(" %s", d.disc_vol);
+    for (const type_disk& each : disk) std::printf(" %s", each.volume_label);
     std::fputs("\n\nNow:\n", stdout);
     const char* map = std::getenv("TALVEX_DRIVES");
     if (map && *map)

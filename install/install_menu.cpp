@@ -4,9 +4,12 @@
 #include "console.h"
 #include "dos_case.h"
 #include "dos_drives.h"
+#include "install_arguments.h"
 #include "install_copy.h"
 #include "install_disks.h"
 #include "install_procedure.h"
+#include "install_prompts.h"
+#include "install_screen_front.h"
 #include "install_tables.h"
 #include "install_unattended.h"
 #include "install_windows.h"
@@ -19,34 +22,22 @@
 
 namespace {
 
-int screen_top = 2;      // top row of the menu window
-int screen_bottom = 23;  // bottom row of the menu window
-int screen_left = 8;     // left column: 38 - width/2
-int screen_right = 72;   // right column: width/2 + 42
-int current_line = 3;    // window row of the next menu line; afterwards the input row
-int current_col = 18;    // window column of the option lines: 26 - screen_left
-
 constexpr int menu_width_min = 60;  // the menu is never narrower
 
-void set_menu_layout() {
+menu_layout layout_for_options() {
     int width = menu_width_min;
     for (const char* text : option) {
         const int needed = static_cast<int>(std::strlen(text)) + 4;
         if (needed > width) width = needed;
     }
-    screen_top = 2;
-    screen_bottom = 23;
-    screen_left = 38 - width / 2;
-    screen_right = width / 2 + 42;
-    current_line = 3;
-    current_col = 26 - screen_left;
-}
-
-// The whole screen but its last column and row, which the mode change left alone.
-void clear_screen(int attribute) {
-    con_window(1, 1, 79, 24);
-    con_set_attr(attribute);
-    con_clear_window();
+    menu_layout menu;
+    menu.screen_top = 2;
+    menu.screen_bottom = 23;
+    menu.screen_left = 38 - width / 2;
+    menu.screen_right = width / 2 + 42;
+    menu.current_line = 3;
+    menu.current_col = 26 - menu.screen_left;
+    return menu;
 }
 
 void usage() {
@@ -54,69 +45,87 @@ void usage() {
     con_printf("\n\r%15s%s", " ", "Example: INSTALL A: C:");
 }
 
-bool menu_key(char key) { return (key >= 'A' && key <= 'F') || key == 'Q'; }
+bool menu_key(int key) { return (key >= 'A' && key <= 'F') || key == 'Q'; }
 
-}  // namespace
+/* ---- Break handler ---- */
 
-/* ---- Break handler and command line ---- */
+// The run a break ends. The console's break handler takes no argument, so install_main
+// names its run here for as long as the run lasts.
+struct running_install {
+    install_state* state = nullptr;
+    install_front* front = nullptr;
+};
+running_install running;
 
+class break_scope {
+  public:
+    break_scope(install_state& state, install_front& front) { running = {&state, &front}; }
+    ~break_scope() { running = {}; }
+    break_scope(const break_scope&) = delete;
+    break_scope& operator=(const break_scope&) = delete;
+};
+
+// The break handler: removes the file being copied and lets the front end the run (the
+// screen's is cleared to white on black and 0 returned, so that the program ends with
+// exit status 0).
 int c_break() {
-    abandon_copy();
-    if (unattended()) unattended_interrupted();
+    if (running.state && running.state->copy_under_way) running.state->copy_under_way->abandon();
+    if (running.front) return running.front->interrupted();
     clear_screen(plain_attr);
     return 0;
 }
 
-bool drive_argument(const char* arg) {
-    return std::strlen(arg) == 2 && dos_is_letter(arg[0]) &&
-           arg[1] == ':';
-}
+}  // namespace
 
 /* ---- The menu ---- */
 
-void selection_screen() {
-    if (screen_left > 2 && screen_top > 1) {
-        con_window(screen_left - 2, screen_top + 1, screen_right - 2, screen_bottom + 1);
+void selection_screen(install_state& state) {
+    menu_layout& menu = state.menu;
+    if (menu.screen_left > 2 && menu.screen_top > 1) {
+        con_window(menu.screen_left - 2, menu.screen_top + 1, menu.screen_right - 2, menu.screen_bottom + 1);
         con_set_attr(plain_attr);
         con_clear_window();
     }
-    con_window(screen_left, screen_top, screen_right, screen_bottom);
+    con_window(menu.screen_left, menu.screen_top, menu.screen_right, menu.screen_bottom);
     con_set_attr(menu_attr);
     con_clear_window();
-    draw_double(screen_left, screen_top, screen_right, screen_bottom);
+    draw_double(menu.screen_left, menu.screen_top, menu.screen_right, menu.screen_bottom);
 
     // Columns are counted from screen_left so each text stands at a fixed screen column.
-    current_line = 3;
-    con_goto(36 - screen_left, current_line);
+    menu.current_line = 3;
+    con_goto(36 - menu.screen_left, menu.current_line);
     con_put_text("TALVEX");
-    current_line += 3;
-    con_goto(32 - screen_left, current_line);
+    menu.current_line += 3;
+    con_goto(32 - menu.screen_left, menu.current_line);
     con_put_text("Installation Menu");
-    current_line += 2;
-    con_goto(23 - screen_left, current_line);
+    menu.current_line += 2;
+    con_goto(23 - menu.screen_left, menu.current_line);
     con_put_text("Select One of the Following Options");
-    current_line += 2;
-    for (int i = 0; i < option_count; ++i) {
-        con_goto(current_col, current_line);
-        con_put_char('A' + i);
+    menu.current_line += 2;
+    for (int index = 0; index < option_count; ++index) {
+        con_goto(menu.current_col, menu.current_line);
+        con_put_char('A' + index);
         con_put_text("  -  ");
-        con_put_text(option[i]);
-        ++current_line;
+        con_put_text(option[index]);
+        ++menu.current_line;
     }
-    ++current_line;
-    con_goto(current_col, current_line);
+    ++menu.current_line;
+    con_goto(menu.current_col, menu.current_line);
     con_put_text("Q  -  Quit");
-    current_line += 2;
-    con_goto(current_col, current_line);
+    menu.current_line += 2;
+    con_goto(menu.current_col, menu.current_line);
     con_put_text("Type one of the letters listed: ");
 
     for (;;) {
         // The blank erases a refused key's echo.
-        con_goto(current_col + 32, current_line);
+        con_goto(menu.current_col + 32, menu.current_line);
         con_put_char(' ');
-        con_goto(current_col + 32, current_line);
-        current_option = static_cast<char>(dos_upper_key(read_key_echo()));
-        if (menu_key(current_option)) return;
+        con_goto(menu.current_col + 32, menu.current_line);
+        const int key = dos_upper_key(con_read_key_echo());
+        if (menu_key(key)) {
+            state.current_option = static_cast<char>(key);
+            return;
+        }
     }
 }
 
@@ -129,17 +138,18 @@ int install_main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, drives_error.c_str());
         platform_exit(2);
     }
-    reset_installer_state();
-    reset_windows();
-    reset_copy();
-    reset_unattended();
+    install_state state;
     con_set_break_handler(c_break);
     con_set_key_filter(disk_change_key);
 
     unattended_request request;
     switch (read_unattended_arguments(argc, argv, request)) {
     case unattended_arguments::wrong: platform_exit(1);
-    case unattended_arguments::given: run_unattended(request);
+    case unattended_arguments::given: {
+        unattended_front front(request);
+        const break_scope during(state, front);
+        platform_exit(run_unattended(state, front, request));
+    }
     case unattended_arguments::none: break;
     }
 
@@ -148,19 +158,21 @@ int install_main(int argc, char** argv) {
         platform_exit(1);
     }
     if (argc == 3) {
-        source_drive = argv[1];
-        dest_drive = argv[2];
+        state.source_drive = argv[1];
+        state.dest_drive = argv[2];
     }
 
-    set_menu_layout();
+    screen_front front;
+    const break_scope during(state, front);
+    state.menu = layout_for_options();
     con_text_mode();
     clear_screen(menu_attr);
 
-    while (current_option != 'Q' && current_option <= 'F') {
-        selection_screen();
-        if (current_option == 'Q') break;
-        if (source_drive.empty()) source_drive = get_drive(1);
-        selection(current_option);
+    while (state.current_option != 'Q' && state.current_option <= 'F') {
+        selection_screen(state);
+        if (state.current_option == 'Q') break;
+        if (state.source_drive.empty()) state.source_drive = get_drive(drive_prompt::source, state);
+        selection(state, front, state.current_option);
     }
 
     clear_screen(plain_attr);

@@ -62,9 +62,9 @@ const std::map<std::string, std::map<std::string, file_set>>& install_fixture::d
         // Sizes around the copy buffer's 256 bytes, and an empty file.
         static const std::size_t sizes[] = {0, 1, 255, 256, 257, 512, 1000, 4099};
         unsigned n = 0;
-        for (int i = 0; procedure[i].opt != 0; ++i) {
+        for (int i = 0; procedure[i].option_number != 0; ++i) {
             const std::string dir = procedure[i].source_path + 1;  // without the backslash
-            file_set& files = disks[disk[procedure[i].disc - 1].disc_vol][dir];
+            file_set& files = disks[disk[procedure[i].disk_number - 1].volume_label][dir];
             for (int k = 1; k <= 2; ++k, ++n) {
                 // Names unique over all directories: they meet in one destination.
                 std::string name = dir + std::to_string(k) + ".DAT";
@@ -79,11 +79,11 @@ const std::map<std::string, std::map<std::string, file_set>>& install_fixture::d
 
 file_set install_fixture::expected_install(char letter, const std::string& prefix) {
     file_set expected;
-    for (int i = 0; procedure[i].opt != 0; ++i) {
-        if (procedure[i].opt != letter - 'A' + 1) continue;
+    for (int i = 0; procedure[i].option_number != 0; ++i) {
+        if (procedure[i].option_number != letter - 'A' + 1) continue;
         const std::string dest = prefix + (procedure[i].dest_path + 1);
         const std::string dir = procedure[i].source_path + 1;
-        for (const auto& [name, bytes] : disk_contents().at(disk[procedure[i].disc - 1].disc_vol).at(dir))
+        for (const auto& [name, bytes] : disk_contents().at(disk[procedure[i].disk_number - 1].volume_label).at(dir))
             expected[dest + "/" + name] = bytes;
     }
     return expected;
@@ -139,9 +139,9 @@ void install_fixture::start_script(const std::string& keys) {
         seen.push_back(prompt);
         if (auto_disks && prompt.rfind("notice: Place ", 0) == 0) {
             for (const type_disk& d : disk)
-                if (prompt == std::string("notice: Place ") + d.disc_lab + " in Drive A:" ||
-                    prompt == std::string("notice: Place ") + d.disc_lab + " in Drive B:")
-                    insert(d.disc_vol);
+                if (prompt == std::string("notice: Place ") + d.disk_name + " in Drive A:" ||
+                    prompt == std::string("notice: Place ") + d.disk_name + " in Drive B:")
+                    insert(d.volume_label);
         }
         if (on_prompt) on_prompt(prompt);
     });

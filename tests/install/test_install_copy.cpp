@@ -4,8 +4,7 @@
 #include "dos_testing.h"
 #include "dosfs.h"
 #include "install_copy.h"
-#include "install_tables.h"
-#include "install_windows.h"
+#include "install_screen_front.h"
 #include "small_disk.h"
 
 #include <cstdlib>
@@ -17,11 +16,10 @@ namespace {
 
 struct Copy : install_fixture {
     std::string src_dir, dst_dir;  // host directories of A:\SRC and C:\DST
+    install_state state;
+    screen_front front;
     void SetUp() override {
         install_fixture::SetUp();
-        reset_installer_state();
-        reset_windows();
-        reset_copy();
         fs::create_directories(disks_dir + "/WORK/SRC");
         insert("WORK");
         src_dir = disks_dir + "/WORK/SRC";
@@ -37,8 +35,9 @@ TEST_P(CopySizes, GiveTheSameBytesAndReplaceAFileOfTheSameName) {
     write_file(src_dir + "/FILE.DAT", bytes);
     write_file(dst_dir + "/FILE.DAT", "an older and longer file standing in the way");
     start_script("");
-    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), ' ');
+    EXPECT_EQ(copy_file(state, front, "A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), dialog_answer::go_on);
     EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", bytes}}));
+    EXPECT_EQ(state.copy_under_way, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheBuffer, CopySizes,
@@ -50,7 +49,7 @@ struct failure_case {
     long after;  // reads and opens counted in calls, writes in bytes
     std::string key;
     std::string first_line;
-    char answer;
+    dialog_answer answer;
 };
 // A case prints as its name (in the test listing and in failure messages), not as
 // the bytes of the struct.
@@ -66,7 +65,7 @@ TEST_P(CopyFailures, AreReportedAndLeaveTheInstalledFileAsItWas) {
     write_file(dst_dir + "/FILE.DAT", "installed before");
     dos_inject_fault(c.fault, c.after);
     start_script(c.key);
-    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), c.answer);
+    EXPECT_EQ(copy_file(state, front, "A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), c.answer);
     dos_clear_faults();
     EXPECT_EQ(seen, (std::vector<std::string>{"error: " + c.first_line +
                                               " | Press R - Retry, C - Cancel, A - Abort"}));
@@ -76,13 +75,13 @@ TEST_P(CopyFailures, AreReportedAndLeaveTheInstalledFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, CopyFailures,
     ::testing::Values(
-        failure_case{"SourceWillNotOpen", dos_fault::open_read, 0, "a", "Cannot Open Destination File", 'A'},
-        failure_case{"DestinationWillNotOpen", dos_fault::open_write, 0, "c", "Cannot Open Destination File", 'C'},
-        failure_case{"ReadFailsPartWay", dos_fault::read, 3, "r", "Cannot Read Source File", 'R'},
-        failure_case{"ReadFailsAtOnce", dos_fault::read, 0, "A", "Cannot Read Source File", 'A'},
-        failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", 'C'},
-        failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", 'R'},
-        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", 'R'}),
+        failure_case{"SourceWillNotOpen", dos_fault::open_read, 0, "a", "Cannot Open Destination File", dialog_answer::give_up},
+        failure_case{"DestinationWillNotOpen", dos_fault::open_write, 0, "c", "Cannot Open Destination File", dialog_answer::cancel},
+        failure_case{"ReadFailsPartWay", dos_fault::read, 3, "r", "Cannot Read Source File", dialog_answer::retry},
+        failure_case{"ReadFailsAtOnce", dos_fault::read, 0, "A", "Cannot Read Source File", dialog_answer::give_up},
+        failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", dialog_answer::cancel},
+        failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", dialog_answer::retry},
+        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", dialog_answer::retry}),
     [](const auto& param_info) { return param_info.param.name; });
 
 // A source that has gone leaves the destination alone: the destination is never
@@ -90,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Copy, AMissingSourceNeverTouchesTheDestination) {
     write_file(dst_dir + "/GONE.DAT", "installed before");
     start_script("A");
-    EXPECT_EQ(copy_file("A:\\SRC\\GONE.DAT", "C:\\DST", "GONE.DAT"), 'A');
+    EXPECT_EQ(copy_file(state, front, "A:\\SRC\\GONE.DAT", "C:\\DST", "GONE.DAT"), dialog_answer::give_up);
     EXPECT_EQ(seen.at(0), "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort");
     EXPECT_EQ(host_tree(dst_dir), (file_set{{"GONE.DAT", "installed before"}}));
 }
@@ -98,21 +97,39 @@ TEST_F(Copy, AMissingSourceNeverTouchesTheDestination) {
 TEST_F(Copy, AMissingDestinationDirectoryIsAnOpenFailure) {
     write_file(src_dir + "/FILE.DAT", "data");
     start_script("c");
-    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\NOWHERE\\DEEPER", "FILE.DAT"), 'C');
+    EXPECT_EQ(copy_file(state, front, "A:\\SRC\\FILE.DAT", "C:\\NOWHERE\\DEEPER", "FILE.DAT"),
+              dialog_answer::cancel);
     EXPECT_EQ(seen.at(0), "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort");
     EXPECT_FALSE(fs::exists(c_dir + "/NOWHERE"));
 }
 
-// The break handler removes the copy under way; with none under way it does nothing
-// to the files.
-TEST_F(Copy, AbandonWithNothingUnderWayIsHarmless) {
+// A copy that is not put in place, abandoned by the break handler (once or twice) or
+// only ended by its handle going, leaves no temporary and the installed file whole; the
+// run names it only while it lives.
+class AbandonedCopies : public Copy, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AbandonedCopies, LeaveNoTemporaryAndTheInstalledFileWhole) {
     write_file(src_dir + "/FILE.DAT", "data");
+    write_file(dst_dir + "/FILE.DAT", "installed before");
+    write_file(dst_dir + "/NEW.DAT.KEEP", "another file");
     start_script("");
-    abandon_copy();
-    EXPECT_EQ(copy_file("A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), ' ');
-    abandon_copy();
-    EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", "data"}}));
+    for (const char* name : {"FILE.DAT", "NEW.DAT"}) {
+        copy_files files(state);
+        EXPECT_EQ(state.copy_under_way, &files);
+        std::string error;
+        ASSERT_TRUE(dos_open_read("A:\\SRC\\FILE.DAT", files.source, error)) << error;
+        ASSERT_TRUE(dos_replace_begin(std::string("C:\\DST\\") + name, files.dest, error)) << error;
+        ASSERT_TRUE(dos_replace_write(files.dest, "new bytes", 9));
+        for (int k = 0; k < GetParam(); ++k) state.copy_under_way->abandon();
+    }
+    EXPECT_EQ(state.copy_under_way, nullptr);
+    EXPECT_EQ(host_tree(dst_dir), (file_set{{"FILE.DAT", "installed before"}, {"NEW.DAT.KEEP", "another file"}}));
+    // Nothing under way: abandoning and copying go on as ever.
+    EXPECT_EQ(copy_file(state, front, "A:\\SRC\\FILE.DAT", "C:\\DST", "FILE.DAT"), dialog_answer::go_on);
+    EXPECT_EQ(read_file(dst_dir + "/FILE.DAT"), "data");
 }
+
+INSTANTIATE_TEST_SUITE_P(TimesAbandoned, AbandonedCopies, ::testing::Values(0, 1, 2));
 
 }  // namespace
 
@@ -136,20 +153,23 @@ TEST_F(Copy, TheFreeSpaceShownNearAFullDiskIsTheSystemsFigure) {
     fs::create_directories(room.at("DST"));
     for (const char* name : {"ONE.DAT", "TWO.DAT"}) write_file(src_dir + "/" + name, binary_bytes(100000, 3));
     start_script("");
-    dest_drive = "C:";
+    state.dest_drive = "C:";
+    state.dest_drive_number = 2;
     std::uint64_t bytes = 0;
-    status_window(1, "A:\\SRC\\ONE.DAT", "C:\\DST", 2);
+    front.status_window(window_step::open, state, "A:\\SRC\\ONE.DAT", "C:\\DST");
     ASSERT_TRUE(dos_free_space(3, bytes));
     EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
-    ASSERT_EQ(copy_file("A:\\SRC\\ONE.DAT", "C:\\DST", "ONE.DAT"), ' ');
-    status_window(2, "A:\\SRC\\TWO.DAT", "C:\\DST", 2);
+    dos_find_block found;
+    ASSERT_EQ(dos_find_first("A:\\SRC\\ONE.DAT", 0, found), 0);
+    ASSERT_EQ(front.copy(state, "A:\\SRC\\ONE.DAT", "C:\\DST", found), dialog_answer::go_on);
+    front.status_window(window_step::next, state, "A:\\SRC\\TWO.DAT", "C:\\DST");
     ASSERT_TRUE(dos_free_space(3, bytes));
     EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
     // Another program fills the disk.
     ASSERT_TRUE(use_up_space(room, 0));
     ASSERT_TRUE(dos_free_space(3, bytes));
     ASSERT_LT(bytes, 100000u);
-    status_window(2, "A:\\SRC\\TWO.DAT", "C:\\DST", 2);
+    front.status_window(window_step::next, state, "A:\\SRC\\TWO.DAT", "C:\\DST");
     EXPECT_EQ(shown_space(), std::to_string(bytes / 1000));
-    status_window(3, "", "", 0);
+    front.status_window(window_step::close, state, "", "");
 }

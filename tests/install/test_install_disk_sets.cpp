@@ -177,9 +177,9 @@ void make_image(const std::string& disks_dir, const std::string& label, const st
 file_set example_option_a() {
     file_set expected;
     const std::string disks = source_path("examples/disks");
-    for (int i = 0; procedure[i].opt != 0; ++i) {
-        if (procedure[i].opt != 1) continue;
-        const std::string dir = disks + "/" + disk[procedure[i].disc - 1].disc_vol + "/" +
+    for (int i = 0; procedure[i].option_number != 0; ++i) {
+        if (procedure[i].option_number != 1) continue;
+        const std::string dir = disks + "/" + disk[procedure[i].disk_number - 1].volume_label + "/" +
                                 (procedure[i].source_path + 1);
         for (const auto& e : fs::directory_iterator(dir))
             if (e.is_regular_file())

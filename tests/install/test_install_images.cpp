@@ -76,8 +76,8 @@ struct InstallFromImages : install_fixture {
     // Answers a disk request by inserting the image of the disk asked for.
     void answer_disk_request(const std::string& prompt) {
         for (const type_disk& d : disk)
-            if (prompt == std::string("notice: Place ") + d.disc_lab + " in Drive A:")
-                insert_image(image_of(d.disc_vol));
+            if (prompt == std::string("notice: Place ") + d.disk_name + " in Drive A:")
+                insert_image(image_of(d.volume_label));
     }
 
     void SetUp() override {

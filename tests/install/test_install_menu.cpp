@@ -2,7 +2,6 @@
 #include "install_fixture.h"
 
 #include "console.h"
-#include "install_tables.h"
 
 #include <array>
 #include <filesystem>
@@ -50,8 +49,14 @@ expected_screen menu_screen() {
     s.text(35, 4, "TALVEX");
     s.text(31, 7, "Installation Menu");
     s.text(22, 9, "Select One of the Following Options");
-    for (int i = 0; i < option_count; ++i)
-        s.text(25, 11 + i, std::string(1, static_cast<char>('A' + i)) + "  -  " + option[i]);
+    // The option lines as the users know them, written out here rather than taken from
+    // the table the program draws them from.
+    const char* const option_lines[] = {
+        "A  -  Install TALVEX Program Files",       "B  -  Install VARNOCK Programs",
+        "C  -  Install CATALOG",                    "D  -  Install 300lb Sample Specification",
+        "E  -  Install 600lb Sample Specification", "F  -  Install TALVEX Template Drawings",
+    };
+    for (int row = 0; row < 6; ++row) s.text(25, 11 + row, option_lines[row]);
     s.text(25, 18, "Q  -  Quit");
     s.text(25, 20, "Type one of the letters listed: ");
     return s;

@@ -406,8 +406,8 @@ TEST_F(InstallRun, CancelPartWayKeepsEarlierRowsAndTheNextRunAsksAfresh) {
 
 // The disks shipped in examples/ carry the labels and the directories the table names.
 TEST(ExampleDisks, HoldEveryDirectoryOfTheTableOnItsLabelledDisk) {
-    for (int i = 0; procedure[i].opt != 0; ++i) {
-        const std::string label = disk[procedure[i].disc - 1].disc_vol;
+    for (int i = 0; procedure[i].option_number != 0; ++i) {
+        const std::string label = disk[procedure[i].disk_number - 1].volume_label;
         const std::string root = source_path("examples/disks/" + label);
         EXPECT_EQ(read_file(root + "/.volume-label"), label + "\n");
         const std::string dir = root + "/" + (procedure[i].source_path + 1);
@@ -435,9 +435,9 @@ TEST_F(InstallRun, EveryOptionInstallsFromTheExampleDisks) {
         insert(o.first_disk);
         EXPECT_EQ(run({}, o.keys), 0) << o.letter;
         file_set want;
-        for (int i = 0; procedure[i].opt != 0; ++i) {
-            if (procedure[i].opt != o.letter - 'A' + 1) continue;
-            const std::string dir = disks_dir + "/" + disk[procedure[i].disc - 1].disc_vol + "/" +
+        for (int i = 0; procedure[i].option_number != 0; ++i) {
+            if (procedure[i].option_number != o.letter - 'A' + 1) continue;
+            const std::string dir = disks_dir + "/" + disk[procedure[i].disk_number - 1].volume_label + "/" +
                                     (procedure[i].source_path + 1);
             for (const auto& [name, bytes] : host_tree(dir))
                 want[std::string(procedure[i].dest_path + 1) + "/" + name] = bytes;

@@ -52,8 +52,8 @@ TEST_F(Terminal, OptionAInstallsEverythingWithTheMenuInItsGlyphsAndColours) {
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
         const type_disk* d = nullptr;
         for (const type_disk& k : disk)
-            if (std::string(k.disc_vol) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disc_lab + " in Drive A:");
+            if (std::string(k.volume_label) == label) d = &k;
+        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive A:");
         const tmux_screen notice = tmux_capture(run);
         EXPECT_EQ(notice.at(10, 15).ch, "┌");
         EXPECT_EQ(notice.at(24, 18).attr, 32);
@@ -86,8 +86,8 @@ TEST_F(Terminal, UnderATurkishLocaleADiskLabelledInLowerCaseIsTheRightDisk) {
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
         const type_disk* d = nullptr;
         for (const type_disk& k : disk)
-            if (std::string(k.disc_vol) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disc_lab + " in Drive a:");
+            if (std::string(k.volume_label) == label) d = &k;
+        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive a:");
         insert(label);
         tmux_send_keys(run, {"Space"});
     }

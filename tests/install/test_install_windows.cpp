@@ -4,8 +4,10 @@
 
 #include "console.h"
 #include "dosfs.h"
-#include "install_copy.h"
-#include "install_procedure.h"
+#include "install_disks.h"
+#include "install_progress.h"
+#include "install_prompts.h"
+#include "install_screen_front.h"
 #include "install_tables.h"
 #include "install_windows.h"
 
@@ -54,12 +56,8 @@ void expect_single_frame(int left, int top, int right, int bottom, int attr) {
 }
 
 struct Windows : install_fixture {
-    void SetUp() override {
-        install_fixture::SetUp();
-        reset_installer_state();
-        reset_windows();
-        reset_copy();
-    }
+    install_state state;
+    screen_front front;
 };
 
 /* ---- The error dialog ---- */
@@ -79,12 +77,13 @@ TEST_P(CentredLines, StandOnColumnThirtyLessHalfTheirLengthAndNeverOverTheFrame)
     const centred_case& c = GetParam();
     start_script("x");
     fill_screen();
-    error_window(1, c.message);
+    saved_window saved;
+    error_window(saved, window_step::open, c.message);
     EXPECT_EQ(con_row_text(16, c.column, c.column + static_cast<int>(c.shown.size()) - 1), c.shown)
         << con_dump();
     EXPECT_EQ(con_cell(c.column - 1, 16).ch, c.column - 1 == 10 ? 179 : ' ');
     expect_single_frame(10, 15, 70, 20, 79);
-    error_window(3, "");
+    error_window(saved, window_step::close, "");
 }
 
 const std::string long_path = "C:\\A-VERY-LONG-DIRECTORY-NAME\\AND-ANOTHER-ONE\\AND-A-THIRD-ONE\\END";
@@ -104,18 +103,17 @@ TEST_F(Windows, ErrorDialogPutsBackTheScreenAndLeavesItsOwnRectangleCurrent) {
     start_script("r");
     fill_screen();
     const std::string before = screen_image();
-    EXPECT_EQ(error_window(1, "Incorrect Disk Inserted"), 0);
-    EXPECT_EQ(error_window(2, "Press R - Retry, C - Cancel"), 'R');
+    saved_window saved;
+    EXPECT_EQ(error_window(saved, window_step::open, "Incorrect Disk Inserted"), 0);
+    EXPECT_EQ(error_window(saved, window_step::next, "Press R - Retry, C - Cancel"), 'R');
     // The key is echoed right after the second line.
     EXPECT_EQ(con_row_text(18, 26, 53), "Press R - Retry, C - Cancel" + std::string("r"));
-    EXPECT_EQ(error_window(3, ""), 0);
+    EXPECT_EQ(error_window(saved, window_step::close, ""), 0);
     EXPECT_EQ(screen_image(), before);
     const text_info after = con_text_info();
     EXPECT_EQ((std::vector<int>{after.winleft, after.wintop, after.winright, after.winbottom,
                                 after.attribute}),
               (std::vector<int>{10, 15, 70, 20, 31}));
-    EXPECT_EQ(error_window(7, "ignored"), 0);
-    EXPECT_EQ(screen_image(), before);
 }
 
 struct key_case {
@@ -128,9 +126,10 @@ class DialogKeys : public Windows, public ::testing::WithParamInterface<key_case
 
 TEST_P(DialogKeys, AreReturnedUpperCasedOrAsRead) {
     start_script(GetParam().keys + "z");
-    error_window(1, "first");
-    EXPECT_EQ(error_window(2, "second"), GetParam().returned);
-    error_window(3, "");
+    saved_window saved;
+    error_window(saved, window_step::open, "first");
+    EXPECT_EQ(error_window(saved, window_step::next, "second"), GetParam().returned);
+    error_window(saved, window_step::close, "");
     // An extended key was taken whole: its scan code is not the next key.
     EXPECT_EQ(con_get_key(), 'z');
 }
@@ -138,8 +137,9 @@ TEST_P(DialogKeys, AreReturnedUpperCasedOrAsRead) {
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                          ::testing::Values(key_case{"r", 'R'}, key_case{"C", 'C'}, key_case{"a", 'A'},
                                            key_case{"7", '7'}, key_case{"{Esc}", 27},
-                                           key_case{"{Enter}", 13}, key_case{"{F9}", 0},
-                                           key_case{"{PgDn}", 0}),
+                                           key_case{"{Enter}", 13},
+                                           key_case{"{F9}", key_ext(scan_f1 + 8)},
+                                           key_case{"{PgDn}", key_ext(scan_pgdn)}),
                          [](const auto& param_info) { return "Key" + name_from(param_info.param.keys); });
 
 /* ---- The disk request ---- */
@@ -166,7 +166,7 @@ TEST_F(Windows, DiskRequestShowsItsLinesInGreenAndTakesAnyKeyWhole) {
 
 struct drive_case {
     std::string name;
-    int which;
+    drive_prompt which;
     std::string dest_drive;  // before the prompt
     std::string keys;
     std::string result;
@@ -181,19 +181,20 @@ TEST_P(DrivePrompts, AcceptTheirLettersAndRefuseTheRest) {
     const drive_case& c = GetParam();
     start_script(c.keys + "{Esc}");
     fill_screen();
-    dest_drive = c.dest_drive;
-    dest_no = -1;
+    state.dest_drive = c.dest_drive;
+    state.dest_drive_number = -1;
     const std::string before = screen_image();
-    const int letter_col = c.which == 1 ? 52 : 57;
+    const bool source = c.which == drive_prompt::source;
+    const int letter_col = source ? 52 : 57;
     on_prompt = [&](const std::string&) {
         // At every wait the default stands on the screen again, the cursor on its letter.
-        const std::string shown = c.which == 1 ? "A:" : c.dest_drive.size() >= 2 ? c.dest_drive : "C:";
+        const std::string shown = source ? "A:" : c.dest_drive.size() >= 2 ? c.dest_drive : "C:";
         EXPECT_EQ(con_row_text(12, letter_col, letter_col + 1), shown) << con_dump();
         EXPECT_EQ(con_cursor_col(), letter_col);
         EXPECT_EQ(con_cursor_row(), 12);
     };
-    EXPECT_EQ(get_drive(c.which), c.result);
-    EXPECT_EQ(dest_no, c.dest_no);
+    EXPECT_EQ(get_drive(c.which, state), c.result);
+    EXPECT_EQ(state.dest_drive_number, c.dest_no);
     EXPECT_EQ(con_script_state().keys_used, c.keys_used);
     EXPECT_EQ(screen_image(), before);
     EXPECT_EQ(con_text_info().attribute, 31);
@@ -202,19 +203,19 @@ TEST_P(DrivePrompts, AcceptTheirLettersAndRefuseTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, DrivePrompts,
     ::testing::Values(
-        drive_case{"SourceReturn", 1, "", "{Enter}", "A:", -1, 1},
-        drive_case{"SourceLineFeed", 1, "", "{CtrlJ}", "A:", -1, 1},
-        drive_case{"SourceLowerB", 1, "", "b", "B:", -1, 1},
-        drive_case{"SourceRefusesOthers", 1, "", "C1{Esc}{F1}a", "A:", -1, 5},
-        drive_case{"DestReturn", 2, "", "{Enter}", "C:", 2, 1},
-        drive_case{"DestLowerD", 2, "", "d", "D:", 3, 1},
-        drive_case{"DestJ", 2, "", "J", "J:", 9, 1},
-        drive_case{"DestRefusesOthers", 2, "", "ABK{Enter}", "C:", 2, 4},
-        drive_case{"DestDefaultKept", 2, "E:", "{Enter}", "E:", 4, 1},
-        drive_case{"DestDefaultLineFeed", 2, "E:", "{CtrlJ}", "E:", 4, 1},
-        drive_case{"DestShortDefaultNotOffered", 2, "E", "{Enter}", "C:", 2, 1},
+        drive_case{"SourceReturn", drive_prompt::source, "", "{Enter}", "A:", -1, 1},
+        drive_case{"SourceLineFeed", drive_prompt::source, "", "{CtrlJ}", "A:", -1, 1},
+        drive_case{"SourceLowerB", drive_prompt::source, "", "b", "B:", -1, 1},
+        drive_case{"SourceRefusesOthers", drive_prompt::source, "", "C1{Esc}{F1}a", "A:", -1, 5},
+        drive_case{"DestReturn", drive_prompt::destination, "", "{Enter}", "C:", 2, 1},
+        drive_case{"DestLowerD", drive_prompt::destination, "", "d", "D:", 3, 1},
+        drive_case{"DestJ", drive_prompt::destination, "", "J", "J:", 9, 1},
+        drive_case{"DestRefusesOthers", drive_prompt::destination, "", "ABK{Enter}", "C:", 2, 4},
+        drive_case{"DestDefaultKept", drive_prompt::destination, "E:", "{Enter}", "E:", 4, 1},
+        drive_case{"DestDefaultLineFeed", drive_prompt::destination, "E:", "{CtrlJ}", "E:", 4, 1},
+        drive_case{"DestShortDefaultNotOffered", drive_prompt::destination, "E", "{Enter}", "C:", 2, 1},
         // F9 sends 0 then scan code 67, the code of "C": it must not pass for the letter.
-        drive_case{"DestExtendedKeyRefused", 2, "E:", "{F9}{Enter}", "E:", 4, 2}),
+        drive_case{"DestExtendedKeyRefused", drive_prompt::destination, "E:", "{F9}{Enter}", "E:", 4, 2}),
     [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- Destination directory prompt ---- */
@@ -233,7 +234,7 @@ TEST_P(DirectoryPrompt, ReturnsTheTypedPathOrTheSuggestion) {
     const dest_case& c = GetParam();
     start_script(c.keys);
     fill_screen();
-    dest_drive = "D:";
+    state.dest_drive = "D:";
     const std::string before = screen_image();
     bool checked = false;
     on_prompt = [&](const std::string&) {
@@ -247,7 +248,7 @@ TEST_P(DirectoryPrompt, ReturnsTheTypedPathOrTheSuggestion) {
         EXPECT_EQ(con_cursor_row(), 13);
         expect_single_frame(10, 8, 70, 16, 30);
     };
-    EXPECT_EQ(get_dest(c.row), c.result);
+    EXPECT_EQ(get_dest(state, c.row), c.result);
     EXPECT_EQ(screen_image(), before);
     EXPECT_EQ(con_text_info().attribute, 31);
 }
@@ -268,11 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Windows, ProgressWindowCentresItsTextsAndShowsTheFreeSpace) {
     start_script("");
     fill_screen();
-    dest_drive = "C:";
+    state.dest_drive = "C:";
+    state.dest_drive_number = 2;
+    progress_window window;
     const std::string before = screen_image();
     std::uint64_t free_before = 0, free_after = 0;
     ASSERT_TRUE(dos_free_space(3, free_before));
-    status_window(1, "A:\\LISP\\LISP1.DAT", "C:\\TALVEX", 2);
+    status_window(window, window_step::open, "A:\\LISP\\LISP1.DAT", "C:\\TALVEX", state);
     ASSERT_TRUE(dos_free_space(3, free_after));
     expect_single_frame(20, 5, 60, 20, 30);
     EXPECT_EQ(con_row_text(7, 33, 45), "Copying From:");
@@ -294,80 +297,85 @@ TEST_F(Windows, ProgressWindowCentresItsTextsAndShowsTheFreeSpace) {
     EXPECT_LE(figure, std::max(free_before, free_after) / 1000 + slack);
 
     // A refresh writes the next name from window column 7, left-aligned.
-    status_window(2, "A:\\MISC\\M.DAT", "C:\\TALVEX", 2);
+    status_window(window, window_step::next, "A:\\MISC\\M.DAT", "C:\\TALVEX", state);
     EXPECT_EQ(con_row_text(9, 21, 58), std::string(5, ' ') + "A:\\MISC\\M.DAT" + std::string(20, ' '));
-    status_window(3, "", "", 0);
+    status_window(window, window_step::close, "", "", state);
     EXPECT_EQ(screen_image(), before);
 }
 
 TEST_F(Windows, ProgressWindowCutsLongNamesInsideItsFrame) {
     start_script("");
-    dest_drive = "C:";
+    state.dest_drive = "C:";
+    state.dest_drive_number = 2;
+    progress_window window;
     const std::string in_file = "A:\\SLIDELIB\\A-HOST-NAME-FAR-LONGER-THAN-EIGHT-THREE.SLD";
     const std::string out_file = "C:\\SPECIFICATIONS-OF-THE-PLANT-01";  // 33: fits
-    status_window(1, in_file, out_file, 2);
+    status_window(window, window_step::open, in_file, out_file, state);
     EXPECT_EQ(con_row_text(9, 21, 58), "..." + in_file.substr(in_file.size() - 34) + " ");
     EXPECT_EQ(con_row_text(13, 21, 58), "  " + out_file + "   ");
-    status_window(2, in_file, out_file, 2);
+    status_window(window, window_step::next, in_file, out_file, state);
     EXPECT_EQ(con_row_text(9, 26, 58), "..." + in_file.substr(in_file.size() - 30));
     expect_single_frame(20, 5, 60, 20, 30);
-    status_window(3, "", "", 0);
+    status_window(window, window_step::close, "", "", state);
 }
 
 TEST_F(Windows, FreeSpaceOfADriveThatCannotBeToldIsUnknown) {
     start_script("");
-    dest_drive = "Z:";
-    status_window(1, "A:\\LISP\\LISP1.DAT", "Z:\\TALVEX", 25);
+    state.dest_drive = "Z:";
+    state.dest_drive_number = 25;
+    progress_window window;
+    status_window(window, window_step::open, "A:\\LISP\\LISP1.DAT", "Z:\\TALVEX", state);
     EXPECT_EQ(con_row_text(17, 37, 56), "unknown" + std::string(13, ' '));
-    status_window(3, "", "", 0);
+    status_window(window, window_step::close, "", "", state);
 }
 
-/* ---- Row logic ---- */
+/* ---- A destination that holds files ---- */
 
 struct guard_row_case {
-    int overwrit;
+    full_destination when_full;
     std::string keys;
-    guard_answer answer;
-    std::string dialog;  // the dialog shown, "" for none
+    dialog_answer answer;
+    std::string dialog;  // the dialog shown
 };
-void PrintTo(const guard_row_case& c, std::ostream* os) { *os << "overwrit " << c.overwrit << ", keys " << c.keys; }
+void PrintTo(const guard_row_case& c, std::ostream* os) {
+    *os << (c.when_full == full_destination::ask ? "ask" : "refuse") << ", keys " << c.keys;
+}
 
 class GuardRows : public Windows, public ::testing::WithParamInterface<guard_row_case> {};
 
-TEST_P(GuardRows, RefuseAskOrLetThrough) {
+TEST_P(GuardRows, RefuseOrAsk) {
     const guard_row_case& c = GetParam();
     start_script(c.keys);
-    EXPECT_EQ(guard_destination(c.overwrit, "C:\\TALVEX"), c.answer);
-    EXPECT_EQ(seen, c.dialog.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.dialog});
+    EXPECT_EQ(front.guard_destination(state, c.when_full, "C:\\TALVEX"), c.answer);
+    EXPECT_EQ(seen, std::vector<std::string>{c.dialog});
 }
 
 const std::string exits = "error: C:\\TALVEX already exits | Press any key to continue...";
 const std::string exists = "error: C:\\TALVEX already exists | Press C - Cancel  O - Overwrite";
 
 INSTANTIATE_TEST_SUITE_P(
-    Overwrit, GuardRows,
-    ::testing::Values(guard_row_case{0, "O", guard_answer::end_option, exits},
-                      guard_row_case{0, "{Enter}", guard_answer::end_option, exits},
-                      guard_row_case{2, "C", guard_answer::end_option, exists},
-                      guard_row_case{2, "c", guard_answer::end_option, exists},
-                      guard_row_case{2, "O", guard_answer::go_on, exists},
-                      guard_row_case{2, "o", guard_answer::go_on, exists},
-                      guard_row_case{1, "", guard_answer::go_on, ""},
-                      guard_row_case{3, "", guard_answer::go_on, ""}),
+    WhenFull, GuardRows,
+    ::testing::Values(guard_row_case{full_destination::refuse, "O", dialog_answer::cancel, exits},
+                      guard_row_case{full_destination::refuse, "{Enter}", dialog_answer::cancel, exits},
+                      guard_row_case{full_destination::ask, "C", dialog_answer::cancel, exists},
+                      guard_row_case{full_destination::ask, "c", dialog_answer::cancel, exists},
+                      guard_row_case{full_destination::ask, "O", dialog_answer::go_on, exists},
+                      guard_row_case{full_destination::ask, "o", dialog_answer::go_on, exists}),
     [](const auto& param_info) {
-        return "Overwrit" + std::to_string(param_info.param.overwrit) + "Keys" + name_from(param_info.param.keys);
+        return std::string(param_info.param.when_full == full_destination::ask ? "Ask" : "Refuse") + "Keys" +
+               name_from(param_info.param.keys);
     });
 
 TEST(Labels, MatchOverEightCharactersWithLetterCaseIgnored) {
     struct {
         const char* label;
-        const char* disc_vol;
+        const char* volume_label;
         bool same;
     } cases[] = {{"TVXDISK1", "TVXDISK1", true}, {"tvxdisk1", "TVXDISK1", true},
                  {"TVXDISK1X", "TVXDISK1", true}, {"SPECS", "SPECS", true},
                  {"SPECSX", "SPECS", false},      {"SPEC", "SPECS", false},
                  {"", "SPECS", false},            {"TVXDISK2", "TVXDISK1", false}};
-    for (const auto& c : cases) EXPECT_EQ(label_matches(c.label, c.disc_vol), c.same) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(label_matches(c.label, c.volume_label), c.same) << c.label;
 }
 
 }  // namespace

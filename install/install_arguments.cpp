@@ -1,0 +1,118 @@
+// The unattended command line.
+#include "install_arguments.h"
+
+#include "dos_case.h"
+#include "install_state.h"
+#include "install_tables.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+bool drive_argument(const char* arg) {
+    return std::strlen(arg) == 2 && dos_is_letter(arg[0]) && arg[1] == ':';
+}
+
+const char* const unattended_usage = "--options A,C,F [--dir PATH] [--overwrite] A: C:";
+
+const char* const unattended_help =
+    "Unattended install, without the menu and without a terminal:\n"
+    "  --options A,C,F  the install options to run, in this order (letters of the menu)\n"
+    "  --dir PATH       the directory for every destination that the menu would ask\n"
+    "                   for (as typed at its prompt, e.g. \\TALVEX, no drive letter: the\n"
+    "                   drive is the destination drive); else the suggested ones\n"
+    "  --overwrite      copy over a destination that already holds files; without it\n"
+    "                   such an option stops and the run goes on with the next\n"
+    "  A: C:            the source and destination drives (before or after the options)\n"
+    "Disk requests are answered from the source drive's set of disks (TALVEX_DRIVES).\n"
+    "One line per file copied goes to standard output, then a line with the files,\n"
+    "bytes and time. Exit status 0 when every file was copied; 3 when a disk was\n"
+    "missing, a destination was in the way or a file could not be copied (the reason\n"
+    "on standard error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES;\n"
+    "130 when Ctrl-C ends the run. A file being copied when the run ends is removed.\n";
+
+namespace {
+
+unattended_arguments wrong(const std::string& fault) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, fault.c_str());
+    std::fprintf(stderr, "Usage: %s %s\n", program_invocation_short_name, unattended_usage);
+    return unattended_arguments::wrong;
+}
+
+// The option letters of "A,C,F" (either case), in order; false when the text is not so.
+bool option_letters(const std::string& text, std::string& letters) {
+    letters.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        const char letter = item.size() == 1 ? dos_upper(item[0]) : 0;
+        if (letter < 'A' || letter > 'A' + option_count - 1) return false;
+        letters += letter;
+    }
+    return !letters.empty();
+}
+
+// Takes "--name VALUE" or "--name=VALUE" at argv[at]; false when argv[at] is no such.
+bool valued_option(const char* name, int argc, char** argv, int& at, std::string& value, bool& missing) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(argv[at], name, length) != 0) return false;
+    if (argv[at][length] == '=') {
+        value = argv[at] + length + 1;
+        return true;
+    }
+    if (argv[at][length] != '\0') return false;
+    missing = at + 1 >= argc;
+    if (!missing) value = argv[++at];
+    return true;
+}
+
+}  // namespace
+
+unattended_arguments read_unattended_arguments(int argc, char** argv, unattended_request& request) {
+    request = unattended_request{};
+    // A single argument, whatever it is, is answered by the usage text as always.
+    if (argc == 2) return unattended_arguments::none;
+    bool any = false;
+    for (int at = 1; at < argc; ++at) any |= std::strncmp(argv[at], "--", 2) == 0;
+    if (!any) return unattended_arguments::none;
+
+    bool options_given = false;
+    std::vector<std::string> drives;
+    for (int at = 1; at < argc; ++at) {
+        std::string value;
+        bool missing = false;
+        if (valued_option("--options", argc, argv, at, value, missing)) {
+            if (missing || !option_letters(value, request.options))
+                return wrong("--options takes the option letters A to F, as in --options A,C,F");
+            options_given = true;
+        } else if (valued_option("--dir", argc, argv, at, value, missing)) {
+            if (missing || value.empty() || value.size() > typed_path_max)
+                return wrong("--dir takes a directory of 1 to " + std::to_string(typed_path_max) +
+                             " characters, as in --dir \\TALVEX");
+            // The drive is the destination drive argument; one written here would stand
+            // after it ("C:C:\TALVEX") and name no directory.
+            if (value.size() >= 2 && value[1] == ':' && dos_is_letter(value[0]))
+                return wrong("--dir takes a directory without a drive letter, as in --dir \\TALVEX");
+            request.dir = value;
+        } else if (std::strcmp(argv[at], "--overwrite") == 0) {
+            request.overwrite = true;
+        } else if (std::strncmp(argv[at], "--", 2) == 0) {
+            return wrong(std::string("unknown option ") + argv[at]);
+        } else if (drive_argument(argv[at])) {
+            drives.push_back(argv[at]);
+        } else {
+            return wrong(std::string("not a drive: ") + argv[at]);
+        }
+    }
+    if (!options_given) return wrong("--options is needed to install without the menu");
+    if (drives.size() != 2)
+        return wrong("give the source drive and the destination drive, as in A: C:");
+    request.source = drives[0];
+    request.dest = drives[1];
+    return unattended_arguments::given;
+}
+
