@@ -96,8 +96,13 @@ void dos_listing_note_directory(const std::string& dir, const std::string& name,
 
 // True when an injected fault of this kind strikes now. `amount` is the number of bytes
 // for write faults and 1 for every other kind (open_read, read, open_write and rename
-// count calls).
+// count calls). Only the build for the tests has the hook; in the programs no fault
+// ever strikes and the checks cost nothing.
+#ifdef TALVEX_TEST_SEAMS
 bool dos_fault_strikes(dos_fault kind, std::size_t amount = 1);
+#else
+constexpr bool dos_fault_strikes(dos_fault, std::size_t = 1) { return false; }
+#endif
 
 /* ---- Entries ---- */
 
@@ -109,3 +114,12 @@ unsigned dos_pack_date(long long seconds);
 // True when a name found on a disk may be handed to a program: not empty, not "." or
 // "..", and without any slash or backslash, so it cannot leave its directory.
 bool dos_safe_entry_name(const std::string& name);
+
+/* ---- A new run (the seams build alone) ---- */
+
+#ifdef TALVEX_TEST_SEAMS
+// Each forgets what the services learnt during the run: the kept listings, the disk in
+// each drive (the folders swept and what the system refused: dos_temporaries.h).
+void dos_listing_reset();
+void dos_drives_reset();
+#endif

@@ -196,6 +196,14 @@ bool dos_link_unnamed(int fd, const std::string& path) {
 
 void dos_unnamed_refused() { unnamed_off = true; }
 
+#ifdef TALVEX_TEST_SEAMS
+void dos_temporaries_reset() {
+    swept_dirs.clear();
+    unnamed_off = false;
+    empty_path_off = false;
+}
+#endif
+
 bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lock_fd) {
     lock_fd = -1;
     // The lock is taken before the file has a name, so that the name is never seen

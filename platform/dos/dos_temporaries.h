@@ -77,3 +77,9 @@ void dos_discard_temporaries();
 // temporaries and then end the program as the signal would have. Signals the program
 // already handles or ignores keep their handling.
 void dos_discard_temporaries_on_signals();
+
+#ifdef TALVEX_TEST_SEAMS
+// Forgets the folders swept of stale temporaries and what the system was found to refuse
+// (the seams build alone: a test starts as a new run would).
+void dos_temporaries_reset();
+#endif

@@ -27,3 +27,11 @@ void dos_clear_faults();
 
 // Resolves a DOS name to a host path; false when its drive does not exist or is an image.
 bool dos_host_path(const std::string& name, std::string& host);
+
+/* ---- A new run ---- */
+
+// Forgets everything the file services keep for a whole program (the kept listings, the
+// disk in each drive, the folders swept of stale temporaries, what the system was found
+// to refuse) and clears the faults, so that what follows runs as a new program would.
+// The tests call it before each test.
+void dos_reset_state();

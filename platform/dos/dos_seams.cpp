@@ -1,5 +1,8 @@
-// Faults injected by the tests into the file services.
+// The file services' entry points for the tests, fuzzers and benchmarks (the seams build
+// alone): faults injected on purpose, a name's host path, and the reset of the state the
+// services keep for a whole program, so that each test starts as a new run would.
 #include "dos_internal.h"
+#include "dos_temporaries.h"
 
 #include <mutex>
 
@@ -32,4 +35,22 @@ bool dos_fault_strikes(dos_fault kind, std::size_t amount) {
     }
     armed_after[k] = 0;
     return true;
+}
+
+/* ---- Where a name lies ---- */
+
+bool dos_host_path(const std::string& name, std::string& host) {
+    dos_location where;
+    if (!dos_locate(name, where) || where.on_image) return false;
+    host = where.host;
+    return true;
+}
+
+/* ---- A new run ---- */
+
+void dos_reset_state() {
+    dos_clear_faults();
+    dos_listing_reset();
+    dos_drives_reset();
+    dos_temporaries_reset();
 }
