@@ -54,6 +54,8 @@ static void keep_owner_and_mode(int fd, const struct stat& old) {
     fchmod(fd, old.st_mode & 07777);
 }
 
+static int replace_refused(const std::string& path);
+
 /* ---- Writing ---- */
 
 bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
@@ -86,6 +88,14 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
     if (dos_fault_strikes(dos_fault::open_write)) {
         error = std::strerror(EACCES);
         return false;
+    }
+    // A file that could not be renamed over (an append-only or immutable folder or file)
+    // is refused now, before a temporary is written beside it that nobody could remove.
+    if (exists) {
+        if (int refused = replace_refused(out.final_path)) {
+            error = std::strerror(refused);
+            return false;
+        }
     }
     // The replaced file's owner and permissions carry over (its temporary stays private
     // until they are set); a new file (and one that replaces a link) is made with those
@@ -203,13 +213,27 @@ static bool replace_finish(dos_replace& out, std::string& error, bool replaces) 
     return true;
 }
 
-// A rename that the fault hook may make fail; errno tells why.
+// Renames from to to; errno tells why not. Where both names are links of one file (a
+// second name of an old file renamed over a backup that another run has just made of
+// the same file), the system does nothing and reports success: the name that was to go
+// is then removed here, and the file stays under `to`.
+static bool rename_name(const std::string& from, const std::string& to) {
+    struct stat before {};
+    const bool known = lstat(from.c_str(), &before) == 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    struct stat after {};
+    if (known && lstat(from.c_str(), &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino)
+        unlink(from.c_str());
+    return true;
+}
+
+// A rename that the fault hook may make fail.
 static bool checked_rename(const std::string& from, const std::string& to) {
     if (dos_fault_strikes(dos_fault::rename)) {
         errno = EIO;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return rename_name(from, to);
 }
 
 static bool commit_fail(dos_replace& out, std::string& error, int err) {
@@ -568,7 +592,7 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     second_name_taken(old_file);
     if (!checked_rename(out.temp_path, out.final_path)) {
         int saved = errno;
-        if (!kept.path.empty() && std::rename(kept.path.c_str(), backup.c_str()) == 0) second_name_taken(kept);
+        if (!kept.path.empty() && rename_name(kept.path, backup)) second_name_taken(kept);
         second_name_drop(kept);
         return commit_fail(out, error, saved);
     }
@@ -578,6 +602,9 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     if (dos_host_parent(out.final_path) != backup_dir) sync_dir(dos_host_parent(out.final_path));
     return true;
 }
+
+static bool rename_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed,
+                        second_name& kept, bool had_first, const struct stat& made);
 
 // The steps: both files forced to disk; both final names checked; a second name kept of
 // the first old file; the first renamed into place, then the second; when the second
@@ -617,6 +644,18 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
     if (had_first && !link_second_name(first.final_path, dos_host_parent(first.final_path), kept)) kept = second_name{};
     struct stat made {};
     fstat(first.lock_fd, &made);
+    // From the first rename to the second, no signal ends the program: it is acted on
+    // once both names hold their new files (or the first its old one again).
+    sigset_t signals;
+    dos_hold_ending_signals(signals);
+    const bool renamed = rename_pair(first, second, error, failed, kept, had_first, made);
+    dos_release_ending_signals(signals);
+    return renamed;
+}
+
+// The renames of a pair, the first old file put back when the second fails.
+static bool rename_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed,
+                        second_name& kept, bool had_first, const struct stat& made) {
     if (!checked_rename(first.temp_path, first.final_path)) {
         failed = 0;
         error = std::strerror(errno ? errno : EIO);
@@ -630,7 +669,7 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
         failed = 1;
         error = std::strerror(errno ? errno : EIO);
         if (!kept.path.empty()) {
-            if (std::rename(kept.path.c_str(), first.final_path.c_str()) == 0) second_name_taken(kept);
+            if (rename_name(kept.path, first.final_path)) second_name_taken(kept);
         } else if (!had_first) {
             struct stat now {};
             if (lstat(first.final_path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
