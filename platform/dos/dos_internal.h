@@ -6,6 +6,9 @@
 #include "dos_testing.h"  // the fault kinds the services check
 #include "dosfs.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -103,6 +106,21 @@ bool dos_fault_strikes(dos_fault kind, std::size_t amount = 1);
 #else
 constexpr bool dos_fault_strikes(dos_fault, std::size_t = 1) { return false; }
 #endif
+
+/* ---- Short memory ---- */
+
+// No std::bad_alloc leaves a call of the file services: the calls that may allocate much
+// catch it and fail as any failing system call does, with ENOMEM and its reason.
+inline bool dos_out_of_memory(std::string& error) {
+    errno = ENOMEM;
+    error = std::strerror(ENOMEM);
+    return false;
+}
+// A place where a call allocates in proportion to what it reads or lists; the fault hook
+// of the tests makes the memory run out there.
+inline void dos_memory_point() {
+    if (dos_fault_strikes(dos_fault::memory)) throw std::bad_alloc();
+}
 
 /* ---- Entries ---- */
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +59,11 @@ static int replace_refused(const std::string& path);
 
 /* ---- Writing ---- */
 
-bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
+static bool replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
     out = dos_replace{};
+    // The stream's buffer first, so that nothing is made when there is no memory for it.
+    dos_memory_point();
+    std::unique_ptr<char[]> buffer(new char[write_buffer_size]);
     dos_location where;
     if (!dos_locate_writable(name, where, error)) return false;
     out.final_path = where.host;
@@ -123,9 +127,18 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         return false;
     }
     // The stream's buffer is our own: given none, the C library keeps its small default.
-    out.stream_buffer = new char[write_buffer_size];
+    out.stream_buffer = buffer.release();
     std::setvbuf(out.file, out.stream_buffer, _IOFBF, write_buffer_size);
     return true;
+}
+
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
+    try {
+        return replace_begin(name, out, error, at_link);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
 }
 
 // With early writeback, every piece this large is handed to the disk once written.
@@ -153,8 +166,9 @@ bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
     return true;
 }
 
-bool dos_replace_write_text(dos_replace& out, std::string_view text) {
+static bool write_text(dos_replace& out, std::string_view text) {
     std::string piece;
+    dos_memory_point();
     piece.reserve(text_piece + 2);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -169,6 +183,14 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
         }
     }
     return dos_replace_write(out, piece.data(), piece.size());
+}
+
+bool dos_replace_write_text(dos_replace& out, std::string_view text) {
+    try {
+        return write_text(out, text);
+    } catch (const std::bad_alloc&) {
+        return replace_fail(out, ENOMEM);
+    }
 }
 
 /* ---- Steps of a commit ---- */
@@ -510,7 +532,7 @@ bool dos_replace_sync(dos_replace& out) {
 
 /* ---- Committing ---- */
 
-bool dos_replace_commit(dos_replace& out, std::string& error) {
+static bool replace_commit(dos_replace& out, std::string& error) {
     if (out.unnamed && out.file) return commit_unnamed(out, error);
     // One look at the final name serves both steps: whether the new contents must reach
     // the disk first, and whether a directory now stands in the way.
@@ -546,7 +568,7 @@ static bool backup_path(const dos_replace& out, const std::string& backup_name, 
 // a second name (link or copy) of the old file renamed over the backup; the new file
 // renamed over the old one. Only the kept second name of the old backup is let go at
 // the end.
-bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
+static bool commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     std::string backup;
     if (!backup_path(out, backup_name, backup, error)) {
         dos_replace_abandon(out);
@@ -610,7 +632,7 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
 // the first old file; the first renamed into place, then the second; when the second
 // rename fails, the first old file is put back (or the first new one removed where none
 // stood before).
-bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
+static bool commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
     dos_replace* files[] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
         if (files[i]->file && !files[i]->failed && !name_temporary(*files[i])) {
@@ -646,11 +668,12 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
     fstat(first.lock_fd, &made);
     // From the first rename to the second, no signal ends the program: it is acted on
     // once both names hold their new files (or the first its old one again).
-    sigset_t signals;
-    dos_hold_ending_signals(signals);
-    const bool renamed = rename_pair(first, second, error, failed, kept, had_first, made);
-    dos_release_ending_signals(signals);
-    return renamed;
+    struct signals_held {
+        sigset_t saved;
+        signals_held() { dos_hold_ending_signals(saved); }
+        ~signals_held() { dos_release_ending_signals(saved); }
+    } held;
+    return rename_pair(first, second, error, failed, kept, had_first, made);
 }
 
 // The renames of a pair, the first old file put back when the second fails.
@@ -685,6 +708,37 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
     if (dos_host_parent(second.final_path) != dos_host_parent(first.final_path))
         sync_dir(dos_host_parent(second.final_path));
     return true;
+}
+
+/* ---- The calls, short memory made a failure ---- */
+
+bool dos_replace_commit(dos_replace& out, std::string& error) {
+    try {
+        return replace_commit(out, error);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
+}
+
+bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
+    try {
+        return commit_with_backup(out, backup_name, error);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
+}
+
+bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
+    try {
+        return commit_pair(first, second, error, failed);
+    } catch (const std::bad_alloc&) {
+        failed = 0;
+        dos_replace_abandon(first);
+        dos_replace_abandon(second);
+        return dos_out_of_memory(error);
+    }
 }
 
 void dos_replace_abandon(dos_replace& out) {
