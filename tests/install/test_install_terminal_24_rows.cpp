@@ -56,8 +56,8 @@ TEST_F(Terminal24Rows, OptionAInstallsEverythingWithEveryPromptInView) {
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
         const type_disk* d = nullptr;
         for (const type_disk& k : disk)
-            if (std::string(k.disc_vol) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disc_lab + " in Drive A:");
+            if (std::string(k.volume_label) == label) d = &k;
+        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive A:");
         s = tmux_capture(run);
         EXPECT_EQ(s.at(10, 15).ch, "┌") << tmux_screen_text(s);
         EXPECT_EQ(s.at(10, 20).ch, "└") << tmux_screen_text(s);
