@@ -35,7 +35,8 @@ constexpr int text_mode_c80 = 3;
 // The attribute the screen has before a program changes it (light grey on black).
 constexpr int normal_attribute = 7;
 
-// Key codes. An extended key is read as 0 followed by its scan code.
+// Key codes. An extended key is handed over as key_ext(scan) by con_read_key, and as 0
+// followed by its scan code by con_get_key.
 constexpr int key_bell = 7;
 constexpr int key_backspace = 8;
 constexpr int key_line_feed = 10;

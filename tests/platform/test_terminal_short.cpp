@@ -1,9 +1,11 @@
 // End to end in tmux: the 80 x 25 screen on a terminal of 80 x 24 that does not grow when
 // asked (tmux keeps its pane's size), and the whole-terminal view on a terminal of any
-// size, through the console_probe program.
+// size, through the console_probe program. On a terminal the test holds: the request to
+// grow, granted or not, and the request for the old size at the end.
 #include <gtest/gtest.h>
 
 #include "scratch.h"
+#include "test_terminal_pty.h"
 #include "tmux.h"
 
 #include <chrono>
@@ -82,6 +84,70 @@ TEST(TerminalShort, EightyByTwentyFourShowsTheCursorsRowAndMarksTheRowOutOfView)
     ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_exit_status(run), 0);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+}
+
+// A terminal smaller than the screen is asked to grow to 80 x 25 (keeping a wider side)
+// before anything is drawn. Where it grows within the wait, the whole screen is shown and
+// no row is marked out of view, and at the end the old size is asked back, unless the user
+// has resized the terminal since; where it stays, the screen is shown in 24 rows. A
+// terminal of 80 x 25 is asked nothing.
+TEST(TerminalShort, ASmallTerminalIsAskedToGrowAndForItsOldSizeAtTheEnd) {
+    struct request_case {
+        const char* name;
+        int columns, rows;     // at the start
+        const char* request;   // the request to grow ("" none)
+        bool grows;            // the terminal honours it
+        bool user_resizes;     // the user makes it 100 x 30 afterwards
+        const char* old_size;  // the request at the end ("" none)
+    };
+    const request_case cases[] = {
+        {"80 x 25", 80, 25, "", false, false, ""},
+        {"grows when asked", 80, 24, "\x1b[8;25;80t", true, false, "\x1b[8;24;80t"},
+        {"wider, grows when asked", 120, 24, "\x1b[8;25;120t", true, false, "\x1b[8;24;120t"},
+        {"ignores the request", 80, 24, "\x1b[8;25;80t", false, false, ""},
+        {"grows, then the user resizes it", 80, 24, "\x1b[8;25;80t", true, true, ""},
+    };
+    const std::string any_request = "\x1b[8;";
+    const std::string mark = "\xe2\x96\xbc";  // the mark of a row out of view below
+    for (const request_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        pty_run run;
+        start_in_pty(run, {probe(), "rows"}, dir.path.string(), false, c.columns, c.rows);
+        const std::string request = c.request;
+        if (!request.empty()) {
+            ASSERT_TRUE(read_until(run, request)) << run.output;
+            EXPECT_EQ(run.output.find("top row"), std::string::npos) << "drawn before the request";
+            if (c.grows) pty_resize(run, c.columns, 25);
+        }
+        const bool whole = c.grows || c.rows >= 25;
+        ASSERT_TRUE(read_until(run, whole ? "bottom row" : mark)) << run.output;
+        const std::size_t shown_end = run.output.size();
+        EXPECT_NE(run.output.find("top row"), std::string::npos) << run.output;
+        if (whole) {
+            EXPECT_EQ(run.output.find(mark), std::string::npos) << "the short view was drawn first";
+        } else {
+            EXPECT_EQ(run.output.find("bottom row"), std::string::npos) << run.output;
+        }
+        if (request.empty()) {
+            EXPECT_EQ(run.output.find(any_request), std::string::npos) << run.output;
+        }
+        if (c.user_resizes) pty_resize(run, 100, 30);
+
+        ASSERT_EQ(write(run.master, "q", 1), 1);
+        ASSERT_TRUE(read_to_end(run)) << run.output;
+        const int status = wait_for(run, 3000);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string at_end = run.output.substr(shown_end);
+        const std::string old_size = c.old_size;
+        if (old_size.empty()) {
+            EXPECT_EQ(at_end.find(any_request), std::string::npos) << at_end;
+        } else {
+            ASSERT_GE(at_end.size(), old_size.size());
+            EXPECT_EQ(at_end.substr(at_end.size() - old_size.size()), old_size) << "the last thing written";
+        }
+    }
 }
 
 // Keys act at once at 80 x 24 (they are held only where no screen shows), and growing
