@@ -7,6 +7,8 @@
 #include "install_arguments.h"
 #include "install_copy.h"
 #include "install_disks.h"
+#include "install_dry_run.h"
+#include "install_mapped_drives.h"
 #include "install_procedure.h"
 #include "install_prompts.h"
 #include "install_screen_front.h"
@@ -146,7 +148,17 @@ int install_main(int argc, char** argv) {
     switch (read_unattended_arguments(argc, argv, request)) {
     case unattended_arguments::wrong: platform_exit(1);
     case unattended_arguments::given: {
-        unattended_front front(request);
+        // A script names every drive it uses: the home directory that stands for an
+        // unmapped C: at the menu is no place to install into unasked.
+        for (const std::string& drive : {request.source, request.dest}) {
+            if (drive_mapped(drive[0])) continue;
+            std::fprintf(stderr, "%s: %c: is not mapped in TALVEX_DRIVES\n", program_invocation_short_name,
+                         dos_upper(drive[0]));
+            platform_exit(2);
+        }
+        unattended_front real_run(request);
+        dry_run_front dry_run(request);
+        unattended_front& front = request.dry_run ? dry_run : real_run;
         const break_scope during(state, front);
         platform_exit(run_unattended(state, front, request));
     }

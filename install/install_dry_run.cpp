@@ -1,0 +1,60 @@
+// The dry run: the procedure's checks without a copy.
+#include "install_dry_run.h"
+
+#include "dos_case.h"
+#include "dosfs.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+// Names ignore letter case on the drive, so the destinations are kept in one case.
+std::string upper_cased(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper) c = dos_upper(c);
+    return upper;
+}
+
+}  // namespace
+
+dry_run_front::dry_run_front(const unattended_request& request) : unattended_front(request) {}
+
+bool dry_run_front::holds_files(const std::string& directory) {
+    return filled.count(upper_cased(directory)) != 0 || dos_holds_files(directory);
+}
+
+// The folders a real run would make stay unmade.
+void dry_run_front::make_destination(const std::string&) {}
+
+dialog_answer dry_run_front::copy(install_state&, const std::string& source_file, const std::string& dest_path,
+                                  const dos_find_block& found) {
+    filled.insert(upper_cased(dest_path));
+    tell_file(source_file, dest_path, found);
+    return dialog_answer::go_on;
+}
+
+bool dry_run_front::free_space(std::uint64_t& bytes) const { return dos_free_space(dest_drive_number + 1, bytes); }
+
+void dry_run_front::summary() {
+    const char drive = static_cast<char>('A' + dest_drive_number);
+    std::printf("%" PRIu64 " file%s to copy, %" PRIu64 " bytes, ", files_copied, files_copied == 1 ? "" : "s",
+                bytes_copied);
+    std::uint64_t free_bytes = 0;
+    if (free_space(free_bytes))
+        std::printf("%" PRIu64 " bytes free on %c:\n", free_bytes, drive);
+    else
+        std::printf("free space on %c: unknown\n", drive);
+    std::fflush(stdout);
+}
+
+int dry_run_front::finish() {
+    std::uint64_t free_bytes = 0;
+    if (!run_over() && free_space(free_bytes) && bytes_copied > free_bytes) {
+        say(std::string("Cannot Write Destination File: ") + static_cast<char>('A' + dest_drive_number) + ": has " +
+            std::to_string(free_bytes) + " bytes free, fewer than the " + std::to_string(bytes_copied) +
+            " bytes to copy");
+        ended = true;
+    }
+    return unattended_front::finish();
+}
