@@ -26,13 +26,14 @@ static int show_help() {
                "Drives: TALVEX_DRIVES maps drive letters to directories or FAT disk images,\n"
                "for example TALVEX_DRIVES='A=/media/floppy;C=/home/me/dos' (';' between\n"
                "entries, letters in either case, paths relative to the current directory or\n"
-               "absolute). C: is the home directory unless mapped; any other letter that is\n"
-               "not mapped is no drive. A letter may hold a set of disks: several paths\n"
-               "separated by ',' or a folder of disks with a trailing '/*' (its disk folders\n"
-               "and .img files in name order); the first is in the drive at the start, F12\n"
-               "puts in the next, and a disk request is answered from the set. A disk\n"
-               "directory's volume label is the first line of its file .volume-label; an\n"
-               "image carries its own label. The disks' labels:\n ",
+               "absolute). At the menu C: is the home directory unless mapped (an unattended\n"
+               "run needs it mapped); any other letter that is not mapped is no drive.\n"
+               "A letter may hold a set of disks: several paths separated by ',' or a folder\n"
+               "of disks with a trailing '/*' (its disk folders and .img files in name\n"
+               "order); the first is in the drive at the start, F12 puts in the next, and a\n"
+               "disk request is answered from the set. A disk directory's volume label is\n"
+               "the first line of its file .volume-label; an image carries its own label.\n"
+               "The disks' labels:\n ",
                stdout);
     for (const type_disk& each : disk) std::printf(" %s", each.volume_label);
     std::fputs("\n\nNow:\n", stdout);
