@@ -215,34 +215,57 @@ TEST_F(Admin, AFileInTheWayOfAParentEndsTheRun) {
     EXPECT_EQ(host_tree(c_dir), (file_set{{"APPS", "a file"}}));
 }
 
-// At the menu in a real terminal: a nested path typed at the directory prompt.
-TEST_F(Admin, TheMenuMakesANestedFolderTypedAtItsPrompt) {
-    tmux_options options;
-    options.dir = scratch.path.string();
-    options.env = {{"TALVEX_DRIVES", map}};
-    tmux_run run = tmux_start({bin_path("install"), "A:", "C:"}, options);
-    auto wait_for = [&](const std::string& text) {
+// The menu in a real terminal, started with both drives: waits for a text, with the
+// screen on failure.
+struct menu_run {
+    tmux_run run;
+    menu_run(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env)
+        : run(tmux_start({bin_path("install"), "A:", "C:"}, tmux_options{dir, env})) {}
+    bool shows(const std::string& text) {
         const bool shown = tmux_wait_for_text(run, text);
         EXPECT_TRUE(shown) << text << "\n" << tmux_screen_text(tmux_capture(run));
         return shown;
-    };
-    ASSERT_TRUE(wait_for("Type one of the letters listed:"));
-    tmux_send_text(run, "C");
-    ASSERT_TRUE(wait_for("Type in the destination drive letter: C:"));
-    tmux_send_keys(run, {"Enter"});
-    ASSERT_TRUE(wait_for("Return for suggested path"));
-    tmux_send_text(run, "\\APPS\\TALVEX\\CAT");
-    tmux_send_keys(run, {"Enter"});
+    }
+};
+
+// A nested path typed at the directory prompt.
+TEST_F(Admin, TheMenuMakesANestedFolderTypedAtItsPrompt) {
+    menu_run menu(scratch.path.string(), {{"TALVEX_DRIVES", map}});
+    ASSERT_TRUE(menu.shows("Type one of the letters listed:"));
+    tmux_send_text(menu.run, "C");
+    ASSERT_TRUE(menu.shows("Type in the destination drive letter: C:"));
+    tmux_send_keys(menu.run, {"Enter"});
+    ASSERT_TRUE(menu.shows("Return for suggested path"));
+    tmux_send_text(menu.run, "\\APPS\\TALVEX\\CAT");
+    tmux_send_keys(menu.run, {"Enter"});
     // The disk requests of option C, each answered from the set.
     for (const char* wanted : {"Place CATALOG DISK #1 in Drive A:", "Place CATALOG DISK #2 in Drive A:"}) {
-        ASSERT_TRUE(wait_for(wanted));
-        tmux_send_keys(run, {"Space"});
+        ASSERT_TRUE(menu.shows(wanted));
+        tmux_send_keys(menu.run, {"Space"});
     }
-    ASSERT_TRUE(wait_for("Type one of the letters listed:"));
-    tmux_send_text(run, "Q");
-    ASSERT_TRUE(tmux_wait_for_end(run));
-    EXPECT_EQ(tmux_exit_status(run), 0);
+    ASSERT_TRUE(menu.shows("Type one of the letters listed:"));
+    tmux_send_text(menu.run, "Q");
+    ASSERT_TRUE(tmux_wait_for_end(menu.run));
+    EXPECT_EQ(tmux_exit_status(menu.run), 0);
     EXPECT_EQ(host_tree(c_dir), moved(expected_options("C"), "CATALOG", "APPS/TALVEX/CAT"));
+}
+
+// A person at the menu keeps the home folder as an unmapped C:, which a script may not.
+TEST_F(Admin, TheMenuStillTakesTheHomeFolderForAnUnmappedC) {
+    menu_run menu(scratch.path.string(), {{"TALVEX_DRIVES", "A=" + disks_dir + "/*"}, {"HOME", home}});
+    ASSERT_TRUE(menu.shows("Type one of the letters listed:"));
+    tmux_send_text(menu.run, "D");
+    ASSERT_TRUE(menu.shows("Type in the destination drive letter: C:"));
+    tmux_send_keys(menu.run, {"Enter"});
+    ASSERT_TRUE(menu.shows("Return for suggested path"));
+    tmux_send_keys(menu.run, {"Enter"});
+    ASSERT_TRUE(menu.shows("Place SPECS DISK in Drive A:"));
+    tmux_send_keys(menu.run, {"Space"});
+    ASSERT_TRUE(menu.shows("Type one of the letters listed:"));
+    tmux_send_text(menu.run, "Q");
+    ASSERT_TRUE(tmux_wait_for_end(menu.run));
+    EXPECT_EQ(tmux_exit_status(menu.run), 0);
+    EXPECT_EQ(host_tree(home), expected_options("D"));
 }
 
 /* ---- --dry-run ---- */
