@@ -4,8 +4,10 @@
 #include "dos_case.h"
 #include "dosfs.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +16,18 @@ std::string upper_cased(const std::string& text) {
     std::string upper = text;
     for (char& c : upper) c = dos_upper(c);
     return upper;
+}
+
+// True when an entry that is no folder stands where the directory or a folder above it
+// goes on its drive, so that the copy into it could not open its file.
+bool file_in_the_way(const std::string& directory) {
+    const std::size_t after_drive = directory.size() >= 2 && directory[1] == ':' ? 2 : 0;
+    for (std::size_t end = after_drive + 1; end <= directory.size(); ++end) {
+        if (end < directory.size() && directory[end] != '\\') continue;
+        const std::string level = directory.substr(0, end);
+        if (level.back() != '\\' && dos_exists(level) && !dos_is_directory(level)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -27,8 +41,14 @@ bool dry_run_front::holds_files(const std::string& directory) {
 // The folders a real run would make stay unmade.
 void dry_run_front::make_destination(const std::string&) {}
 
-dialog_answer dry_run_front::copy(install_state&, const std::string& source_file, const std::string& dest_path,
-                                  const dos_find_block& found) {
+dialog_answer dry_run_front::copy(install_state& state, const std::string& source_file,
+                                  const std::string& dest_path, const dos_find_block& found) {
+    if (file_in_the_way(dest_path)) {
+        // The words the system gives the real copy for it.
+        const install_failure failure{failure_kind::cannot_open,
+                                      source_file + " -> " + dest_path + "\\" + found.name, std::strerror(ENOTDIR)};
+        return failed(state, failure);
+    }
     filled.insert(upper_cased(dest_path));
     tell_file(source_file, dest_path, found);
     return dialog_answer::go_on;

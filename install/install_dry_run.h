@@ -3,7 +3,8 @@
 // copied and no folder made. Each file that would be copied is told on standard output
 // as a real run tells it, then a line with the files, their bytes and the destination
 // drive's free space. A destination that an earlier option of the run would have filled
-// counts as holding files, as it would in the real run.
+// counts as holding files, as it would in the real run, and a file standing where a
+// destination folder goes stops the run as the real copy's failure to open would.
 #pragma once
 
 #include "install_unattended.h"

@@ -329,6 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                           write_file(a.c_dir + "/SPECS/OLD.DAT", "old");
                       },
                       "install: C:\\SPECS already exists: option B stopped (--overwrite copies over it)\n"},
+        stopping_case{"FileInTheWayOfTheFolder", "--options C --dir \\\\APPS\\\\CAT",
+                      [](Admin& a) { write_file(a.c_dir + "/APPS", "a file"); },
+                      "install: Cannot Open Destination File: A:\\FLANGES\\FLANGES1.DAT -> "
+                      "C:\\APPS\\CAT\\FLANGES1.DAT: Not a directory\n"},
         // F fills \TALVEX, which A then finds full, though the dry run wrote nothing there.
         stopping_case{"FilledByAnEarlierOption", "--options F,A", [](Admin&) {},
                       "install: C:\\TALVEX already exists: option A stopped (--overwrite copies over it)\n"}),
