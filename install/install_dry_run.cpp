@@ -23,9 +23,10 @@ std::string upper_cased(const std::string& text) {
 bool file_in_the_way(const std::string& directory) {
     const std::size_t after_drive = directory.size() >= 2 && directory[1] == ':' ? 2 : 0;
     for (std::size_t end = after_drive + 1; end <= directory.size(); ++end) {
-        if (end < directory.size() && directory[end] != '\\') continue;
+        const auto separator = [](char c) { return c == '\\' || c == '/'; };
+        if (end < directory.size() && !separator(directory[end])) continue;
         const std::string level = directory.substr(0, end);
-        if (level.back() != '\\' && dos_exists(level) && !dos_is_directory(level)) return true;
+        if (!separator(level.back()) && dos_exists(level) && !dos_is_directory(level)) return true;
     }
     return false;
 }
@@ -43,12 +44,14 @@ void dry_run_front::make_destination(const std::string&) {}
 
 dialog_answer dry_run_front::copy(install_state& state, const std::string& source_file,
                                   const std::string& dest_path, const dos_find_block& found) {
-    if (file_in_the_way(dest_path)) {
+    // A row's files all go to one folder: it is looked at once.
+    if (dest_path != folder_clear && file_in_the_way(dest_path)) {
         // The words the system gives the real copy for it.
         const install_failure failure{failure_kind::cannot_open,
                                       source_file + " -> " + dest_path + "\\" + found.name, std::strerror(ENOTDIR)};
         return failed(state, failure);
     }
+    folder_clear = dest_path;
     filled.insert(upper_cased(dest_path));
     tell_file(source_file, dest_path, found);
     return dialog_answer::go_on;

@@ -31,4 +31,5 @@ class dry_run_front : public unattended_front {
     bool free_space(std::uint64_t& bytes) const;
 
     std::set<std::string> filled;  // destinations the run would have copied into, upper-cased
+    std::string folder_clear;      // the destination last found free of files in the way
 };
