@@ -387,6 +387,15 @@ INSTANTIATE_TEST_SUITE_P(
                       unmapped_case{"InADryRun", "A=@/disks/*", "--dry-run --options D A: C:", "C:"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Under the name it is installed as, the fault names it so.
+TEST_F(Admin, TheInstalledProgramNamesItselfInTheFault) {
+    map = "A=" + disks_dir + "/*";
+    const script_result r = script("\"${install%/*}/talvex-install\" --options D A: C:");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "talvex-install: C: is not mapped in TALVEX_DRIVES\n");
+    EXPECT_TRUE(fs::is_empty(home));
+}
+
 /* ---- --quiet ---- */
 
 // Only the summary line on standard output, and the faults on standard error.
