@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 /* ---- Menu layout, set by install_main from the option texts ---- */
 
@@ -156,11 +157,11 @@ int install_main(int argc, char** argv) {
                          dos_upper(drive[0]));
             platform_exit(2);
         }
-        unattended_front real_run(request);
-        dry_run_front dry_run(request);
-        unattended_front& front = request.dry_run ? dry_run : real_run;
-        const break_scope during(state, front);
-        platform_exit(run_unattended(state, front, request));
+        const std::unique_ptr<unattended_front> front = request.dry_run
+                                                            ? std::make_unique<dry_run_front>(request)
+                                                            : std::make_unique<unattended_front>(request);
+        const break_scope during(state, *front);
+        platform_exit(run_unattended(state, *front, request));
     }
     case unattended_arguments::none: break;
     }
