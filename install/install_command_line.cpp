@@ -3,6 +3,8 @@
 
 #include "install_tables.h"
 #include "install_arguments.h"
+#include "install_list.h"
+#include "install_mapped_drives.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,23 +12,10 @@
 #include <cstring>
 #include <string>
 
-// True when TALVEX_DRIVES (";"-separated "letter=path" entries) maps drive C:.
-static bool maps_c(const char* map) {
-    std::string entries = map ? map : "";
-    std::size_t start = 0;
-    while (start <= entries.size()) {
-        std::size_t end = entries.find(';', start);
-        if (end == std::string::npos) end = entries.size();
-        if (end - start >= 2 && (entries[start] == 'C' || entries[start] == 'c') && entries[start + 1] == '=')
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 static int show_help() {
     std::fputs("Usage: INSTALL {source drive} {destination drive}\n", stdout);
     std::printf("       %s %s\n", program_invocation_short_name, unattended_usage);
+    std::printf("       %s --list\n", program_invocation_short_name);
     std::fputs("Example: INSTALL A: C:\n"
                "\n"
                "Installs TALVEX from its six distribution disks through a menu. Without drive\n"
@@ -37,13 +26,14 @@ static int show_help() {
                "Drives: TALVEX_DRIVES maps drive letters to directories or FAT disk images,\n"
                "for example TALVEX_DRIVES='A=/media/floppy;C=/home/me/dos' (';' between\n"
                "entries, letters in either case, paths relative to the current directory or\n"
-               "absolute). C: is the home directory unless mapped; any other letter that is\n"
-               "not mapped is no drive. A letter may hold a set of disks: several paths\n"
-               "separated by ',' or a folder of disks with a trailing '/*' (its disk folders\n"
-               "and .img files in name order); the first is in the drive at the start, F12\n"
-               "puts in the next, and a disk request is answered from the set. A disk\n"
-               "directory's volume label is the first line of its file .volume-label; an\n"
-               "image carries its own label. The disks' labels:\n ",
+               "absolute). At the menu C: is the home directory unless mapped (an unattended\n"
+               "run needs it mapped); any other letter that is not mapped is no drive.\n"
+               "A letter may hold a set of disks: several paths separated by ',' or a folder\n"
+               "of disks with a trailing '/*' (its disk folders and .img files in name\n"
+               "order); the first is in the drive at the start, F12 puts in the next, and a\n"
+               "disk request is answered from the set. A disk directory's volume label is\n"
+               "the first line of its file .volume-label; an image carries its own label.\n"
+               "The disks' labels:\n ",
                stdout);
     for (const type_disk& each : disk) std::printf(" %s", each.volume_label);
     std::fputs("\n\nNow:\n", stdout);
@@ -52,13 +42,14 @@ static int show_help() {
         std::printf("  TALVEX_DRIVES=%s\n", map);
     else
         std::fputs("  TALVEX_DRIVES is not set\n", stdout);
-    if (!maps_c(map)) {
+    if (!drive_mapped('C')) {
         const char* home = std::getenv("HOME");
         std::printf("  C: is %s\n", home && *home ? home : "the home directory");
     }
     std::fputs("\n", stdout);
     std::fputs(unattended_help, stdout);
     std::fputs("\nOptions:\n"
+               "  --list       tell each option's name, disks and folders, and exit\n"
                "  --help       show this text and exit\n"
                "  --version    show the version and exit\n",
                stdout);
@@ -75,8 +66,14 @@ struct install_option {
     const char* name;
     int (*answer)();
 };
+static int show_list() {
+    write_option_list(stdout);
+    return 0;
+}
+
 static const install_option options[] = {
     {"--help", show_help},
+    {"--list", show_list},
     {"--version", show_version},
 };
 

@@ -7,6 +7,8 @@
 #include "install_arguments.h"
 #include "install_copy.h"
 #include "install_disks.h"
+#include "install_dry_run.h"
+#include "install_mapped_drives.h"
 #include "install_procedure.h"
 #include "install_prompts.h"
 #include "install_screen_front.h"
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 /* ---- Menu layout, set by install_main from the option texts ---- */
 
@@ -146,9 +149,19 @@ int install_main(int argc, char** argv) {
     switch (read_unattended_arguments(argc, argv, request)) {
     case unattended_arguments::wrong: platform_exit(1);
     case unattended_arguments::given: {
-        unattended_front front(request);
-        const break_scope during(state, front);
-        platform_exit(run_unattended(state, front, request));
+        // A script names every drive it uses: the home directory that stands for an
+        // unmapped C: at the menu is no place to install into unasked.
+        for (const std::string& drive : {request.source, request.dest}) {
+            if (drive_mapped(drive[0])) continue;
+            std::fprintf(stderr, "%s: %c: is not mapped in TALVEX_DRIVES\n", program_invocation_short_name,
+                         dos_upper(drive[0]));
+            platform_exit(2);
+        }
+        const std::unique_ptr<unattended_front> front = request.dry_run
+                                                            ? std::make_unique<dry_run_front>(request)
+                                                            : std::make_unique<unattended_front>(request);
+        const break_scope during(state, *front);
+        platform_exit(run_unattended(state, *front, request));
     }
     case unattended_arguments::none: break;
     }

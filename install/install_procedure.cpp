@@ -10,6 +10,10 @@ bool same_start(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && dos_same_letters(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
+bool continues_destination(int row) {
+    return row != 0 && same_start(procedure[row - 1].dest_path, procedure[row].dest_path);
+}
+
 namespace {
 
 /* ---- The checks of one row ---- */
@@ -18,7 +22,7 @@ namespace {
 // for or fixed by the row, and then remembered in save_path.
 std::string settle_destination(install_state& state, install_front& front, int row) {
     const proc& step = procedure[row];
-    if (row != 0 && same_start(procedure[row - 1].dest_path, step.dest_path)) return state.save_path;
+    if (continues_destination(row)) return state.save_path;
     const std::string path = step.fixed_destination ? step.dest_path : front.destination_directory(state, row);
     state.save_path = state.dest_drive + path;
     return state.save_path;

@@ -12,6 +12,10 @@
 // once; rows already done stay installed.
 void selection(install_state& state, install_front& front, char option_letter);
 
+// True when procedure row `row` takes the destination the row before it settled (the
+// previous row's dest_path begins with this row's), so it neither asks nor fixes one.
+bool continues_destination(int row);
+
 // True when the first n characters of text equal those of prefix, letter case ignored,
 // n being the length of prefix (a case-blind comparison limited to prefix's length).
 bool same_start(const std::string& text, const std::string& prefix);

@@ -17,23 +17,26 @@ namespace {
 constexpr int exit_failed = 3;  // a dialog would have been shown, or an option stopped
 constexpr int exit_interrupted = 130;
 
-void say(const std::string& text) {
+}  // namespace
+
+void unattended_front::say(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
 }
 
-}  // namespace
-
-unattended_front::unattended_front(const unattended_request& request) : asked(request) {}
+unattended_front::unattended_front(const unattended_request& request)
+    : asked(request), dest_drive_number(dos_upper(request.dest[0]) - 'A') {}
 
 /* ---- Questions ---- */
 
 std::string unattended_front::destination_drive(install_state& state) {
     state.dest_drive_number = static_cast<std::int16_t>(dos_upper(asked.dest[0]) - 'A');
+    dest_drive_number = state.dest_drive_number;
     return asked.dest;
 }
 
-std::string unattended_front::destination_directory(const install_state&, int row) {
-    return asked.dir.empty() ? std::string(procedure[row].dest_path) : asked.dir;
+std::string unattended_front::destination_directory(const install_state& state, int row) {
+    const std::string& given = requested_dir(asked, state.current_option);
+    return given.empty() ? std::string(procedure[row].dest_path) : given;
 }
 
 // The disk check that follows answers it from the drive's set.
@@ -94,13 +97,18 @@ void unattended_front::make_destination(const std::string& directory) { make_des
 dialog_answer unattended_front::copy(install_state& state, const std::string& source_file,
                                      const std::string& dest_path, const dos_find_block& found) {
     const dialog_answer answer = copy_file(state, *this, source_file, dest_path, found.name);
-    if (answer != dialog_answer::go_on) return answer;
+    if (answer == dialog_answer::go_on) tell_file(source_file, dest_path, found);
+    return answer;
+}
+
+void unattended_front::tell_file(const std::string& source_file, const std::string& dest_path,
+                                 const dos_find_block& found) {
     ++files_copied;
     bytes_copied += found.size;
+    if (asked.quiet) return;
     std::printf("%s -> %s\\%s, %" PRIu64 " bytes\n", source_file.c_str(), dest_path.c_str(), found.name.c_str(),
                 found.size);
     std::fflush(stdout);
-    return answer;
 }
 
 /* ---- The run ---- */

@@ -7,8 +7,8 @@
 // drive's set by the disk check, an existing destination is overwritten only with
 // --overwrite (else the option stops and the run goes on with the next). Every other
 // dialog ends the run with its text on standard error and exit status 3. Standard output
-// gets one line per file copied and a last line with the files, bytes and time. Nothing
-// of the screen is used: the terminal is never taken.
+// gets one line per file copied (none with --quiet) and a last line with the files,
+// bytes and seconds. Nothing of the screen is used: the terminal is never taken.
 #pragma once
 
 #include "install_arguments.h"
@@ -40,17 +40,22 @@ class unattended_front : public install_front {
     // True once a failure has ended the run: no further option runs.
     bool run_over() const { return ended; }
     // Writes the summary line; the exit status of the run.
-    int finish();
+    virtual int finish();
 
-  private:
+  protected:
     // Writes the line that sums up the run.
-    void summary();
+    virtual void summary();
+    // Tells one file copied (or that would be) and counts it.
+    void tell_file(const std::string& source_file, const std::string& dest_path, const dos_find_block& found);
+    // Writes the fault on standard error after the program's name.
+    static void say(const std::string& text);
 
-    unattended_request asked;  // what the command line asked for
-    bool ended = false;          // a failure ended the run
-    bool option_stopped = false; // an option stopped at a destination holding files
-    std::uint64_t files_copied = 0;
-    std::uint64_t bytes_copied = 0;
+    unattended_request asked;     // what the command line asked for
+    bool ended = false;           // a failure ended the run (a dry run's: or would end it)
+    bool option_stopped = false;  // an option stopped at a destination holding files
+    int dest_drive_number = 0;    // the destination drive, A = 0; set by destination_drive()
+    std::uint64_t files_copied = 0;  // files told so far
+    std::uint64_t bytes_copied = 0;  // their bytes
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 

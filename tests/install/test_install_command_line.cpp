@@ -20,8 +20,10 @@ TEST(InstallCommandLine, HelpShowsTheUsageTextAndTheDriveMapping) {
                           &out, &err),
               0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(out.rfind("Usage: INSTALL {source drive} {destination drive}\n       install --options A,C,F [--dir PATH] "
-                        "[--overwrite] A: C:\nExample: INSTALL A: C:\n",
+    EXPECT_EQ(out.rfind("Usage: INSTALL {source drive} {destination drive}\n"
+                        "       install --options A,C,F [--dir [L=]PATH]... [--overwrite] [--dry-run] [--quiet] A: C:\n"
+                        "       install --list\n"
+                        "Example: INSTALL A: C:\n",
                         0), 0u) << out;
     for (const std::string& shown : {std::string("TALVEX_DRIVES=") + drives, std::string(".volume-label"),
                                      std::string("TVXDISK1 TVXDISK2 TVXDISK3 SPECS CATALOG1 CATALOG2"),
