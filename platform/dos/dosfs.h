@@ -15,6 +15,14 @@
 // access, never cached, so pointing a drive's link at another directory changes the disk.
 //
 // A drive mapped to a regular file is a floppy or disk image (FAT12 or FAT16), read-only.
+//
+// Nothing leaves its drive: a name with a drive letter is opened beneath the drive's root
+// (which may itself be a link). A name that is written, made, renamed or deleted passes
+// through no symbolic link in its folders, and a link standing under the name itself is
+// replaced, never written through (unless the caller asks to follow it: dos_link); a
+// name that is read may pass through links that stay on the disk, never through one
+// that leads out of it. Each such refusal gives the reason dos_link_out_reason. A name
+// without a drive letter is a host path and is taken as it stands.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +32,15 @@
 #include <vector>
 
 /* ---- Names ---- */
+
+// The reason a call gives (and errno EXDEV) where a name of a drive would leave the disk
+// by a symbolic link: one leading out of it in a name read, any link in the folders of a
+// name written.
+inline constexpr const char* dos_link_out_reason = "a link out of the disk";
+// True when the name (a file or a folder of a directory drive) lies beyond a link that
+// leads out of its disk, so that it cannot be read: a caller walking a disk skips it and
+// can say why.
+bool dos_leads_out(const std::string& name);
 
 struct dos_name_parts {
     std::string drive;  // "C:" or empty
@@ -78,7 +95,8 @@ struct dos_find_block {
     std::uint64_t size = 0;
     std::string name;
     // Why find-first found nothing where it is not that nothing matched: ENOMEM when the
-    // memory ran out listing the directory; 0 otherwise.
+    // memory ran out listing the directory, EXDEV when the directory lies beyond a link
+    // out of its disk (dos_link_out_reason); 0 otherwise.
     int failure = 0;
     // The search's own state.
     std::vector<dos_found> entries;
@@ -174,8 +192,13 @@ struct dos_replace {
     int lock_fd = -1;        // holds the temporary's lock until it is renamed or removed
     std::string temp_path;   // host path of the temporary file while it exists
     std::string final_path;  // host path the file gets at commit
+    // The same through its folder held open (folder_fd: opened beneath the drive's root,
+    // with no link on the way), which every step of the writing uses, so that a folder
+    // swapped for a link meanwhile changes nothing; final_path where nothing is held.
+    std::string write_path;
+    int folder_fd = -1;
     bool through_link = false;  // the name was a link to a file, which is the one replaced
-    bool unnamed = false;    // a new file without any name yet: commit links it to final_path
+    bool unnamed = false;    // a new file without any name yet: commit links it to its name
     bool failed = false;     // a write failed; commit will refuse
     // Whether commit forces the new contents onto the disk before they replace a file, so
     // that a crash leaves the old or the new file. A file made again by every run (a
@@ -237,3 +260,41 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
+
+// Commits many replacements together, for a program that writes many files at once (an
+// install over an old one): each is flushed and closed, then everything written on their
+// file systems is forced to the disk at once (one syncfs for each file system, in place
+// of one fsync for each file), and only then is each renamed into place, in order. A new
+// file (one that replaces nothing) needs no forcing and is linked to its name as commit
+// does. So a kill or a power cut at any moment leaves every name with its old file or
+// its new one, whole. False on the first failure, with failed its index in files and the
+// reason: where the forcing failed, no file is renamed (each is abandoned); where a rename
+// failed, the files before it are in place and it and those after it are abandoned. The
+// caller takes the files in batches (dos_replace_batch_files at a time), so that the
+// files open at once stay few.
+inline constexpr std::size_t dos_replace_batch_files = 128;
+bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed);
+
+/* ---- Forcing to the disk ---- */
+
+// The file systems a program writes to, each with one folder of it kept open, so that one
+// call can force everything written on them to the disk (syncfs) and tell whether the
+// disk took it: since Linux 5.8 that call reports a write-back that failed after the
+// folder was opened, which a file's own close does not. Add the destinations before
+// writing to them.
+struct dos_disk_set {
+    std::vector<int> folders;      // an open folder on each file system
+    std::vector<std::uint64_t> devices;  // the file system of each
+    std::vector<std::string> names;      // the DOS name each was added for
+};
+// Adds the file system that holds the DOS name (a folder or a file; where it does not
+// exist yet, the nearest folder above it that does), once for each file system. False
+// with the reason for a missing drive, an image drive (nothing is written there) or a
+// folder that cannot be opened.
+bool dos_disk_set_add(dos_disk_set& set, const std::string& name, std::string& error);
+// Forces everything written on each file system of the set onto its disk; false with the
+// system's reason (an Input/output error where the disk did not take what was written)
+// and failed_name the name given for the first file system that failed. Every file
+// system is forced, also after one failed.
+bool dos_disk_set_force(dos_disk_set& set, std::string& error, std::string& failed_name);
+void dos_disk_set_close(dos_disk_set& set);
