@@ -38,12 +38,12 @@ static void end_row(list_sink& out, const char* row, char* at) {
     flush_people_piece(out);
 }
 
-void write_csv_list(list_sink& out, const people_rows& rows, const people_totals& totals) {
-    const text_forms size = make_text_forms(f_text_a, make_csv_text);
-    const text_forms description = make_text_forms(f_description, make_csv_text);
-    const text_forms rating = make_text_forms(f_text_b, make_csv_text);
-    const text_forms material = make_text_forms(f_text_c, make_csv_text);
-    const text_forms measure = make_text_forms(f_measure, make_csv_measure);
+void write_csv_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals) {
+    const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
+    const text_forms description = make_text_forms(job, f_description, make_csv_text);
+    const text_forms rating = make_text_forms(job, f_text_b, make_csv_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
+    const text_forms measure = make_text_forms(job, f_measure, make_csv_measure);
     std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
                            csv_row_room + form_slack);
     char* const row_start = room.data();
@@ -52,7 +52,7 @@ void write_csv_list(list_sink& out, const people_rows& rows, const people_totals
     end_row(out, row_start, put(row_start, "section,item,quantity,size,description,length,inches,rating,material"));
     for (std::size_t k = 0; k < rows.lines.size(); ++k) {
         const listed_line& line = rows.lines[k];
-        const part_row& row = row_of_line(rows, k);
+        const part_row& row = row_of_line(job, rows, k);
         char* at = put(row_start, section_name(line.section));
         *at++ = ',';
         at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
@@ -93,7 +93,7 @@ void write_csv_list(list_sink& out, const people_rows& rows, const people_totals
         end_row(out, row_start, put(at, ",,"));
     }
     for (const length_item_total& item : totals.length_items) {
-        const part_row& row = parts[item.row];
+        const part_row& row = job.parts[item.row];
         char* at = put(row_start, "length,,");
         at = put_form(at, size, row.text[f_text_a]);
         *at++ = ',';

@@ -7,4 +7,4 @@
 // The header row, one row per material line of quant.in in its order, an empty row,
 // and the totals: a header row of their own, one row per section and one per length
 // item. Every row has the same nine fields.
-void write_csv_list(list_sink& out, const people_rows& rows, const people_totals& totals);
+void write_csv_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals);

@@ -84,13 +84,13 @@ static void begin_table(std::string& b, const char* kind, int columns, const cha
     b += '\n';
 }
 
-void write_html_list(list_sink& out, const people_rows& rows, const people_totals& totals,
+void write_html_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals,
                      const html_page_facts& facts) {
-    const text_forms size = make_text_forms(f_text_a, make_html_text);
-    const text_forms description = make_text_forms(f_description, make_html_text);
-    const text_forms rating = make_text_forms(f_text_b, make_html_text);
-    const text_forms material = make_text_forms(f_text_c, make_html_text);
-    const text_forms measure = make_text_forms(f_measure, make_html_measure);
+    const text_forms size = make_text_forms(job, f_text_a, make_html_text);
+    const text_forms description = make_text_forms(job, f_description, make_html_text);
+    const text_forms rating = make_text_forms(job, f_text_b, make_html_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_html_text);
+    const text_forms measure = make_text_forms(job, f_measure, make_html_measure);
     std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
                            html_row_room + form_slack);
     char* const row_start = room.data();
@@ -122,7 +122,7 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
             begin_table(b, "list", 8, section_heading(section));
             b += list_columns;
         }
-        const part_row& row = row_of_line(rows, k);
+        const part_row& row = row_of_line(job, rows, k);
         char* at = put(row_start, "<tr><td>");
         at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
         at = put(at, "<td>");
@@ -169,7 +169,7 @@ void write_html_list(list_sink& out, const people_rows& rows, const people_total
         begin_table(b, "lengths", 7, "TOTAL LENGTHS");
         b += "<tr><th>Size<th>Description<th>Material<th>Lines<th>Pieces<th>Length<th>Inches\n</thead>\n<tbody>\n";
         for (const length_item_total& item : totals.length_items) {
-            const part_row& row = parts[item.row];
+            const part_row& row = job.parts[item.row];
             char* at = put(row_start, "<tr><td>");
             at = put_form(at, size, row.text[f_text_a]);
             at = put(at, "<td>");

@@ -16,5 +16,5 @@ struct html_page_facts {
 // A title, one table per section with the columns of the CSV list (the section
 // heading and the column names repeated at the top of every printed page, no row split
 // across pages), and the totals.
-void write_html_list(list_sink& out, const people_rows& rows, const people_totals& totals,
+void write_html_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals,
                      const html_page_facts& facts);

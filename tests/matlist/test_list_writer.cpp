@@ -1,7 +1,5 @@
 // The material list and the mark file in both modes, from small tables in memory.
 #include "matlist_fixture.h"
-#include "messages.h"
-#include "messages_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -89,16 +87,14 @@ TEST(ListWriter, Cases) {
          }(),
          block("1", "1", "(-)") + block("1", "2", "(-)"), marks("1") + marks("2")},
     };
-    hold_warnings(true);
     for (const list_case& c : cases) {
         std::string text;
         for (const record_fields& r : c.rows) text += record_line(r);
         list_output out = lists_in_memory(text, c.mode);
         EXPECT_EQ(out.quant, c.quant) << c.name;
         EXPECT_EQ(out.mark, c.mark) << c.name;
-        EXPECT_EQ(take_held_warnings(), "") << c.name;
+        EXPECT_EQ(out.warnings, "") << c.name;
     }
-    hold_warnings(false);
 }
 
 // More than 1499 parts are all listed, and the length lines past the old letters get

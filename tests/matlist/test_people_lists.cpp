@@ -10,7 +10,6 @@
 #include "list_writer.h"
 #include "matlist_fixture.h"
 #include "ordering.h"
-#include "parts_loader.h"
 #include "people_csv.h"
 #include "people_jobs.h"
 #include "people_text.h"
@@ -202,14 +201,15 @@ INSTANTIATE_TEST_SUITE_P(Words, ListOptions, testing::ValuesIn(option_cases),
 /* ---- In-process lists ---- */
 
 std::string csv_in_memory(const std::string& parts_bytes, char m) {
-    load_parts_from_text(dos_text_from_bytes(parts_bytes));
-    order_parts();
-    mode = m;
+    parts_job job;
+    load_job_from_bytes(job, parts_bytes);
+    order_parts(job);
+    job.mode = m;
     people_rows rows;
-    begin_people_rows(rows);
+    begin_people_rows(rows, job);
     list_sink quant, mark, csv;
-    write_lists(quant, mark, &rows);
-    write_csv_list(csv, rows, count_totals(rows));
+    write_lists(job, quant, mark, &rows);
+    write_csv_list(csv, job, rows, count_totals(job, rows));
     return csv.buffer;
 }
 
