@@ -276,6 +276,37 @@ TEST(Program, NulByteInsideAField) {
     EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\nA\r\n1.000000\r\n1.000000\r\n");
 }
 
+// The SHOP and FIELD headings go by the categories of every part loaded: a category
+// whose parts are all skipped length items still gets its heading, and the other's
+// lines stand between the two.
+TEST(Program, HeadingsForEveryLoadedCategory) {
+    record_fields shop, field, skipped_shop, skipped_field;
+    field.category = skipped_field.category = 'F';
+    skipped_shop.class_code = skipped_field.class_code = "17";  // measure (-): skipped
+    const std::string line = "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n";
+    const std::string shop_heading = "\r\n\r\n\r\nSHOP MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_i = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nFIELD MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_t =
+        "(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\nFIELD MATERIAL\r\n(-)\r\n(-)\r\n(-)\r\n";
+    struct {
+        const char* name;
+        std::string parts_txt;
+    } cases[] = {
+        {"field parts all skipped", record_line(shop) + record_line(skipped_field)},
+        {"shop parts all skipped", record_line(skipped_field) + record_line(skipped_shop) + record_line(field)},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"I", "T"}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + mode);
+            scratch_dir dir;
+            write_file(dir.at("parts.txt"), c.parts_txt);
+            EXPECT_EQ(run_command(matlist_command(std::string(" ") + mode), dir.path.string()), 0);
+            EXPECT_EQ(read_file(dir.at("quant.in")),
+                      shop_heading + line + (mode[0] == 'T' ? field_heading_t : field_heading_i));
+            EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\n");
+        }
+}
+
 // Damaged files of every kind end normally, in bounded time and memory.
 TEST(Program, DamagedFilesEndNormally) {
     std::mt19937 rng(5);
