@@ -307,6 +307,44 @@ TEST(Program, HeadingsForEveryLoadedCategory) {
         }
 }
 
+// A parts.txt that begins with a UTF-8 byte-order mark, as editors on Windows write,
+// is read as if the mark were not there: the same lists, and no warning. The bytes
+// elsewhere are text as any other.
+TEST(Program, AByteOrderMarkIsNoPart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    record_fields long_description;
+    long_description.description = std::string(78, 'D');
+    const struct {
+        std::string with_mark, without;
+        const char* err;
+    } cases[] = {
+        {mark + small_job(), small_job(), ""},
+        {mark, "", ""},
+        {mark + small_job() + record_line(long_description), small_job() + record_line(long_description),
+         "parts.txt:4: description longer than 77 characters, cut\n"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {" I", " T"}) {
+            scratch_dir with, without;
+            write_file(with.at("parts.txt"), c.with_mark);
+            write_file(without.at("parts.txt"), c.without);
+            std::string err;
+            EXPECT_EQ(run_command(matlist_command(mode), with.path.string(), nullptr, &err), 0);
+            EXPECT_EQ(err, c.err);
+            EXPECT_EQ(run_command(matlist_command(mode), without.path.string()), 0);
+            for (const char* name : {"quant.in", "mark.in"})
+                EXPECT_EQ(read_file(with.at(name)), read_file(without.at(name))) << name << mode;
+        }
+    // A mark that does not begin the file is text of the record it stands in.
+    record_fields marked;
+    marked.description = mark + "D";
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(record_fields{}) + record_line(marked));
+    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string()), 0);
+    EXPECT_EQ(read_file(dir.at("quant.in")),
+              "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n1\r\n2\r\n4\r\n" + mark + "D\r\n(-)\r\nT6\r\nT7\r\n");
+}
+
 // Damaged files of every kind end normally, in bounded time and memory.
 TEST(Program, DamagedFilesEndNormally) {
     std::mt19937 rng(5);
