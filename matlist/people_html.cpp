@@ -32,7 +32,7 @@ static const char* const page_head_2 =
     "tr { break-inside: avoid; page-break-inside: avoid; }\n"
     "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
     " overflow-wrap: anywhere; }\n"
-    "th { background: #e6e6e6; print-color-adjust: exact; }\n"
+    "th { background: #e6e6e6; print-color-adjust: exact; white-space: nowrap; overflow-wrap: normal; }\n"
     "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
     "table.list td:nth-child(2), table.list td:nth-child(6) { text-align: right; }\n"
     "table.list tr + tr th:nth-child(1), table.list tr + tr th:nth-child(2) { width: 5%; }\n"
