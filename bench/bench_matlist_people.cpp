@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     list_sink csv, html;
     csv.file = &csv_file;
     html.file = &html_file;
-    write_csv_list(csv, job, rows, totals);
+    write_csv_list(csv, job, rows);
     flush_sink(csv);
     std::fflush(csv_file.file);
     double csv_ms = since(t);

@@ -3,11 +3,12 @@
 
 #include <string_view>
 
-const char* const list_options_usage = "Usage: matlist I|T [--csv FILE] [--html FILE]\n";
+const char* const list_options_usage = "Usage: matlist I|T [--csv FILE] [--html FILE] [--totals FILE]\n";
 
 const char* const list_options_help =
-    "  --csv FILE   also write the material list with its totals to FILE as CSV (UTF-8)\n"
-    "  --html FILE  also write it to FILE as an HTML page to print (A4 or Letter)\n";
+    "  --csv FILE     also write the material list to FILE as CSV (UTF-8), one row a line\n"
+    "  --html FILE    also write it with its totals to FILE as an HTML page to print\n"
+    "  --totals FILE  also write the totals by section and length item to FILE as CSV\n";
 
 namespace {
 
@@ -18,6 +19,7 @@ struct option_name {
 const option_name option_names[] = {
     {"--csv", &list_options::csv_name},
     {"--html", &list_options::html_name},
+    {"--totals", &list_options::totals_name},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The options that may follow matlist's mode: the lists for people.
-//   matlist I|T [--csv FILE] [--html FILE]
+//   matlist I|T [--csv FILE] [--html FILE] [--totals FILE]
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 struct list_options {
     std::string csv_name;   // where the CSV list goes; empty for none
     std::string html_name;  // where the HTML page goes; empty for none
+    std::string totals_name;  // where the totals go as CSV; empty for none
 };
 
 enum class options_verdict {

@@ -82,21 +82,22 @@ void widest_word(const scratch_dir& dir, const std::string& pdf, double& right, 
 }
 
 // The text each material line shows on paper: its cells after the section, the empty
-// ones left out, from the CSV that the same run wrote (read with a plain split: the
-// jobs here have no comma or quote in a text).
+// ones and the pieces (which the page does not show) left out, from the CSV that the
+// same run wrote (read with a plain split: the jobs here have no comma, quote or
+// formula sign in a text).
 std::vector<std::string> row_texts(const scratch_dir& dir) {
+    constexpr int pieces_column = 3;
     std::vector<std::string> rows;
     std::istringstream csv(read_file(dir.at("list.csv")));
     std::string line;
     std::getline(csv, line);  // the header
-    while (std::getline(csv, line) && line != ",,,,,,,,\r") {
+    while (std::getline(csv, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text;
         std::istringstream cells(line);
         std::string cell;
-        std::getline(cells, cell, ',');  // the section
-        while (std::getline(cells, cell, ','))
-            if (!cell.empty()) text += (text.empty() ? "" : " ") + cell;
+        for (int column = 0; std::getline(cells, cell, ','); ++column)
+            if (column != 0 && column != pieces_column && !cell.empty()) text += (text.empty() ? "" : " ") + cell;
         rows.push_back(" " + text + " ");
     }
     return rows;
