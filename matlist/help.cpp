@@ -4,7 +4,7 @@
 #include <string>
 
 const char* const matlist_help_text =
-    "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE]\n"
+    "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]\n"
     "       matlist --help | --version\n"
     "\n"
     "Reads parts.txt in the current directory and writes the material list quant.in\n"
@@ -18,6 +18,7 @@ const char* const matlist_help_text =
     "  --csv FILE     also write the material list to FILE as CSV (UTF-8), one row a line\n"
     "  --html FILE    also write it with its totals to FILE as an HTML page to print\n"
     "  --totals FILE  also write the totals by section and length item to FILE as CSV\n"
+    "  --title TEXT   the HTML page's title (default: the name of the folder of parts.txt)\n"
     "\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"

@@ -73,11 +73,14 @@ static std::string as_utf8(const std::string& bytes) {
     return out;
 }
 
-static html_page_facts page_facts(char mode) {
+// The title is the option's text, else the name of the folder that holds parts.txt.
+static html_page_facts page_facts(const std::string& title, char mode) {
     html_page_facts facts;
     std::error_code ec;
     fs::path here = fs::current_path(ec);
     facts.source = as_utf8(ec ? std::string("parts.txt") : (here / "parts.txt").string());
+    std::string folder = ec ? std::string() : here.filename().string();
+    facts.title = as_utf8(!title.empty() ? title : !folder.empty() ? folder : std::string("Material list"));
     std::time_t now = std::time(nullptr);
     std::tm local {};
     char when[32] = "";
@@ -177,7 +180,7 @@ static void run_list(people_writing& lists, people_list_file& list) {
 }
 
 void start_people_files(people_writing& lists) {
-    lists.facts = page_facts(lists.job->mode);
+    lists.facts = page_facts(lists.options.title, lists.job->mode);
     // Each list in a thread of its own: both only read the table, its texts and the
     // rows, and each writes a file of its own. The file services keep one state for the
     // whole program (the folders' listings, the temporaries): the lists are opened here,

@@ -319,7 +319,7 @@ def check_html(folder, name, lines):
         fault(f"HTML: doctype {page.doctype!r}")
     if (page.charset or "").lower() != "utf-8":
         fault(f"HTML: charset {page.charset!r}")
-    if "parts.txt" not in page.title or not re.search(r"\d{4}-\d\d-\d\d", page.title):
+    if not re.search(r" · material list, \d{4}-\d\d-\d\d \d\d:\d\d$", page.title):
         fault(f"HTML: title {page.title!r}")
     if lines is None:
         return

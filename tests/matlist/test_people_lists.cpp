@@ -396,6 +396,26 @@ TEST(PeopleProgram, FormulasStayText) {
     EXPECT_EQ(people_check(dir, 'T', "list.csv", "list.html", "totals.csv"), "ok");
 }
 
+// The page's title is the folder's name unless --title gives one; in the page and in
+// its style sheet's margins it stays text, whatever it holds.
+TEST(PeopleProgram, PageTitle) {
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), worked_example_parts());
+    const std::string folder = dir.path.filename().string();
+    ASSERT_EQ(run_matlist_in(dir, "I --html list.html").status, 0);
+    std::string page = read_file(dir.at("list.html"));
+    EXPECT_NE(page.find("<title>" + folder + " &middot; material list, "), std::string::npos);
+    EXPECT_NE(page.find("<h1>" + folder + "</h1>"), std::string::npos);
+    EXPECT_NE(page.find("@top-left { content: \"" + folder + "\";"), std::string::npos);
+
+    ASSERT_EQ(run_matlist_in(dir, "I --html list.html --title '</style>\"\\x'").status, 0);
+    page = read_file(dir.at("list.html"));
+    EXPECT_NE(page.find("<h1>&lt;/style&gt;&quot;\\x</h1>"), std::string::npos);
+    EXPECT_NE(page.find("@top-left { content: \"\\3c /style\\3e \\22 \\5c x\";"), std::string::npos);
+    EXPECT_EQ(page.find("</style>"), page.rfind("</style>"));
+    EXPECT_EQ(people_check(dir, 'I', "-", "list.html"), "ok");
+}
+
 // Texts with commas, quotes, markup and code page 437 letters, and one with a line
 // break inside it: quoted in the CSV, escaped in the page.
 TEST(PeopleProgram, TextsAreQuotedAndEscaped) {
@@ -443,6 +463,8 @@ TEST(PeopleProgram, CommandLinesThatAreRefused) {
         {"I --totals mark.in", "matlist: --totals mark.in would overwrite mark.in\n"},
         {"I --html t.csv --totals ./t.csv", "matlist: --html and --totals name the same file\n"},
         {"I --totals", "matlist: --totals needs a file name\n" + usage},
+        {"I --html a.html --title", "matlist: --title needs a text\n" + usage},
+        {"I --title a --title b", "matlist: --title given twice\n" + usage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -65,7 +65,7 @@ TEST(Program, HelpAndVersion) {
         const char* args;
         const char* first_line;
     } cases[] = {
-        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE]\n"},
+        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]\n"},
         {" --version", "matlist " TALVEX_VERSION "\n"},
     };
     for (const auto& c : cases) {
