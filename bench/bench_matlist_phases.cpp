@@ -4,8 +4,6 @@
 //   bench_matlist_phases [I|T]
 #include "list_files.h"
 #include "list_writer.h"
-#include "messages.h"
-#include "messages_testing.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
@@ -21,26 +19,27 @@ static double since(std::chrono::steady_clock::time_point& t) {
 }
 
 int main(int argc, char** argv) {
-    hold_warnings(true);
     auto t = std::chrono::steady_clock::now();
     std::string error;
-    if (!load_parts(error)) {
+    parts_job job;
+    load_warnings warnings;
+    if (!load_parts(job, warnings, error)) {
         std::fprintf(stderr, "parts.txt: %s\n", error.c_str());
         return 2;
     }
     double load_ms = since(t);
-    order_parts();
+    order_parts(job);
     double order_ms = since(t);
-    mode = argc > 1 ? argv[1][0] : 'I';
+    job.mode = argc > 1 ? argv[1][0] : 'I';
     double write_ms[2];
     for (int threads = 1; threads <= 2; ++threads) {
-        if (!write_list_files(threads == 2, error)) {
+        if (!write_list_files(job, threads == 2, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
         write_ms[threads - 1] = since(t);
     }
     std::printf("parts %zu: read and load %.1f ms, order %.1f ms, write %.1f ms (in two threads %.1f ms)\n",
-                parts.size(), load_ms, order_ms, write_ms[0], write_ms[1]);
+                job.parts.size(), load_ms, order_ms, write_ms[0], write_ms[1]);
     return 0;
 }

@@ -6,10 +6,8 @@
 #include "dosfs.h"
 #include "leading_number.h"
 #include "list_writer.h"
-#include "messages.h"
-#include "messages_testing.h"
 #include "ordering.h"
-#include "parts_loader.h"
+#include "parts_from_text_testing.h"
 #include "parts_table.h"
 
 #include <cstdint>
@@ -18,28 +16,28 @@
 constexpr std::size_t oracle_rows = 200;
 
 // A length item (class code 17) whose measure reads as the integer 0 lists nothing.
-static bool is_skipped(const part_row& row) {
-    return leading_integer(text_of(row, f_class_code)) == 17 && leading_integer(text_of(row, f_measure)) == 0;
+static bool is_skipped(const parts_job& job, const part_row& row) {
+    return leading_integer(text_of(job, row, f_class_code)) == 17 && leading_integer(text_of(job, row, f_measure)) == 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    hold_warnings(true);
-    char m = (data[0] & 1) ? 'T' : 'I';
-    load_parts_from_text(dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
-    (void)take_held_warnings();
+    parts_job job;
+    job.mode = (data[0] & 1) ? 'T' : 'I';
+    load_warnings warnings;
+    load_parts_from_text(job, dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)),
+                         warnings);
     std::vector<std::uint32_t> expected;
-    bool check_order = parts.size() <= oracle_rows;
-    if (check_order) expected = oracle::order(parts);
-    order_parts();
-    if (part_order.size() != parts.size()) std::abort();
-    if (check_order && part_order != expected) std::abort();
+    bool check_order = job.parts.size() <= oracle_rows;
+    if (check_order) expected = oracle::order(job);
+    order_parts(job);
+    if (job.part_order.size() != job.parts.size()) std::abort();
+    if (check_order && job.part_order != expected) std::abort();
 
-    mode = m;
     list_sink quant, mark;
-    write_lists(quant, mark);
+    write_lists(job, quant, mark);
     std::size_t listed = 0;
-    for (const part_row& row : parts) listed += !is_skipped(row);
+    for (const part_row& row : job.parts) listed += !is_skipped(job, row);
     std::size_t lines = 0;
     const std::string& t = mark.buffer;
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -27,8 +27,8 @@ static std::string failure(const char* name, const std::string& reason) {
 // than it saves.
 constexpr std::size_t two_thread_parts = 20000;
 
-bool write_list_files(std::string& error, people_writing* people) {
-    return write_list_files(two_processors() && parts.size() >= two_thread_parts, error, people);
+bool write_list_files(const parts_job& job, std::string& error, people_writing* people) {
+    return write_list_files(job, two_processors() && job.parts.size() >= two_thread_parts, error, people);
 }
 
 // Whether all of sink went into its file and the file's stream took it; a stream that
@@ -58,7 +58,7 @@ static void forget_old_files(const dos_replace& quant_file, const dos_replace& m
     dos_replace_forget_old(quant_file);
 }
 
-bool write_list_files(bool two_threads, std::string& error, people_writing* people) {
+bool write_list_files(const parts_job& job, bool two_threads, std::string& error, people_writing* people) {
     // A break or a signal while the files are written removes their temporaries.
     dos_discard_temporaries_on_signals();
     // A directory in a file's place would only refuse a rename; refuse it before
@@ -96,7 +96,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
                 list_sink quant, no_mark;
                 quant.file = &quant_file;
                 no_mark.discard = true;
-                write_lists(quant, no_mark);
+                write_lists(job, quant, no_mark);
                 // Forced to the disk here, while mark.in may still be being written.
                 quant_ok = sink_written(quant, quant_file) && dos_replace_sync(quant_file);
             } catch (...) {
@@ -108,7 +108,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
             list_sink no_quant, mark;
             no_quant.discard = true;
             mark.file = &mark_file;
-            write_lists(no_quant, mark, people ? &people->rows : nullptr);
+            write_lists(job, no_quant, mark, people ? &people->rows : nullptr);
             // The rows for people are whole now: their lists are made while the two
             // files are finished and forced to the disk.
             if (people) start_people_files(*people);
@@ -128,7 +128,7 @@ bool write_list_files(bool two_threads, std::string& error, people_writing* peop
         list_sink quant, mark;
         quant.file = &quant_file;
         mark.file = &mark_file;
-        write_lists(quant, mark, people ? &people->rows : nullptr);
+        write_lists(job, quant, mark, people ? &people->rows : nullptr);
         quant_ok = sink_written(quant, quant_file);
         mark_ok = sink_written(mark, mark_file);
     }

@@ -3,7 +3,7 @@
 #include "help.h"
 #include "list_files.h"
 #include "list_options.h"
-#include "messages.h"
+#include "load_warnings.h"
 #include "ordering.h"
 #include "parts_loader.h"
 #include "parts_table.h"
@@ -20,7 +20,6 @@ constexpr int exit_usage = 1;
 constexpr int exit_file = 2;
 
 static int fail(const std::string& line) {
-    flush_warnings();
     std::fprintf(stderr, "%s\n", line.c_str());
     return exit_file;
 }
@@ -53,14 +52,19 @@ int matlist_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return exit_usage;
     }
-    mode = argv[1][0];
-    bool for_people = !options.csv_name.empty() || !options.html_name.empty();
+    const bool for_people = !options.csv_name.empty() || !options.html_name.empty() || !options.totals_name.empty();
     try {
+        parts_job job;
+        job.mode = argv[1][0];
         people_writing people;
-        if (!load_parts(error)) return fail("matlist: cannot read parts.txt: " + error);
-        order_parts();
-        if (for_people) begin_people_writing(people, options);
-        bool placed = write_list_files(error, for_people ? &people : nullptr);
+        load_warnings warnings;
+        const bool loaded = load_parts(job, warnings, error);
+        // The warnings come before anything else the run has to say.
+        write_load_messages(warnings, "parts.txt", stderr);
+        if (!loaded) return fail("matlist: cannot read parts.txt: " + error);
+        order_parts(job);
+        if (for_people) begin_people_writing(people, job, options);
+        bool placed = write_list_files(job, error, for_people ? &people : nullptr);
         // The lists for people follow quant.in and mark.in: put in place only after them.
         std::string people_error;
         bool people_ok = !for_people || finish_people_files(people, placed, people_error);
@@ -71,6 +75,5 @@ int matlist_main(int argc, char** argv) {
     } catch (const std::length_error&) {
         return fail("matlist: out of memory");
     }
-    flush_warnings();
     return 0;
 }

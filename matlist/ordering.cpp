@@ -20,21 +20,21 @@ struct key_ranks {
     std::uint32_t count = 0;          // distinct ranks
 };
 
-static key_ranks ranks_of(text_field field, bool text) {
-    const std::uint32_t count = std::uint32_t(field_texts[field].spans.size());
+static key_ranks ranks_of(const parts_job& job, text_field field, bool text) {
+    const std::uint32_t count = std::uint32_t(job.field_texts[field].spans.size());
     std::vector<std::uint32_t> ids(count);
     for (std::uint32_t i = 0; i < count; ++i) ids[i] = i;
     key_ranks r;
     r.rank.resize(count);
     if (text) {
         std::sort(ids.begin(), ids.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return text_by_id(field, a) < text_by_id(field, b); });
+                  [&](std::uint32_t a, std::uint32_t b) { return text_by_id(job, field, a) < text_by_id(job, field, b); });
         for (std::uint32_t i = 0; i < count; ++i) r.rank[ids[i]] = i;
         r.count = count;
         return r;
     }
     std::vector<std::int16_t> value(count);
-    for (std::uint32_t id = 0; id < count; ++id) value[id] = leading_integer(text_by_id(field, id));
+    for (std::uint32_t id = 0; id < count; ++id) value[id] = leading_integer(text_by_id(job, field, id));
     std::stable_sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) { return value[a] < value[b]; });
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i > 0 && value[ids[i]] != value[ids[i - 1]]) ++r.count;
@@ -82,7 +82,7 @@ static bool shop_or_field(char c) { return c == 'S' || c == 'F'; }
 
 // The category of every row, in table order: the passes below read categories many
 // times, and a byte each stays in the cache where the rows do not.
-static std::vector<char> categories_of_rows() {
+static std::vector<char> categories_of_rows(const part_rows& parts) {
     std::vector<char> categories(parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) categories[i] = parts[i].category;
     return categories;
@@ -168,12 +168,14 @@ static std::pair<std::size_t, std::size_t> half_of(std::size_t n, int half) {
     return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
 }
 
-static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>& categories, bool two_threads) {
+static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, const std::vector<char>& categories,
+                      bool two_threads) {
+    const part_rows& parts = job.parts;
     key_ranks ranks[key_count];
     int shift[key_count];
     int total = bits_for(parts.size());  // the index in the lowest bits
     for (int k = key_count - 1; k >= 0; --k) {
-        ranks[k] = ranks_of(key_fields[k].field, key_fields[k].text);
+        ranks[k] = ranks_of(job, key_fields[k].field, key_fields[k].text);
         shift[k] = total;
         total += bits_for(ranks[k].count);
     }
@@ -235,19 +237,19 @@ static void sort_runs(std::vector<std::uint32_t>& order, const std::vector<char>
 // than it saves.
 constexpr std::size_t two_thread_rows = 50000;
 
-void order_parts() { order_parts(two_processors() && parts.size() >= two_thread_rows); }
+void order_parts(parts_job& job) { order_parts(job, two_processors() && job.parts.size() >= two_thread_rows); }
 
-void order_parts(bool two_threads) {
-    const std::size_t n = parts.size();
+void order_parts(parts_job& job, bool two_threads) {
+    const std::size_t n = job.parts.size();
     if (n > UINT32_MAX) throw std::length_error("too many parts");
     if (n < 2) {
-        part_order.assign(n, 0);
+        job.part_order.assign(n, 0);
         return;
     }
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
-    const std::vector<char> categories = categories_of_rows();
+    const std::vector<char> categories = categories_of_rows(job.parts);
     std::vector<std::uint32_t> order = after_category_pass(categories);
-    sort_runs(order, categories, two_threads);
-    part_order.swap(order);
+    sort_runs(job, order, categories, two_threads);
+    job.part_order.swap(order);
 }

@@ -1,7 +1,9 @@
 // Material order: shop before field material, then class code and six further keys.
 #pragma once
 
-// Sets part_order to the rows of the parts table (which stays in file order) in the
+#include "parts_table.h"
+
+// Sets the job's part_order to the rows of its table (which stays in file order) in the
 // order that the eight exchange passes give:
 //   1 category (only an 'F' row before an 'S' row is exchanged), 2 class_code (numeric),
 //   3 sort_key, 4 text_a (numeric), 5 text_b, 6 description, 7 measure, 8 text_c
@@ -12,7 +14,7 @@
 // partition of each run of 'S'/'F' rows (a row of any other category never moves and
 // splits the table), after which the categories stand fixed, and the later passes
 // amount to a stable sort of each run of equal category by the seven keys in turn.
-void order_parts();
+void order_parts(parts_job& job);
 // The same, with the work shared between two threads when two_threads (the order is
 // the same either way).
-void order_parts(bool two_threads);
+void order_parts(parts_job& job, bool two_threads);

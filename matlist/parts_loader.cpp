@@ -1,9 +1,8 @@
-// Loading parts.txt into the parts table.
+// Loading parts.txt into a job's parts table.
 #include "parts_loader.h"
 
 #include "dosfs.h"
-#include "messages.h"
-#include "parts_table.h"
+#include "part_sink.h"
 #include "processors.h"
 #include "record_reader.h"
 
@@ -23,9 +22,6 @@
 // A complete record takes at least this many characters, so no more rows than the
 // file's length over it are reserved on the strength of its first records.
 constexpr std::size_t shortest_record = 12;
-// parts.txt is read this much at a time: the piece and the records found in it stay in
-// the processor's cache while they are read, and the file is never held whole.
-constexpr std::size_t load_piece_size = 1 << 18;
 constexpr std::size_t smallest_piece = 4;
 // The record reader looks at most this many characters past the place where a record
 // ends (the "e+" of a number that proves to have no exponent), so a record that ends
@@ -49,111 +45,15 @@ static char* new_text_buffer(std::size_t size) {
     return static_cast<char*>(::operator new[](size, std::align_val_t(read_alignment)));
 }
 
-// The line feeds in text, counted eight bytes at a time: lines are short, and a call
-// of memchr for each would cost more than the count.
-static std::size_t line_feeds(std::string_view text) {
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, feeds = 0x0101010101010101ull * '\n';
-    const char* p = text.data();
-    std::size_t n = text.size(), count = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        const std::uint64_t x = w ^ feeds;  // a zero byte where a line feed stands
-        // The high bit of each zero byte of x and of no other byte, counted one by one:
-        // line feeds are few among the bytes.
-        for (std::uint64_t found = ~(((x & lows) + lows) | x | lows); found != 0; found &= found - 1) ++count;
-    }
-    for (; n > 0; ++p, --n) count += *p == '\n';
-    return count;
-}
-
-// Room for the rows of a text in memory, from its line count.
-static std::size_t expected_rows(std::string_view text) {
-    return std::min(line_feeds(text) + 1, text.size() / shortest_record + 1);
-}
-
-/* ---- Adding parts ---- */
-
-// A message about a part, held back until the part's number is known: the text after
-// "matlist: part N".
-struct held_warning {
-    std::size_t part;  // the part's number among the parts of its stretch of the file
-    std::string rest;
+// A text file open for reading, closed when the handle goes: on every way out, also when
+// a break ends the program from inside a read.
+struct open_text_file {
+    dos_text_reader reader;
+    open_text_file() = default;
+    open_text_file(const open_text_file&) = delete;
+    open_text_file& operator=(const open_text_file&) = delete;
+    ~open_text_file() { dos_close_text(reader); }
 };
-
-// Where the parts read from a stretch of the file go: rows and the distinct texts of
-// each field, and the messages about them, told at once or, with held, kept there. The
-// rows go into the room at rows while it lasts, then onto the end of more.
-struct part_sink {
-    part_row* rows = nullptr;
-    std::size_t room = 0;
-    std::size_t count = 0;  // rows put into the room
-    part_rows* more = nullptr;
-    text_table* texts = nullptr;  // text_field_count tables
-    std::vector<held_warning>* held = nullptr;
-    std::size_t parts() const { return count + more->size(); }
-};
-
-static void part_warning(const part_sink& sink, std::size_t part_number, std::string rest) {
-    if (sink.held)
-        sink.held->push_back(held_warning{part_number, std::move(rest)});
-    else
-        warn("matlist: part " + std::to_string(part_number) + rest);
-}
-
-// The row's text for a field, from the bytes the field took: up to a NUL (the end of a
-// text as the drafting side keeps it; has_nul tells whether the file holds any), and no
-// longer than the field's capacity.
-[[gnu::always_inline]] static inline std::string_view field_text(const part_sink& sink, std::string_view bytes,
-                                                                 int field, std::size_t part_number, bool has_nul) {
-    std::size_t length = bytes.size();
-    if (has_nul)
-        if (const void* nul = std::memchr(bytes.data(), '\0', length))
-            length = std::size_t(static_cast<const char*>(nul) - bytes.data());
-    std::size_t capacity = text_fields[field].capacity;
-    if (length > capacity) {
-        part_warning(sink, part_number,
-                     std::string(": ") + text_fields[field].name + " longer than " + std::to_string(capacity) +
-                         " characters, cut");
-        length = capacity;
-    }
-    return bytes.substr(0, length);
-}
-
-// The bytes of a field read from DOS text as text: a CR LF in them becomes a LF. Kept
-// for the field until the next record of this thread's.
-[[gnu::noinline]] static std::string_view dos_field_text(std::string_view bytes, int field) {
-    if (bytes.find('\r') == std::string_view::npos) return bytes;
-    static thread_local std::string made[text_field_count];
-    made[field] = dos_text_from_bytes(bytes);
-    return made[field];
-}
-
-// Adds the record to the sink's rows, with its warnings; text[0] is the byte at file
-// offset text_base (the text is the file's bytes as they stand).
-static void add_part(part_sink& sink, std::string_view text, const raw_record& rec, bool has_nul,
-                     std::uint64_t text_base) {
-    const std::size_t part_number = sink.parts() + 1;
-    if (part_number > UINT32_MAX) throw std::length_error("too many parts");
-    part_row row{};
-    for (int f = 0; f < text_field_count; ++f) {
-        std::string_view bytes(text.data() + rec.text[f].offset, rec.text[f].length);
-        if (rec.crs) [[unlikely]]
-            bytes = dos_field_text(bytes, f);
-        row.text[f] = intern_text(sink.texts[f], field_text(sink, bytes, f, part_number, has_nul));
-    }
-    row.mark_value_1 = rec.mark_value_1;
-    row.mark_value_2 = rec.mark_value_2;
-    row.category = rec.category;
-    if (rec.status == read_status::mismatch || rec.status == read_status::cut_short)
-        part_warning(sink, part_number,
-                     (rec.status == read_status::mismatch ? " stops matching at byte " : " stops at the end of the file, byte ") +
-                         std::to_string(text_base + rec.stop_offset));
-    if (sink.count < sink.room)
-        sink.rows[sink.count++] = row;
-    else
-        sink.more->push_back(row);
-}
 
 /* ---- Batches of records ---- */
 
@@ -183,7 +83,10 @@ template <typename Take>
 static void read_batch_records(text_batch& batch, Take take) {
     const std::string_view text = batch_text(batch);
     batch.has_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
-    std::size_t pos = 0;
+    // The file's first text: a byte-order mark there is passed over. Where the batch
+    // holds only part of one, no record is taken from it (too near the end), and the
+    // next batch, with more text, starts there again.
+    std::size_t pos = batch.text_base == 0 ? past_byte_order_mark(text) : 0;
     for (;;) {
         raw_record rec;
         read_dos_record_into(text, pos, rec);
@@ -253,24 +156,6 @@ static void reserve_rows(part_rows& rows, std::uint64_t stretch_size, std::uint6
     reserve_rows_in(rows, std::size_t(std::min<std::uint64_t>(n, stretch_size / shortest_record + 1)));
 }
 
-void load_parts_from_text(std::string_view text) {
-    clear_parts();
-    if (text.size() > max_record_text) throw std::length_error("text too long");
-    reserve_rows_in(parts, expected_rows(text));
-    const bool has_nul = text.find('\0') != std::string_view::npos;
-    part_sink sink;
-    sink.more = &parts;
-    sink.texts = field_texts;
-    for (std::size_t pos = 0;;) {
-        raw_record rec;
-        read_record_into(text, pos, rec);
-        if (rec.status == read_status::end_of_input) break;
-        add_part(sink, text, rec, has_nul, 0);
-        pos = rec.next;
-    }
-    flush_warnings();
-}
-
 /* ---- Two halves ---- */
 
 // With two threads each reads half of the file, into a stretch of the table of its own
@@ -314,7 +199,7 @@ struct second_half {
     part_sink sink;
     part_rows more;
     text_table texts[text_field_count];
-    std::vector<held_warning> warnings;
+    load_warnings warnings;
     bool failed = false;
     std::string error;
     std::exception_ptr fault;
@@ -323,22 +208,22 @@ struct second_half {
 // The second half in a thread of its own: the file from split.second_from to its end.
 static void read_second_half(dos_text_reader& reader, std::size_t piece_size, half_split& split, second_half& half) {
     try {
-        text_batch batch[2];
+        text_batch batches[2];
         for (std::uint64_t k = 0; !split.unwanted.load(std::memory_order_relaxed); ++k) {
-            text_batch& next = batch[k % 2];
-            fill_batch(reader, piece_size, k == 0 ? nullptr : &batch[(k + 1) % 2], next);
-            if (next.failed) {
+            text_batch& batch = batches[k % 2];
+            fill_batch(reader, piece_size, k == 0 ? nullptr : &batches[(k + 1) % 2], batch);
+            if (batch.failed) {
                 half.failed = true;
-                half.error = next.error;
+                half.error = batch.error;
                 break;
             }
-            const std::string_view text = batch_text(next);
-            read_batch_records(next, [&](const raw_record& rec) {
-                if (half.sink.parts() == 0) tell_first_record(split, next.text_base + rec.start);
-                add_part(half.sink, text, rec, next.has_nul, next.text_base);
+            const std::string_view text = batch_text(batch);
+            read_batch_records(batch, [&](const raw_record& rec) {
+                if (half.sink.parts() == 0) tell_first_record(split, batch.text_base + rec.start);
+                add_part(half.sink, text, rec, batch.has_nul, batch.text_base);
                 return true;
             });
-            if (next.last) break;
+            if (batch.last) break;
         }
     } catch (...) {
         half.fault = std::current_exception();
@@ -358,11 +243,10 @@ struct half_plan {
 // reach or the file cannot be opened again.
 static half_plan plan_halves(const dos_text_reader& reader, std::uint64_t split_from) {
     half_plan plan;
-    dos_text_reader probe;
-    if (!dos_open_text_again(reader, split_from, probe)) return plan;
+    open_text_file probe;
+    if (!dos_open_text_again(reader, split_from, probe.reader)) return plan;
     std::vector<char> bytes(half_line_search);
-    long got = dos_read(probe.reader, bytes.data(), bytes.size());
-    dos_close_text(probe);
+    long got = dos_read(probe.reader.reader, bytes.data(), bytes.size());
     if (got <= 0) return plan;
     const std::string_view piece(bytes.data(), std::size_t(got));
     const std::size_t feed = piece.find('\n');
@@ -378,11 +262,10 @@ static std::size_t rows_for(const half_plan& plan, std::uint64_t bytes) {
     return std::size_t(std::min(rows + rows / 32 + 64, double(bytes / shortest_record + 1)));
 }
 
-// Makes the table the rows of the first half, then those of the second: the second
-// half's texts added to the table's, its rows moved down behind the first half's with
-// their ids changed to the table's, and its messages told with the numbers of its parts
-// in the file.
-static void join_halves(part_sink& first, second_half& half) {
+// Makes the job's table the rows of the first half, then those of the second: the
+// second half's texts added to the job's, its rows moved down behind the first half's
+// with their ids changed to the job's, and its warnings after the first half's.
+static void join_halves(parts_job& job, part_sink& first, second_half& half) {
     const std::size_t before = first.parts(), after = half.sink.parts();
     if (before + after > UINT32_MAX) throw std::length_error("too many parts");
     std::vector<std::uint32_t> ids[text_field_count];
@@ -390,12 +273,13 @@ static void join_halves(part_sink& first, second_half& half) {
         const text_table& from = half.texts[f];
         ids[f].resize(from.spans.size());
         for (std::uint32_t id = 0; id < from.spans.size(); ++id)
-            ids[f][id] = intern_hashed_text(field_texts[f], text_in(from, id), from.hashes[id]);
+            ids[f][id] = intern_hashed_text(job.field_texts[f], text_in(from, id), from.hashes[id]);
     }
     auto joined = [&](part_row row) {
         for (int f = 0; f < text_field_count; ++f) row.text[f] = ids[f][row.text[f]];
         return row;
     };
+    part_rows& parts = job.parts;
     if (first.more->empty()) {
         // The usual case: each half's rows fit their stretch, and the second's move down
         // over the room the first left.
@@ -410,7 +294,9 @@ static void join_halves(part_sink& first, second_half& half) {
         for (const part_row& row : second) parts.push_back(joined(row));
     }
     for (const part_row& row : *half.sink.more) parts.push_back(joined(row));
-    for (const held_warning& w : half.warnings) warn("matlist: part " + std::to_string(before + w.part) + w.rest);
+    first.warnings->insert(first.warnings->end(), half.warnings.begin(), half.warnings.end());
+    first.shop_seen = first.shop_seen || half.sink.shop_seen;
+    first.field_seen = first.field_seen || half.sink.field_seen;
 }
 
 /* ---- Reading the file ---- */
@@ -443,24 +329,25 @@ static half_state add_batch(part_sink& sink, text_batch& batch, half_split* spli
 
 // Adds batch after batch read from the file into sink; false (with the reason) when a
 // read failed. With split, stops at the second half's first record where the first half
-// comes to it.
-static bool load_batches(dos_text_reader& reader, std::size_t piece_size, part_sink& sink, half_split* split,
-                         half_state& state, std::string& error) {
-    text_batch batch[2];
+// comes to it. rows: the table, whose room is reserved from the first batch where one
+// thread reads the file.
+static bool load_batches(dos_text_reader& reader, std::size_t piece_size, part_sink& sink, part_rows& rows,
+                         half_split* split, half_state& state, std::string& error) {
+    text_batch batches[2];
     std::uint64_t second_first = no_offset;
     for (std::uint64_t k = 0;; ++k) {
-        text_batch& next = batch[k % 2];
-        fill_batch(reader, piece_size, k == 0 ? nullptr : &batch[(k + 1) % 2], next);
-        if (next.failed) {
-            error = next.error;
+        text_batch& batch = batches[k % 2];
+        fill_batch(reader, piece_size, k == 0 ? nullptr : &batches[(k + 1) % 2], batch);
+        if (batch.failed) {
+            error = batch.error;
             return false;
         }
         const half_state was = state;
-        state = add_batch(sink, next, split, state, second_first);
+        state = add_batch(sink, batch, split, state, second_first);
         if (was == half_state::open && state == half_state::read_on) split->unwanted = true;
-        if (k == 0 && !next.last && !split) reserve_rows(parts, reader.file_size, next.text_base + next.stop);
+        if (k == 0 && !batch.last && !split) reserve_rows(rows, reader.file_size, batch.text_base + batch.stop);
         if (state == half_state::joined) return true;
-        if (next.last) {
+        if (batch.last) {
             // The text ended before the second half's first record: that half read
             // text past its end (after a Ctrl-Z), or nothing.
             if (state == half_state::open) {
@@ -472,49 +359,60 @@ static bool load_batches(dos_text_reader& reader, std::size_t piece_size, part_s
     }
 }
 
-bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error) {
-    return load_parts_file(name, piece_size, two_threads, no_offset, error);
+// Gives every warning its line: the file read again from its start, through a reader of
+// its own, up to the last warning's place. Where no reader can be had, the lines stay 0.
+static void number_warning_lines(const std::string& name, const dos_text_reader& reader, load_warnings& warnings) {
+    if (warnings.empty()) return;
+    open_text_file again;
+    std::string error;
+    if (!dos_open_text_again(reader, 0, again.reader) && !dos_open_text(name, again.reader, error)) return;
+    std::vector<char> piece(load_piece_size);
+    line_numbering numbering;
+    while (numbering.next < warnings.size()) {
+        long got = dos_read_text(again.reader, piece.data(), piece.size());
+        if (got <= 0) break;
+        number_lines(warnings, numbering, std::string_view(piece.data(), std::size_t(got)));
+    }
+    number_last_lines(warnings, numbering);
 }
 
-bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::uint64_t split_from,
-                     std::string& error, bool* joined) {
-    clear_parts();
-    if (joined) *joined = false;
-    dos_text_reader reader, second_reader;
+bool load_parts_file(const std::string& name, const load_settings& settings, parts_job& job,
+                     load_warnings& warnings, std::string& error, bool* halves_joined) {
+    if (halves_joined) *halves_joined = false;
+    open_text_file file, second_file;
+    dos_text_reader& reader = file.reader;
     if (!dos_open_text(name, reader, error)) return false;
-    // Closed on every way out, also when a break ends the program from inside a read.
-    struct closer {
-        dos_text_reader& reader;
-        ~closer() { dos_close_text(reader); }
-    } close_on_return{reader}, close_second_on_return{second_reader};
+    const std::size_t piece_size = settings.piece_size;
     part_sink first;
     part_rows first_more;
-    first.texts = field_texts;
-    first.more = &parts;
+    first.texts = job.field_texts;
+    first.more = &job.parts;
+    first.warnings = &warnings;
     half_split split;
     second_half half;
     std::thread second;
     half_state state = half_state::none;
     // A second thread only pays where the file is more than one piece.
     half_plan plan;
-    if (two_threads && reader.file_size > piece_size)
-        plan = plan_halves(reader, split_from == no_offset ? reader.file_size / 2 : split_from);
-    if (plan.second_from != no_offset && dos_open_text_again(reader, plan.second_from, second_reader)) {
+    if (settings.two_threads && reader.file_size > piece_size)
+        plan = plan_halves(reader, settings.split_from == no_split ? reader.file_size / 2 : settings.split_from);
+    if (plan.second_from != no_offset && dos_open_text_again(reader, plan.second_from, second_file.reader)) {
         // The table gets its length now, and each half a stretch of it.
         split.second_from = plan.second_from;
         const std::size_t first_room = rows_for(plan, plan.second_from);
         const std::size_t second_room = rows_for(plan, reader.file_size - plan.second_from);
-        reserve_rows_in(parts, first_room + second_room);
-        parts.resize(first_room + second_room);
-        first.rows = parts.data();
+        reserve_rows_in(job.parts, first_room + second_room);
+        job.parts.resize(first_room + second_room);
+        first.rows = job.parts.data();
         first.room = first_room;
         first.more = &first_more;
-        half.sink.rows = parts.data() + first_room;
+        half.sink.rows = job.parts.data() + first_room;
         half.sink.room = second_room;
         half.sink.more = &half.more;
         half.sink.texts = half.texts;
-        half.sink.held = &half.warnings;
-        second = std::thread(read_second_half, std::ref(second_reader), piece_size, std::ref(split), std::ref(half));
+        half.sink.warnings = &half.warnings;
+        second = std::thread(read_second_half, std::ref(second_file.reader), piece_size, std::ref(split),
+                             std::ref(half));
         state = half_state::open;
     }
     // The second half is stopped and waited for on every way out, also when the first
@@ -528,31 +426,33 @@ bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_t
             second.join();
         }
     } stop_on_return{split, second};
-    bool read = load_batches(reader, piece_size, first, state == half_state::none ? nullptr : &split, state, error);
+    bool read = load_batches(reader, piece_size, first, job.parts, state == half_state::none ? nullptr : &split,
+                             state, error);
     if (second.joinable()) {
         if (state != half_state::joined) split.unwanted = true;
         second.join();
         if (read && state == half_state::joined) {
             if (half.fault) std::rethrow_exception(half.fault);
-            join_halves(first, half);
-            if (joined) *joined = true;
+            join_halves(job, first, half);
+            if (halves_joined) *halves_joined = true;
             if (half.failed) {
                 read = false;
                 error = half.error;
             }
         } else if (read) {
             // The first half read the whole file: its own rows, then those past its stretch.
-            parts.resize(first.count);
-            parts.insert(parts.end(), first_more.begin(), first_more.end());
+            job.parts.resize(first.count);
+            job.parts.insert(job.parts.end(), first_more.begin(), first_more.end());
         }
     }
-    if (!read) {
-        flush_warnings();
-        clear_parts();
-        return false;
-    }
-    flush_warnings();
-    return true;
+    job.shop_seen = first.shop_seen;
+    job.field_seen = first.field_seen;
+    number_warning_lines(name, reader, warnings);
+    return read;
 }
 
-bool load_parts(std::string& error) { return load_parts_file("parts.txt", load_piece_size, two_processors(), error); }
+bool load_parts(parts_job& job, load_warnings& warnings, std::string& error) {
+    load_settings settings;
+    settings.two_threads = two_processors();
+    return load_parts_file("parts.txt", settings, job, warnings, error);
+}

@@ -1,27 +1,35 @@
-// Loading parts.txt into the parts table.
+// Loading parts.txt into a job's parts table.
 #pragma once
+
+#include "load_warnings.h"
+#include "parts_table.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-// Reads "parts.txt" of the current directory into the table. False, with the
-// system's reason, when the file cannot be read; the table is then empty.
-bool load_parts(std::string& error);
+// parts.txt is read this much at a time: the piece and the records found in it stay in
+// the processor's cache while they are read, and the file is never held whole.
+constexpr std::size_t load_piece_size = 1 << 18;
+constexpr std::uint64_t no_split = UINT64_MAX;
 
-// The same for any file, read piece_size bytes at a time (at least 4): the file is
-// never held whole, only the records not yet read. With two_threads, a second thread
-// reads the second half of the file, from the first line after its middle, while this
-// one reads the first (the table and the messages are the same either way).
-bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::string& error);
-// The same with the second half from the first line after byte split_from of the file;
-// *joined (when given) tells whether the second half's reading was used.
-bool load_parts_file(const std::string& name, std::size_t piece_size, bool two_threads, std::uint64_t split_from,
-                     std::string& error, bool* joined = nullptr);
+// How a file is read.
+struct load_settings {
+    std::size_t piece_size = load_piece_size;  // bytes read at a time (at least 4)
+    // A second thread reads the second half of the file, from the first line after
+    // split_from (no_split: the middle), while this one reads the first; the table and
+    // the warnings are the same either way.
+    bool two_threads = false;
+    std::uint64_t split_from = no_split;
+};
 
-// Loads the table from text already translated from DOS line ends. Text longer than
-// a field's capacity is cut to it, and a record that stops part of the way keeps what
-// it read; each is told on the standard error stream (here with offsets in the text;
-// the file loaders give offsets in the file as it stands on the disk).
-void load_parts_from_text(std::string_view text);
+// Reads "parts.txt" of the current directory into job, with two threads where there
+// are two processors. Text longer than a field's capacity is cut to it, and a record
+// that stops part of the way keeps what it read; each is a warning, numbered with its
+// line. False, with the system's reason, when the file cannot be read. Pre: job is new.
+bool load_parts(parts_job& job, load_warnings& warnings, std::string& error);
+
+// The same for any file; *halves_joined (when given) tells whether a second thread's
+// reading was used.
+bool load_parts_file(const std::string& name, const load_settings& settings, parts_job& job,
+                     load_warnings& warnings, std::string& error, bool* halves_joined = nullptr);

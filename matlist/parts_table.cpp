@@ -1,4 +1,4 @@
-// The parts table's state and the tables of distinct texts.
+// The parts table's rows and the tables of distinct texts.
 #include "parts_table.h"
 
 #include <cstdint>
@@ -8,23 +8,12 @@
 #include <sys/mman.h>
 
 const text_field_info text_fields[text_field_count] = {
-    {"class_code", class_code_capacity}, {"text_a", text_a_capacity},       {"sort_key", sort_key_capacity},
-    {"text_b", text_b_capacity},         {"group_key", group_key_capacity}, {"measure", measure_capacity},
-    {"text_c", text_c_capacity},         {"description", description_capacity},
+    {"class code", class_code_capacity}, {"size", text_a_capacity},          {"sort key", sort_key_capacity},
+    {"rating", text_b_capacity},         {"group key", group_key_capacity}, {"measure", measure_capacity},
+    {"material", text_c_capacity},       {"description", description_capacity},
 };
 
-text_table field_texts[text_field_count];
-part_rows parts;
-std::vector<std::uint32_t> part_order;
-char mode = 0;
-
 constexpr std::size_t first_slots = 256;
-
-void clear_parts() {
-    parts = part_rows();
-    part_order = std::vector<std::uint32_t>();
-    for (text_table& t : field_texts) t = text_table{};
-}
 
 // Tables at least this large are given large pages where the system has them.
 constexpr std::size_t large_table_bytes = std::size_t(8) << 20;

@@ -29,7 +29,7 @@ enum text_field : int { f_class_code, f_text_a, f_sort_key, f_text_b, f_group_ke
 constexpr int text_field_count = 8;
 
 struct text_field_info {
-    const char* name;
+    const char* name;  // as messages name the field
     std::size_t capacity;
 };
 extern const text_field_info text_fields[text_field_count];
@@ -93,29 +93,35 @@ struct unset_allocator : std::allocator<T> {
 };
 using part_rows = std::vector<part_row, unset_allocator<part_row>>;
 
-/* ---- Program state ---- */
+/* ---- The job ---- */
 
-// The distinct texts of each field; filled by the loader.
-extern text_table field_texts[text_field_count];
-// The table: rows in file order.
-extern part_rows parts;
-// Set by order_parts: the rows of the table in material order, by their place in it
-// (and in parts.txt, from 0).
-extern std::vector<std::uint32_t> part_order;
+// One drawing's parts: what the loader reads from its parts.txt, the material order of
+// them, and the mode its lists are written in. Made new for each parts.txt; the loader
+// fills it, order_parts orders it, the list writer and the lists for people read it.
+struct parts_job {
+    text_table field_texts[text_field_count];  // the distinct texts of each field; by the loader
+    part_rows parts;                           // the rows in file order; by the loader
+    // The rows of the table in material order, by their place in it (and in parts.txt,
+    // from 0); set by order_parts.
+    std::vector<std::uint32_t> part_order;
+    char mode = 0;            // the first character of the command-line argument: 'I' or 'T'
+    bool shop_seen = false;   // some loaded part has category 'S'; by the loader
+    bool field_seen = false;  // some loaded part has category 'F'; by the loader
+
+    parts_job() = default;
+    parts_job(const parts_job&) = delete;
+    parts_job& operator=(const parts_job&) = delete;
+};
 
 // The row at place i of the material order. The order is read ahead of the walk, so the
 // row some places further on is asked of the memory before it is needed: the rows
 // stand scattered over the table and each would otherwise be waited for in turn.
 constexpr std::size_t row_lookahead = 16;
-inline const part_row& ordered_row(std::size_t i) {
-    if (i + row_lookahead < part_order.size()) __builtin_prefetch(&parts[part_order[i + row_lookahead]]);
-    return parts[part_order[i]];
+inline const part_row& ordered_row(const parts_job& job, std::size_t i) {
+    if (i + row_lookahead < job.part_order.size()) __builtin_prefetch(&job.parts[job.part_order[i + row_lookahead]]);
+    return job.parts[job.part_order[i]];
 }
-// The first character of the command-line argument: 'I' or 'T'.
-extern char mode;
 
-// Empties the text tables and the table.
-void clear_parts();
 // Room for n rows in rows, which hold fewer. A large table gets large pages where the
 // system gives them on request: a fault for each small page of tens of megabytes costs
 // more than the rows' filling.
@@ -176,8 +182,12 @@ inline std::string_view text_in(const text_table& t, std::uint32_t id) {
     const text_span& s = t.spans[id];
     return std::string_view(t.store.data() + s.offset, s.length);
 }
-inline std::string_view text_by_id(text_field field, std::uint32_t id) { return text_in(field_texts[field], id); }
-inline std::string_view text_of(const part_row& row, text_field field) { return text_by_id(field, row.text[field]); }
+inline std::string_view text_by_id(const parts_job& job, text_field field, std::uint32_t id) {
+    return text_in(job.field_texts[field], id);
+}
+inline std::string_view text_of(const parts_job& job, const part_row& row, text_field field) {
+    return text_by_id(job, field, row.text[field]);
+}
 
 // Whether the n bytes at a and b are equal. Texts are short, and comparing them here
 // in words (overlapping at the end) costs less than a call of memcmp.

@@ -1,4 +1,4 @@
-// Writing the lists for people (--csv, --html) beside quant.in and mark.in.
+// Writing the lists for people (--csv, --html, --totals) beside quant.in and mark.in.
 #pragma once
 
 #include "dosfs.h"
@@ -19,7 +19,7 @@
 bool people_names_apart(const list_options& options, std::string& error);
 
 // One list being written: under a temporary name until quant.in and mark.in are in place.
-struct people_list_job {
+struct people_list_file {
     std::string name;      // the option's file; empty when not asked for
     dos_replace file;
     bool ok = true;        // false once it cannot be written whole
@@ -29,6 +29,8 @@ struct people_list_job {
     bool deferred = false;       // no thread could be had: written after quant.in and mark.in
     bool opened = false;         // the temporary file was asked for (ok tells whether it came)
 };
+
+enum class pair_outcome { not_known, placed, dropped };
 
 // The lists of one run. A walk of the table gathers rows (with two threads, the one that
 // writes mark.in); once that walk is done (quant.in and mark.in not yet forced to disk
@@ -41,12 +43,13 @@ struct people_writing {
     people_totals totals;        // counted once, by the first list thread that needs them
     std::once_flag totals_counted;
     html_page_facts facts;
-    people_list_job csv, html;
-    // Whether quant.in and mark.in are in place: 0 not yet known, 1 yes, -1 no. The
-    // threads wait for it before they rename their lists into place.
+    people_list_file csv, html, totals_csv;
+    const parts_job* job = nullptr;  // the job whose lines the rows hold
+    // Whether quant.in and mark.in are in place; the threads wait for it to be known
+    // before they rename their lists into place.
     std::mutex mutex;
     std::condition_variable told;
-    int lists_placed = 0;
+    pair_outcome pair = pair_outcome::not_known;
     // Held while a file is renamed into place or dropped, here and in the writer of
     // quant.in and mark.in: the file services are for one thread at a time.
     std::mutex files_lock;
@@ -58,14 +61,15 @@ struct people_writing {
     ~people_writing();
 };
 
-// Sets up for the options: rows to gather. Pre: the table is loaded and ordered.
-void begin_people_writing(people_writing& w, const list_options& options);
+// Sets up for the options: rows to gather from job. Pre: the job is loaded and ordered;
+// lists is new.
+void begin_people_writing(people_writing& lists, const parts_job& job, const list_options& options);
 
 // Starts making and writing the lists. Called by the list writer once the rows are
 // gathered (by the thread that gathered them), before quant.in and mark.in are renamed.
-void start_people_files(people_writing& w);
+void start_people_files(people_writing& lists);
 
-// Puts the lists in place when quant.in and mark.in are (lists_placed), else drops
+// Puts the lists in place when quant.in and mark.in are (pair_placed), else drops
 // them; waits for them. A list that cannot be written is left as it was, the other is
 // still written, and error holds one line per failure (the CSV list's first).
-bool finish_people_files(people_writing& w, bool lists_placed, std::string& error);
+bool finish_people_files(people_writing& lists, bool pair_placed, std::string& error);

@@ -30,23 +30,23 @@ struct people_rows {
     std::uint32_t parts = 0;  // parts listed so far in the line being built
 };
 
-inline void begin_people_rows(people_rows& rows) {
-    rows = people_rows{};
-    rows.lines.reserve(parts.size());  // a line holds one part or more
+// Pre: rows is new.
+inline void begin_people_rows(people_rows& rows, const parts_job& job) {
+    rows.lines.reserve(job.parts.size());  // a line holds one part or more
 }
 
 // The block of the material line that ends at row, just written to quant.in. Pre: the
 // line's parts are counted in rows.parts.
-inline void add_people_line(people_rows& rows, const part_row& row, std::int64_t quantity, std::int64_t number,
-                            bool letters, bool length_line, float length) {
-    rows.lines.push_back({std::uint32_t(&row - parts.data()), std::uint32_t(quantity), rows.parts,
+inline void add_people_line(people_rows& rows, const parts_job& job, const part_row& row, std::int64_t quantity,
+                            std::int64_t number, bool letters, bool length_line, float length) {
+    rows.lines.push_back({std::uint32_t(&row - job.parts.data()), std::uint32_t(quantity), rows.parts,
                           std::uint32_t(number), length, rows.section, letters, length_line});
     rows.parts = 0;
 }
 
 // The table row of line k, the row some lines further on asked of the memory meanwhile
 // (the rows stand scattered over the table, in file order).
-inline const part_row& row_of_line(const people_rows& rows, std::size_t k) {
-    if (k + row_lookahead < rows.lines.size()) __builtin_prefetch(&parts[rows.lines[k + row_lookahead].row]);
-    return parts[rows.lines[k].row];
+inline const part_row& row_of_line(const parts_job& job, const people_rows& rows, std::size_t k) {
+    if (k + row_lookahead < rows.lines.size()) __builtin_prefetch(&job.parts[rows.lines[k + row_lookahead].row]);
+    return job.parts[rows.lines[k].row];
 }

@@ -43,13 +43,14 @@ void append_html_text(std::string& out, std::string_view utf8) {
     }
 }
 
-text_forms make_text_forms(text_field field, void (*make)(std::string& out, std::string_view cp437)) {
+text_forms make_text_forms(const parts_job& job, text_field field,
+                           void (*make)(std::string& out, std::string_view cp437)) {
     text_forms t;
-    std::size_t count = field_texts[field].spans.size();
+    std::size_t count = job.field_texts[field].spans.size();
     t.starts.reserve(count + 1);
     for (std::size_t id = 0; id < count; ++id) {
         t.starts.push_back(std::uint32_t(t.store.size()));
-        make(t.store, text_by_id(field, std::uint32_t(id)));
+        make(t.store, text_by_id(job, field, std::uint32_t(id)));
         t.longest = std::max<std::size_t>(t.longest, t.store.size() - t.starts.back());
         if (t.store.size() > UINT32_MAX) throw std::length_error("text forms too long");
     }

@@ -30,7 +30,7 @@ struct text_forms {
     std::size_t longest = 0;           // the length of the longest form
 };
 
-text_forms make_text_forms(text_field field, void (*make)(std::string& out, std::string_view cp437));
+text_forms make_text_forms(const parts_job& job, text_field field, void (*make)(std::string& out, std::string_view cp437));
 
 inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
     return std::string_view(t.store.data() + t.starts[id], t.starts[id + 1] - t.starts[id]);

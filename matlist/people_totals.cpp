@@ -25,7 +25,7 @@ struct item_key_hash {
 
 }  // namespace
 
-people_totals count_totals(const people_rows& rows) {
+people_totals count_totals(const parts_job& job, const people_rows& rows) {
     people_totals totals;
     std::unordered_map<item_key, std::size_t, item_key_hash> items;
     for (const listed_line& line : rows.lines) {
@@ -36,7 +36,7 @@ people_totals count_totals(const people_rows& rows) {
         s.parts += line.parts;
 
         if (!line.letters) continue;
-        const part_row& row = parts[line.row];
+        const part_row& row = job.parts[line.row];
         item_key key{row.text[f_text_a], row.text[f_description], row.text[f_text_c]};
         auto [at, added] = items.try_emplace(key, totals.length_items.size());
         if (added) totals.length_items.push_back({line.row, 0, 0, 0, true});

@@ -27,7 +27,7 @@ struct people_totals {
 };
 
 // Pre: rows as the list writer left them.
-people_totals count_totals(const people_rows& rows);
+people_totals count_totals(const parts_job& job, const people_rows& rows);
 
 // The length of a line in sixteenths; false when its text is "(-)".
 bool line_sixteenths(const listed_line& line, std::int64_t& sixteenths);

@@ -3,8 +3,7 @@
 #include "dosfs.h"
 #include "list_writer.h"
 #include "ordering.h"
-#include "parts_loader.h"
-#include "parts_table.h"
+#include "parts_from_text_testing.h"
 
 std::string record_line(const record_fields& r) {
     return "~" + r.class_code + "|~~" + r.text_a + "|~~" + r.sort_key + "|~~" + r.text_b + "|~~" + r.group_key +
@@ -28,11 +27,18 @@ std::string worked_example_parts() {
            part('S', "17", "120", "D2", "5");
 }
 
+void load_job_from_bytes(parts_job& job, const std::string& bytes, load_warnings* warnings) {
+    load_warnings dropped;
+    load_parts_from_text(job, dos_text_from_bytes(bytes), warnings ? *warnings : dropped);
+}
+
 list_output lists_in_memory(const std::string& bytes, char m) {
-    load_parts_from_text(dos_text_from_bytes(bytes));
-    order_parts();
-    mode = m;
+    parts_job job;
+    load_warnings warnings;
+    load_job_from_bytes(job, bytes, &warnings);
+    order_parts(job);
+    job.mode = m;
     list_sink quant, mark;
-    write_lists(quant, mark);
-    return {quant.buffer, mark.buffer};
+    write_lists(job, quant, mark);
+    return {quant.buffer, mark.buffer, load_messages(warnings)};
 }

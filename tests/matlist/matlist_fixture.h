@@ -2,6 +2,9 @@
 // load-order-write pipeline run in memory.
 #pragma once
 
+#include "load_warnings.h"
+#include "parts_table.h"
+
 #include <string>
 
 // One parts.txt record with tildes as the separators' filler and a CR LF line end.
@@ -17,8 +20,13 @@ std::string record_line(const record_fields& r);
 // 120, 60, then the field parts.
 std::string worked_example_parts();
 
+// Loads the bytes of a parts.txt (as the file holds them: CR LF line ends, maybe a
+// Ctrl-Z) into job, which is new, with the warnings (dropped when none is given).
+void load_job_from_bytes(parts_job& job, const std::string& bytes, load_warnings* warnings = nullptr);
+
 struct list_output {
     std::string quant, mark;
+    std::string warnings;  // as the program writes them
 };
 // Loads the bytes of a parts.txt, orders them and writes both lists in mode m.
 list_output lists_in_memory(const std::string& bytes, char m);

@@ -11,11 +11,14 @@
 
 namespace oracle {
 
-inline int numeric(const part_row& r, text_field f) { return leading_integer(text_of(r, f)); }
-inline std::string_view text(const part_row& r, text_field f) { return text_of(r, f); }
+inline int numeric_key(const parts_job& job, const part_row& r, text_field f) {
+    return leading_integer(text_of(job, r, f));
+}
 
 // Whether rows a and b agree on the keys of passes 1 .. pass-1.
-inline bool equal_before(const part_row& a, const part_row& b, int pass) {
+inline bool equal_before(const parts_job& job, const part_row& a, const part_row& b, int pass) {
+    auto numeric = [&](const part_row& r, text_field f) { return numeric_key(job, r, f); };
+    auto text = [&](const part_row& r, text_field f) { return text_of(job, r, f); };
     if (pass > 1 && a.category != b.category) return false;
     if (pass > 2 && numeric(a, f_class_code) != numeric(b, f_class_code)) return false;
     if (pass > 3 && text(a, f_sort_key) != text(b, f_sort_key)) return false;
@@ -27,8 +30,10 @@ inline bool equal_before(const part_row& a, const part_row& b, int pass) {
 }
 
 // Whether pass `pass` exchanges a with the row b after it.
-inline bool exchange(const part_row& a, const part_row& b, int pass) {
-    if (!equal_before(a, b, pass)) return false;
+inline bool exchange(const parts_job& job, const part_row& a, const part_row& b, int pass) {
+    if (!equal_before(job, a, b, pass)) return false;
+    auto numeric = [&](const part_row& r, text_field f) { return numeric_key(job, r, f); };
+    auto text = [&](const part_row& r, text_field f) { return text_of(job, r, f); };
     switch (pass) {
     case 1: return a.category == 'F' && b.category == 'S';
     case 2: return numeric(a, f_class_code) > numeric(b, f_class_code);
@@ -42,7 +47,8 @@ inline bool exchange(const part_row& a, const part_row& b, int pass) {
 }
 
 // The numbers of the rows (from 0, in file order) in the order that the passes give.
-inline std::vector<std::uint32_t> order(const part_rows& rows) {
+inline std::vector<std::uint32_t> order(const parts_job& job) {
+    const part_rows& rows = job.parts;
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = std::uint32_t(i);
     for (int pass = 1; pass <= 8; ++pass) {
@@ -50,7 +56,7 @@ inline std::vector<std::uint32_t> order(const part_rows& rows) {
         do {
             exchanges = 0;
             for (std::size_t i = 0; i + 1 < order.size(); ++i)
-                if (exchange(rows[order[i]], rows[order[i + 1]], pass)) {
+                if (exchange(job, rows[order[i]], rows[order[i + 1]], pass)) {
                     std::swap(order[i], order[i + 1]);
                     ++exchanges;
                 }

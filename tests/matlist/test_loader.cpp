@@ -3,8 +3,6 @@
 // messages must be those of the whole text read at once.
 #include "dosfs.h"
 #include "matlist_fixture.h"
-#include "messages.h"
-#include "messages_testing.h"
 #include "parts_loader.h"
 #include "parts_table.h"
 #include "scratch.h"
@@ -17,12 +15,12 @@ namespace {
 
 using namespace std::string_literals;
 
-// Every row of the table as one line of text: fields, reals and category.
-std::string table_dump() {
+// Every row of the table as one line of text: fields, reals and category; then the flags.
+std::string table_dump(const parts_job& job) {
     std::string dump;
-    for (const part_row& row : parts) {
+    for (const part_row& row : job.parts) {
         for (int f = 0; f < text_field_count; ++f) {
-            dump += text_of(row, text_field(f));
+            dump += text_of(job, row, text_field(f));
             dump += '|';
         }
         char values[64];
@@ -30,7 +28,33 @@ std::string table_dump() {
                       int(row.category));
         dump += values;
     }
+    dump += job.shop_seen ? "shop " : "";
+    dump += job.field_seen ? "field" : "";
     return dump;
+}
+
+// The warnings with their lines but not their places, which the text loader counts in
+// the text without CRs.
+std::string lines_of(const load_warnings& warnings) {
+    std::string lines;
+    for (const load_warning& w : warnings)
+        lines += std::to_string(w.line) + ":" + std::to_string(int(w.problem)) + ":" + std::to_string(w.field) + " ";
+    return lines;
+}
+
+// Loads the file into a new job; the table's dump and the warnings.
+struct file_load {
+    std::string dump;
+    load_warnings warnings;
+    bool joined = false;
+};
+file_load load_file(const std::string& path, const load_settings& settings) {
+    parts_job job;
+    file_load result;
+    std::string error;
+    EXPECT_TRUE(load_parts_file(path, settings, job, result.warnings, error, &result.joined)) << error;
+    result.dump = table_dump(job);
+    return result;
 }
 
 // A file that meets every rule of the reader: CR LF and LF line ends, a lone CR, a line
@@ -81,34 +105,37 @@ std::string awkward_file() {
 
 TEST(Loader, PiecesReadAsTheWholeText) {
     const std::string bytes = awkward_file();
-    hold_warnings(true);
-    load_parts_from_text(dos_text_from_bytes(bytes));
-    const std::string whole = table_dump();
-    take_held_warnings();
-    ASSERT_GT(parts.size(), 20u);
+    parts_job from_text;
+    load_warnings text_warnings;
+    load_job_from_bytes(from_text, bytes, &text_warnings);
+    const std::string whole = table_dump(from_text);
+    ASSERT_GT(from_text.parts.size(), 20u);
 
     scratch_dir dir;
     write_file(dir.at("parts.txt"), bytes);
-    std::string first_warnings;
+    load_warnings first_warnings;
     for (bool two_threads : {false, true})
         for (std::size_t piece : {4, 5, 6, 7, 8, 11, 13, 16, 64, 100, 4096, 1 << 20}) {
             SCOPED_TRACE("pieces of " + std::to_string(piece) + (two_threads ? ", two threads" : ", one thread"));
-            std::string error;
-            ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), piece, two_threads, error)) << error;
-            EXPECT_EQ(table_dump(), whole);
-            std::string warnings = take_held_warnings();
-            if (first_warnings.empty()) first_warnings = warnings;
-            EXPECT_EQ(warnings, first_warnings);
+            file_load got = load_file(dir.at("parts.txt"), {piece, two_threads, no_split});
+            EXPECT_EQ(got.dump, whole);
+            if (first_warnings.empty()) first_warnings = got.warnings;
+            EXPECT_EQ(got.warnings, first_warnings);
         }
-    hold_warnings(false);
-    EXPECT_NE(first_warnings.find("stops matching at byte"), std::string::npos) << first_warnings;
-    EXPECT_NE(first_warnings.find("stops at the end of the file"), std::string::npos) << first_warnings;
+    // The lines are those of the text, where a CR LF is one line end as in the file.
+    EXPECT_EQ(lines_of(first_warnings), lines_of(text_warnings));
+    int mismatches = 0, cut_short = 0;
+    for (const load_warning& w : first_warnings) {
+        mismatches += w.problem == load_problem::stops_matching;
+        cut_short += w.problem == load_problem::cut_short;
+    }
+    EXPECT_GT(mismatches, 0);
+    EXPECT_EQ(cut_short, 1);
 }
 
 // With two threads the second half starts at a line chosen before either half is read:
 // wherever that is (inside a record over two lines, among blank lines, after a Ctrl-Z
-// that ends the text before it), the table and the messages are those of one thread,
-// and the part numbers of the second half's messages count the first half's parts.
+// that ends the text before it), the table and the warnings are those of one thread.
 TEST(Loader, HalvesReadAsTheWholeText) {
     std::string regular;
     for (int i = 0; i < 40; ++i) {
@@ -125,23 +152,16 @@ TEST(Loader, HalvesReadAsTheWholeText) {
     for (const std::string& bytes : files) {
         scratch_dir dir;
         write_file(dir.at("parts.txt"), bytes);
-        hold_warnings(true);
-        std::string one_error;
-        ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), 4096, false, one_error)) << one_error;
-        const std::string whole = table_dump();
-        const std::string whole_warnings = take_held_warnings();
+        const file_load whole = load_file(dir.at("parts.txt"), {4096, false, no_split});
         int joined_count = 0, read_on_count = 0;
         for (std::size_t piece : {16, 4096})
             for (std::size_t split = 0; split < bytes.size(); split += piece == 16 ? 1 : 11) {
                 SCOPED_TRACE("pieces of " + std::to_string(piece) + ", halves from byte " + std::to_string(split));
-                std::string error;
-                bool joined = false;
-                ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), piece, true, split, error, &joined)) << error;
-                ASSERT_EQ(table_dump(), whole);
-                ASSERT_EQ(take_held_warnings(), whole_warnings);
-                ++(joined ? joined_count : read_on_count);
+                const file_load got = load_file(dir.at("parts.txt"), {piece, true, split});
+                ASSERT_EQ(got.dump, whole.dump);
+                ASSERT_EQ(got.warnings, whole.warnings);
+                ++(got.joined ? joined_count : read_on_count);
             }
-        hold_warnings(false);
         EXPECT_GT(joined_count, 0);
         EXPECT_GT(read_on_count, 0);
     }
@@ -152,19 +172,17 @@ TEST(Loader, RecordLongerThanManyPieces) {
     record_fields big;
     big.description = std::string(1 << 20, 'D');
     const std::string bytes = record_line(record_fields{}) + record_line(big) + record_line(record_fields{});
-    hold_warnings(true);
-    load_parts_from_text(dos_text_from_bytes(bytes));
-    const std::string whole = table_dump();
+    parts_job from_text;
+    load_job_from_bytes(from_text, bytes);
+    const std::string whole = table_dump(from_text);
     scratch_dir dir;
     write_file(dir.at("parts.txt"), bytes);
     for (bool two_threads : {false, true}) {
-        std::string error;
-        ASSERT_TRUE(load_parts_file(dir.at("parts.txt"), 16, two_threads, error)) << error;
-        EXPECT_EQ(parts.size(), 3u);
-        EXPECT_EQ(table_dump(), whole);
+        const file_load got = load_file(dir.at("parts.txt"), {16, two_threads, no_split});
+        EXPECT_EQ(got.dump, whole);
+        EXPECT_EQ(got.warnings.size(), 1u);
     }
-    take_held_warnings();
-    hold_warnings(false);
+    EXPECT_EQ(from_text.parts.size(), 3u);
 }
 
 }  // namespace

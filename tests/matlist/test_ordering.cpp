@@ -2,11 +2,8 @@
 // every kind of tie and on many random ones.
 #include "dosfs.h"
 #include "matlist_fixture.h"
-#include "messages.h"
-#include "messages_testing.h"
 #include "ordering.h"
 #include "ordering_oracle.h"
-#include "parts_loader.h"
 #include "parts_table.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +16,19 @@ namespace {
 // Loads the records, orders them both ways, and compares row by row; rows are told
 // apart by their place in the file, so equal rows must keep their order.
 void expect_oracle_order(const std::string& parts_txt) {
-    hold_warnings(true);
-    load_parts_from_text(dos_text_from_bytes(parts_txt));
-    take_held_warnings();
-    hold_warnings(false);
-    std::vector<std::uint32_t> expected = oracle::order(parts);
-    const part_rows loaded = parts;
     for (bool two_threads : {false, true}) {
-        parts = loaded;
-        order_parts(two_threads);
-        ASSERT_EQ(part_order.size(), expected.size());
+        parts_job job;
+        load_job_from_bytes(job, parts_txt);
+        const std::vector<std::uint32_t> expected = oracle::order(job);
+        const part_rows loaded = job.parts;
+        order_parts(job, two_threads);
+        ASSERT_EQ(job.part_order.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_EQ(part_order[i], expected[i])
+            ASSERT_EQ(job.part_order[i], expected[i])
                 << "row " << i << (two_threads ? " in two threads" : " in one thread") << " of\n" << parts_txt;
         // The table itself stays in file order: the writers read it through the order.
         for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_EQ(std::memcmp(&parts[i], &loaded[i], sizeof(part_row)), 0) << "row " << i;
+            ASSERT_EQ(std::memcmp(&job.parts[i], &loaded[i], sizeof(part_row)), 0) << "row " << i;
     }
 }
 
@@ -46,10 +40,11 @@ std::vector<std::string> ordered_values(const std::vector<record_fields>& rows) 
         r.value_1 = std::to_string(i + 1);
         text += record_line(r);
     }
-    load_parts_from_text(dos_text_from_bytes(text));
-    order_parts();
+    parts_job job;
+    load_job_from_bytes(job, text);
+    order_parts(job);
     std::vector<std::string> values;
-    for (std::uint32_t i : part_order) values.push_back(std::to_string(int(parts[i].mark_value_1)));
+    for (std::uint32_t i : job.part_order) values.push_back(std::to_string(int(job.parts[i].mark_value_1)));
     return values;
 }
 
@@ -61,7 +56,6 @@ record_fields with(char category, std::string class_code = "5") {
 }
 
 TEST(Ordering, Cases) {
-    hold_warnings(true);
     using v = std::vector<std::string>;
     auto text_b = [](std::string t) {
         record_fields r;
@@ -106,8 +100,6 @@ TEST(Ordering, Cases) {
          {"1", "2", "3"}},
     };
     for (const order_case& c : cases) EXPECT_EQ(ordered_values(c.rows), c.order) << c.name;
-    take_held_warnings();
-    hold_warnings(false);
 }
 
 // Random tables from small pools of values that meet every tie the passes can make:

@@ -65,7 +65,7 @@ TEST(Program, HelpAndVersion) {
         const char* args;
         const char* first_line;
     } cases[] = {
-        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE]\n"},
+        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]\n"},
         {" --version", "matlist " TALVEX_VERSION "\n"},
     };
     for (const auto& c : cases) {
@@ -173,7 +173,7 @@ TEST(Program, ListsThatCannotBeWritten) {
 // old files as they were and no temporary file.
 TEST(Program, ListsTheSameInOneThreadOrTwo) {
     std::mt19937 rng(2);
-    std::string job;
+    std::string parts_bytes;
     for (int i = 0; i < 4000; ++i) {
         record_fields r;
         r.class_code = std::to_string(rng() % 3 == 0 ? 17 : rng() % 20);
@@ -181,25 +181,27 @@ TEST(Program, ListsTheSameInOneThreadOrTwo) {
         r.text_b = std::to_string(rng() % 30);
         r.value_1 = std::to_string(rng() % 1000) + ".25";
         r.category = "SFX"[rng() % 3];
-        job += record_line(r);
+        parts_bytes += record_line(r);
     }
     for (char m : {'I', 'T'}) {
-        list_output whole = lists_in_memory(job, m);
+        list_output whole = lists_in_memory(parts_bytes, m);
         for (bool two_threads : {false, true}) {
             SCOPED_TRACE(std::string("mode ") + m + (two_threads ? ", two threads" : ", one thread"));
             scratch_dir dir;
-            write_file(dir.at("parts.txt"), job);
+            write_file(dir.at("parts.txt"), parts_bytes);
             write_file(dir.at("quant.in"), "old list");
             write_file(dir.at("mark.in"), "old marks");
             cwd_guard in(dir.path);
             std::string error;
-            ASSERT_TRUE(load_parts(error)) << error;
-            order_parts(two_threads);
-            mode = m;
+            parts_job job;
+            load_warnings warnings;
+            ASSERT_TRUE(load_parts(job, warnings, error)) << error;
+            order_parts(job, two_threads);
+            job.mode = m;
             const long total = long(whole.quant.size() + whole.mark.size());
             for (long after : {1000L, total / 2, total - 1}) {
                 dos_inject_fault(dos_fault::write, after);
-                EXPECT_FALSE(write_list_files(two_threads, error)) << after;
+                EXPECT_FALSE(write_list_files(job, two_threads, error)) << after;
                 dos_clear_faults();
                 EXPECT_TRUE(error.rfind("matlist: cannot write quant.in: ", 0) == 0 ||
                             error.rfind("matlist: cannot write mark.in: ", 0) == 0)
@@ -208,7 +210,7 @@ TEST(Program, ListsTheSameInOneThreadOrTwo) {
                 EXPECT_EQ(read_file(dir.at("mark.in")), "old marks");
                 EXPECT_EQ(names_in(dir), (std::set<std::string>{"parts.txt", "quant.in", "mark.in"}));
             }
-            ASSERT_TRUE(write_list_files(two_threads, error)) << error;
+            ASSERT_TRUE(write_list_files(job, two_threads, error)) << error;
             EXPECT_TRUE(read_file(dir.at("quant.in")) == whole.quant);
             EXPECT_TRUE(read_file(dir.at("mark.in")) == whole.mark);
         }
@@ -230,8 +232,9 @@ TEST(Program, AnOutputNameThatIsADirectory) {
     }
 }
 
-// Text longer than its field is cut to the field's width, with one line per part and
-// field; the rest of the record reads on normally.
+// Text longer than its field is cut to the field's width, with one line per field
+// (test_messages.cpp has the rest of the messages); the rest of the record reads on
+// normally.
 TEST(Program, TextOverCapacityIsCut) {
     record_fields ok, long_texts;
     long_texts.class_code = "17000";
@@ -244,37 +247,13 @@ TEST(Program, TextOverCapacityIsCut) {
     std::string err;
     EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0);
     EXPECT_EQ(err,
-              "matlist: part 2: class_code longer than 4 characters, cut\n"
-              "matlist: part 2: text_a longer than 15 characters, cut\n"
-              "matlist: part 2: measure longer than 17 characters, cut\n"
-              "matlist: part 2: description longer than 77 characters, cut\n");
+              "parts.txt:2: class code longer than 4 characters, cut\n"
+              "parts.txt:2: size longer than 15 characters, cut\n"
+              "parts.txt:2: measure longer than 17 characters, cut\n"
+              "parts.txt:2: description longer than 77 characters, cut\n");
     EXPECT_EQ(read_file(dir.at("quant.in")),
               "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n"
               "1\r\n2\r\n444444444444444\r\n" + std::string(77, 'D') + "\r\n120.0000000000000\r\nT6\r\nT7\r\n");
-}
-
-// A record that stops matching keeps what it read and the reading goes on at the
-// character that did not match; the message gives the part and the offset in the file
-// as it stands on the disk (CR LF counted as two bytes).
-TEST(Program, RecordThatStopsMatching) {
-    record_fields good, bad;
-    bad.value_1 = "x";
-    std::string first = record_line(good), second = record_line(bad);
-    scratch_dir dir;
-    write_file(dir.at("parts.txt"), first + second);
-    std::size_t x_at = first.size() + second.find('x');
-    std::string err;
-    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0);
-    // Part 3 begins at the 'x': its first field runs to the next bar, and the file
-    // ends inside its second.
-    EXPECT_EQ(err, "matlist: part 2 stops matching at byte " + std::to_string(x_at) +
-                       "\n"
-                       "matlist: part 3: class_code longer than 4 characters, cut\n"
-                       "matlist: part 3 stops at the end of the file, byte " +
-                       std::to_string(first.size() + second.size()) + "\n");
-    // Parts 1 and 2 agree on everything but the texts after the stop.
-    std::string mark = read_file(dir.at("mark.in"));
-    EXPECT_EQ(std::count(mark.begin(), mark.end(), '\n'), 9);
 }
 
 // A NUL byte ends a field's text, as the drafting side keeps texts: the rest of the
@@ -297,44 +276,73 @@ TEST(Program, NulByteInsideAField) {
     EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\nA\r\n1.000000\r\n1.000000\r\n");
 }
 
-// A Ctrl-Z ends the file: a record cut short by it is told at the Ctrl-Z's offset in the
-// file, with the line ends before it counted as the bytes they take on the disk.
-TEST(Program, CtrlZInAReportedOffset) {
-    const std::string first = record_line(record_fields{});
-    const std::string partial = "~5|~~4|~~K|~~T6|~~G|~~(-)";
-    record_fields bad;
-    bad.value_1 = "x";
-    const std::string second = record_line(bad);
-    const std::string behind = "\x1a~5|~~4|~~K|~~T6|~~G|~~(-)|~~T7|~1,1~~D|~~S~\r\n";
+// The SHOP and FIELD headings go by the categories of every part loaded: a category
+// whose parts are all skipped length items still gets its heading, and the other's
+// lines stand between the two.
+TEST(Program, HeadingsForEveryLoadedCategory) {
+    record_fields shop, field, skipped_shop, skipped_field;
+    field.category = skipped_field.category = 'F';
+    skipped_shop.class_code = skipped_field.class_code = "17";  // measure (-): skipped
+    const std::string line = "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n";
+    const std::string shop_heading = "\r\n\r\n\r\nSHOP MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_i = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nFIELD MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_t =
+        "(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\nFIELD MATERIAL\r\n(-)\r\n(-)\r\n(-)\r\n";
     struct {
         const char* name;
-        std::string bytes;
-        std::string err;
+        std::string parts_txt;
     } cases[] = {
-        {"cut short by a Ctrl-Z", first + partial + behind,
-         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size()) + "\n"},
-        {"a CR LF before the Ctrl-Z", first + partial + "\r\n" + behind,
-         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 2) +
-             "\n"},
-        {"a CR alone before the Ctrl-Z", first + partial + "\r" + behind,
-         "matlist: part 2 stops at the end of the file, byte " + std::to_string(first.size() + partial.size() + 1) +
-             "\n"},
-        {"lines of LF alone before the Ctrl-Z", "\n\n\n" + first + partial + behind,
-         "matlist: part 2 stops at the end of the file, byte " + std::to_string(3 + first.size() + partial.size()) +
-             "\n"},
-        {"stops matching, then a Ctrl-Z", first + second + behind,
-         "matlist: part 2 stops matching at byte " + std::to_string(first.size() + second.find('x')) +
-             "\n"
-             "matlist: part 3: class_code longer than 4 characters, cut\n"
-             "matlist: part 3 stops at the end of the file, byte " + std::to_string(first.size() + second.size()) + "\n"},
+        {"field parts all skipped", record_line(shop) + record_line(skipped_field)},
+        {"shop parts all skipped", record_line(skipped_field) + record_line(skipped_shop) + record_line(field)},
     };
-    for (const auto& c : cases) {
-        scratch_dir dir;
-        write_file(dir.at("parts.txt"), c.bytes);
-        std::string err;
-        EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string(), nullptr, &err), 0) << c.name;
-        EXPECT_EQ(err, c.err) << c.name;
-    }
+    for (const auto& c : cases)
+        for (const char* mode : {"I", "T"}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + mode);
+            scratch_dir dir;
+            write_file(dir.at("parts.txt"), c.parts_txt);
+            EXPECT_EQ(run_command(matlist_command(std::string(" ") + mode), dir.path.string()), 0);
+            EXPECT_EQ(read_file(dir.at("quant.in")),
+                      shop_heading + line + (mode[0] == 'T' ? field_heading_t : field_heading_i));
+            EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\n");
+        }
+}
+
+// A parts.txt that begins with a UTF-8 byte-order mark, as editors on Windows write,
+// is read as if the mark were not there: the same lists, and no warning. The bytes
+// elsewhere are text as any other.
+TEST(Program, AByteOrderMarkIsNoPart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    record_fields long_description;
+    long_description.description = std::string(78, 'D');
+    const struct {
+        std::string with_mark, without;
+        const char* err;
+    } cases[] = {
+        {mark + small_job(), small_job(), ""},
+        {mark, "", ""},
+        {mark + small_job() + record_line(long_description), small_job() + record_line(long_description),
+         "parts.txt:4: description longer than 77 characters, cut\n"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {" I", " T"}) {
+            scratch_dir with, without;
+            write_file(with.at("parts.txt"), c.with_mark);
+            write_file(without.at("parts.txt"), c.without);
+            std::string err;
+            EXPECT_EQ(run_command(matlist_command(mode), with.path.string(), nullptr, &err), 0);
+            EXPECT_EQ(err, c.err);
+            EXPECT_EQ(run_command(matlist_command(mode), without.path.string()), 0);
+            for (const char* name : {"quant.in", "mark.in"})
+                EXPECT_EQ(read_file(with.at(name)), read_file(without.at(name))) << name << mode;
+        }
+    // A mark that does not begin the file is text of the record it stands in.
+    record_fields marked;
+    marked.description = mark + "D";
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(record_fields{}) + record_line(marked));
+    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string()), 0);
+    EXPECT_EQ(read_file(dir.at("quant.in")),
+              "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n1\r\n2\r\n4\r\n" + mark + "D\r\n(-)\r\nT6\r\nT7\r\n");
 }
 
 // Damaged files of every kind end normally, in bounded time and memory.
