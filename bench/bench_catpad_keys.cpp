@@ -7,7 +7,7 @@
 // waits for the next key: the whole answer, screen included.
 #include "buffer.h"
 #include "console_script.h"
-#include "walk.h"
+#include "program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,12 +93,13 @@ int main(int argc, char** argv) {
             std::string piece(1 << 20, 'x');
             for (int i = 0; i < mb; ++i) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         }
-        filename = "LONG.CAT";
+        catalog_file file;
+        file.filename = "LONG.CAT";
         auto start = clock_type::now();
-        bool ok = inputfile();
+        bool ok = input_file(file) == load_result::loaded;
         double ms = ms_between(start, clock_type::now());
-        std::printf("load of one line of %3d MB %-18s %8.2f ms (%d slots)\n", mb, ok ? "" : "(failed)", ms, buf_index + 1);
-        buffer_release();
+        std::printf("load of one line of %3d MB %-18s %8.2f ms (%d slots)\n", mb, ok ? "" : "(failed)", ms,
+                    file.buf_index + 1);
         // The whole of it: prompt, load, the walk past every slot, the quit question.
         std::vector<int> script = con_keys("LONG.CAT{Enter}");
         con_use_script(script);

@@ -2,7 +2,7 @@
 #include "command_line.h"
 
 #include "check.h"
-#include "help.h"
+#include "key_table.h"
 
 #include <cstdio>
 #include <cstring>

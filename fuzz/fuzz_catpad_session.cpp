@@ -5,7 +5,7 @@
 #include "console.h"
 #include "console_script.h"
 #include "dosfs.h"
-#include "walk.h"
+#include "program.h"
 
 #include <cstdio>
 #include <cstdlib>

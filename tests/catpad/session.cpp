@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "walk.h"
+#include "program.h"
 
 std::string crlf(const std::string& text) {
     std::string out;

@@ -4,7 +4,7 @@
 #include "session.h"
 
 #include "console.h"
-#include "help.h"
+#include "key_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -407,12 +407,12 @@ namespace {
 // The key list for the program's help text: one key a line, every key of the window.
 TEST(KeyList, OneKeyALine) {
     std::string list = catpad_key_list();
-    for (const key_help* k = catpad_keys; k->key; ++k) {
-        std::string key = k->key;
-        key.resize(12, ' ');
-        EXPECT_NE(list.find("  " + key + k->what + "\n"), std::string::npos) << k->key << "\n" << list;
+    for (const walk_key& key : walk_keys()) {
+        std::string name = key.name;
+        name.resize(12, ' ');
+        EXPECT_NE(list.find("  " + name + key.help + "\n"), std::string::npos) << key.name << "\n" << list;
     }
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 14);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), static_cast<long>(walk_keys().size()));
 }
 
 }  // namespace
