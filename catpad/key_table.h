@@ -1,5 +1,5 @@
 // The keys of the walk, one row each: the key's code, its name, what it does as the help
-// says it, and its action. command() dispatches from this table; the help window (F1),
+// says it, and its action. take_key() dispatches from this table; the help window (F1),
 // `catpad --help` and the key lists of catpad(1) and the README are made from it or
 // checked against it by the tests, so that a new key is one row here.
 #pragma once

@@ -43,14 +43,14 @@ void walk_step(editor_state& ed) {
             split_current_line(ed);
             show_field_rows(ed);
         }
-        command(ed);
+        take_key(ed);
         return;
     }
     if (starts_with_ignoring_case(ed.parm, "PARM") && ed.line.find('=') != std::string::npos) list_parameter(ed);
     set_current_line(ed, ed.file.buf_pos + 1);
 }
 
-void command(editor_state& ed) {
+void take_key(editor_state& ed) {
     std::string prompt_line = "PgUp: Previous Line   PgDn: Next Line    ";
     prompt_line += '\x18';
     prompt_line += '\x19';

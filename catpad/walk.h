@@ -1,5 +1,5 @@
 // The walk over a file's body lines: a parameter name line lists its name, a data line
-// shows its fields and waits for a key (command), the other lines are passed.
+// shows its fields and waits for a key (take_key), the other lines are passed.
 #pragma once
 
 struct editor_state;
@@ -8,4 +8,4 @@ struct editor_state;
 void walk_step(editor_state& ed);
 // Handles one key at the current data line: the key's action from the key table; a key
 // the table does not know does nothing.
-void command(editor_state& ed);
+void take_key(editor_state& ed);
