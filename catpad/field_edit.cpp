@@ -11,6 +11,12 @@
 
 #include <vector>
 
+// Why a value is refused, on row 24.
+static const char* const blank_in_unquoted_message = "One word only: put a value with blanks in quotes";
+static const char* const quote_in_quoted_message = "One word only: no \" inside a value in quotes";
+static const char* const star_field_message = "One word only: the value of this field begins with *";
+static const char* const other_words_message = "One word only: that value would change the other fields";
+
 // A value must not hold what would end its line or the file when it is read again.
 static bool value_fits_file(const std::string& value) {
     return value.find_first_of("\n\r\x1a") == std::string::npos;
@@ -23,13 +29,6 @@ bool replace_field(std::string& text, int field_no, const std::string& value) {
     std::string result = text.substr(0, old.start) + value + text.substr(old.start + old.text.size());
     if (line_end(result) > max_line_length) return false;
     text = result;
-    return true;
-}
-
-static bool same_words(const std::vector<line_word>& a, const std::vector<line_word>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].text != b[i].text) return false;
     return true;
 }
 
@@ -47,6 +46,31 @@ static void show_field_again(const editor_state& ed) {
     show_field(ed, ed.field);
 }
 
+// Why a value cannot stand as the field's one word; empty when it can. A value must leave
+// the line with as many words as before, each other word as it was: otherwise every later
+// value would stand under another parameter's name. `value` comes back as the text to put
+// between the quotes of a quoted field (a value typed in quotes loses them there).
+static std::string one_word_refusal(const std::string& line, int field_no, bool quoted, std::string& value) {
+    const bool typed_in_quotes = value.size() >= 2 && value.front() == '"' && value.back() == '"' &&
+                                 value.find('"', 1) == value.size() - 1;
+    if (quoted && typed_in_quotes) value = value.substr(1, value.size() - 2);
+    if (quoted && value.find('"') != std::string::npos) return quote_in_quoted_message;
+    if (!quoted && !typed_in_quotes && value.find(' ') != std::string::npos) return blank_in_unquoted_message;
+    std::string edited = line;
+    if (!replace_field(edited, field_no, value)) return "";  // refused for its length or its characters
+    std::vector<line_word> before = split_line(line), after = split_line(edited);
+    // The first field of a line that begins "(*" is the rest of the first word from its
+    // "*" on, so the first word changes with it; without the "*" it would join the first
+    // word.
+    const bool star_field = field_no == 1 && before[1].start == 1 && line[1] == '*';
+    bool same = before.size() == after.size();
+    for (std::size_t i = 0; same && i < before.size(); ++i)
+        same = static_cast<int>(i) == field_no || (i == 0 && star_field) || before[i].text == after[i].text;
+    if (same) return "";
+    if (star_field && (value.empty() || value[0] != '*')) return star_field_message;
+    return other_words_message;
+}
+
 void field_edit(editor_state& ed) {
     if (field_count(ed) < 1) {
         beep();
@@ -59,13 +83,19 @@ void field_edit(editor_state& ed) {
         show_field_again(ed);
         return;
     }
-    const std::string& value = ed.typed_value;
-    std::string edited = ed.line;
+    std::string value = ed.typed_value;
+    const bool quoted = field_is_quoted(ed, ed.field);
     // An unquoted field may not be emptied (nor given blanks only): its word would leave
-    // the line, and every later value would stand under the wrong parameter name. A quoted
-    // one becomes "".
-    bool refused = value.find_first_not_of(' ') == std::string::npos && !field_is_quoted(ed, ed.field);
-    if (refused || !replace_field(edited, ed.field, value)) {
+    // the line. A quoted one becomes "".
+    if (value.find_first_not_of(' ') == std::string::npos && !quoted) {
+        beep();
+        show_field_again(ed);
+        return;
+    }
+    const std::string refusal = one_word_refusal(ed.line, ed.field, quoted, value);
+    std::string edited = ed.line;
+    if (!refusal.empty() || !replace_field(edited, ed.field, value)) {
+        if (!refusal.empty()) ed.message = {refusal, error_color};
         beep();
         show_field_again(ed);
         return;
@@ -74,16 +104,11 @@ void field_edit(editor_state& ed) {
     if (edited != ed.line) history_record(ed.history, {buf_pos, ed.field, ed.line, edited});
     ed.line = edited;
     buffer_set_line(ed.file, buf_pos, ed.line);
-    std::vector<line_word> expected = ed.words;
-    expected[ed.field].text = value;
     const int old_first = ed.first_shown;
+    split_current_line(ed);
     con_goto(field_col, row_of_field(ed, ed.field));
     con_clear_eol();
     regular_video();
-    con_put_text(value);
-    // The fields are always the line's own. When the edit moved no word boundary they
-    // are what the screen shows already; otherwise they are all shown anew (the rows of
-    // fields the line no longer has cleared) at the walk's next step.
-    split_current_line(ed);
-    ed.split_anew = !same_words(ed.words, expected) || ed.first_shown != old_first;
+    show_field(ed, ed.field);
+    ed.split_anew = ed.first_shown != old_first;
 }

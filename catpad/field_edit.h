@@ -17,5 +17,8 @@ bool replace_field(std::string& text, int field_no, const std::string& value);
 
 // Asks for a new value of the field under the cursor and puts it into the line, the
 // file and the history. Esc abandons the value; a value that cannot be taken is refused
-// with the bell. The bell alone on a line without fields.
+// with the bell. A value stays one word: blanks in a value for an unquoted field need
+// quotes around the value ("64 LB"), and a value for a quoted field holds no quote (one
+// typed in quotes loses them); otherwise the bell, row 24 says why and the line stays.
+// The bell alone on a line without fields.
 void field_edit(editor_state& ed);

@@ -64,15 +64,27 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"EscCancelsAnEmptyValue", "(K 10 \"x\" 3.5 )", "{Down}{Esc}{Esc}", "(K 10 \"x\" 3.5 )"},
         edit_case{"SameValueChangesNothing", "(K 10 \"x\" 3.5 )", "{Esc}10{Enter}", "(K 10 \"x\" 3.5 )"},
         edit_case{"EnterAloneEmptiesQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}{Enter}", "(K 10 \"\" 3.5 )"},
-        edit_case{"StarFieldTakesTheStar", "(*KEY 1 2 )", "{Esc}NEW{Enter}", "(NEW 1 2 )"},
+        // The first field of a "(*" line keeps its "*": without it the field would join the
+        // first word and the later values would move.
+        edit_case{"StarFieldWithoutTheStarRefused", "(*KEY 1 2 )", "{Esc}NEW{Enter}", "(*KEY 1 2 )", 1},
+        edit_case{"StarFieldWithTheStar", "(*KEY 1 2 )", "{Esc}*NEW{Enter}", "(*NEW 1 2 )"},
         edit_case{"StarFieldSecondField", "(*KEY 1 2 )", "{Down}{Esc}9{Enter}", "(*KEY 9 2 )"},
         edit_case{"TwoEditsSameField", "(K 1 2 )", "{Esc}abc{Enter}{Esc}d{Enter}", "(K d 2 )"},
         edit_case{"BackspaceInValue", "(K 1 2 )", "{Esc}ab{Bksp}c{Enter}", "(K ac 2 )"},
-        // An edit that adds words to the line: the fields are those of the new line, so the
-        // next edit replaces the word that is highlighted.
-        edit_case{"BlanksInUnquotedThenNextField", "(K 10 20 30 )", "{Esc}a b{Enter}{Down}{Esc}X{Enter}",
-                  "(K a X 20 30 )"},
-        edit_case{"StarFieldThenNextField", "(*KEY 1 2 )", "{Esc}NEW{Enter}{Esc}5{Enter}", "(NEW 5 2 )"},
+        // A value keeps the line's number of words: blanks in a value for an unquoted field
+        // need quotes, and a quote inside a quoted one is refused.
+        edit_case{"BlanksInUnquotedRefused", "(K 10 20 30 )", "{Esc}a b{Enter}{Down}{Esc}X{Enter}",
+                  "(K 10 X 30 )", 1},
+        edit_case{"BlanksInQuotesForUnquoted", "(K 10 20 30 )", "{Esc}\"64 LB\"{Enter}{Down}{Esc}X{Enter}",
+                  "(K \"64 LB\" X 30 )"},
+        edit_case{"QuoteInQuotedRefused", "(K 10 \"x\" 3.5 )", "{Down}{Esc}GATE VALVE 2 1/2\"{Enter}",
+                  "(K 10 \"x\" 3.5 )", 1},
+        edit_case{"QuotesTypedForQuoted", "(K 10 \"x\" 3.5 )", "{Down}{Esc}\"a b\"{Enter}", "(K 10 \"a b\" 3.5 )"},
+        edit_case{"UnclosedQuoteForUnquotedRefused", "(K 10 20 )", "{Esc}\"ab{Enter}", "(K 10 20 )", 1},
+        edit_case{"QuoteThenWordForUnquotedRefused", "(K 10 20 )", "{Esc}\"a\"b{Enter}", "(K 10 20 )", 1},
+        edit_case{"InchMarkInUnquoted", "(K 10 20 )", "{Esc}2\"{Enter}", "(K 2\" 20 )"},
+        edit_case{"ParenStarInUnquotedRefused", "(K 10 20 )", "{Esc}(*x{Enter}", "(K 10 20 )", 1},
+        edit_case{"StarFieldThenNextField", "(*KEY 1 2 )", "{Esc}*NEW{Enter}{Down}{Esc}5{Enter}", "(*NEW 5 2 )"},
         edit_case{"RefusedEmptyThenSameRow", "(K 10 20 30 )", "{Esc}{Enter}{Esc}x{Enter}", "(K x 20 30 )", 1},
         // A field value never longer than 39 characters.
         edit_case{"ValueOfAtMost39", "(K 1 )", "{Esc}" + std::string(42, 'v') + "{Enter}",
@@ -114,15 +126,36 @@ TEST_F(EditScreen, PlainEditLooksAsBefore) {
     EXPECT_EQ(con_cursor_row(), 11);
 }
 
-// An edit that changes the words of the line shows its fields anew, and clears the rows
-// of fields it no longer has.
-TEST_F(EditScreen, EditThatMovesWordsShowsFieldsAnew) {
-    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 30 )\n(END)\n"));
-    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}a b{Enter}"));
-    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "a"}})) << con_dump();
-    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "b"}})) << con_dump();
-    EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}, {25, "20"}})) << con_dump();
-    EXPECT_EQ(row(13), row_with({{25, "30"}})) << con_dump();
+// A value that would change the words of the line is refused: the bell, row 24 says why
+// until the next key, and the line and its fields stay. In quotes it is one field.
+TEST_F(EditScreen, ValueOfSeveralWords) {
+    struct {
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"{Esc}a b{Enter}", "One word only: put a value with blanks in quotes"},
+        {"{Down}{Down}{Esc}say \"hi\"{Enter}", "One word only: no \" inside a value in quotes"},
+        {"{Esc}\"a\"b{Enter}", "One word only: that value would change the other fields"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 \"x\" )\n(END)\n"));
+        ASSERT_FALSE(run_catpad(std::string("e.cat{Enter}") + c.keys));
+        EXPECT_EQ(row(24), row_with({{2, c.message}})) << con_dump();
+        EXPECT_EQ(attr_at(2, 24), error_attr);
+        EXPECT_EQ(con_bell_count(), 1);
+        EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "10"}})) << con_dump();
+        EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "20"}})) << con_dump();
+        EXPECT_EQ(row(12), row_with({{3, "PARM3: c"}, {25, "x"}})) << con_dump();
+        EXPECT_EQ(row(23), row_with({{5, "(K 10 20 \"x\" )"}})) << con_dump();
+        // The next key takes the message away.
+        ASSERT_FALSE(run_catpad(std::string("e.cat{Enter}") + c.keys + "{Up}"));
+        EXPECT_EQ(row(24), "") << con_dump();
+    }
+    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 \"x\" )\n(END)\n"));
+    ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}\"64 LB\"{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "64 LB"}})) << con_dump();
+    EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "20"}})) << con_dump();
+    EXPECT_EQ(row(24), "") << con_dump();
 }
 
 // A refused or abandoned value shows the old field again, highlighted, with nothing of

@@ -282,9 +282,9 @@ TEST_F(Keys, RedoDoesTheEditAgain) {
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), expected);
 }
 
-// An undone edit that had added words shows the line's own fields again.
+// An undone edit that had moved the words of the line shows the line's own fields again.
 TEST_F(Keys, UndoOfAnEditThatMovedWords) {
-    ASSERT_FALSE(run("{Esc}a b c{Enter}{CtrlU}"));
+    ASSERT_FALSE(run("{Esc}\"a b c\"{Enter}{CtrlU}"));
     EXPECT_EQ(current(), gv2) << con_dump();
     const char* fields[] = {"2", "150", "7.00", "15.25", "40", "GATE VALVE 2", "A-1002"};
     for (int n = 0; n < 7; ++n) EXPECT_EQ(con_row_text(10 + n, 25, 24 + static_cast<int>(std::strlen(fields[n]))), fields[n]);

@@ -1,0 +1,67 @@
+// Edits as a user makes them in a real terminal (tmux at 80 x 25): a value that would
+// change the words of its line is refused with the reason, a value longer than a field is
+// refused with the limit, the fields of a wide catalog scroll, F2 saves at once.
+#include "scratch.h"
+#include "tmux.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TerminalEdits : public testing::Test {
+protected:
+    scratch_dir dir;
+    std::string example = read_file(source_path("examples/GATE150.CAT"));
+    void SetUp() override { write_file(dir.at("GATE150.CAT"), example); }
+    // catpad started on a catalog, waiting at its first data line.
+    tmux_run open(const std::string& name = "gate150.cat") {
+        tmux_run run = tmux_start({bin_path("catpad"), name}, dir.path.string());
+        EXPECT_TRUE(tmux_wait_for_text(run, ":Change Field")) << tmux_screen_text(tmux_capture(run));
+        return run;
+    }
+    // Esc, the value typed, Enter.
+    void type_value(const tmux_run& run, const std::string& value) {
+        tmux_send_keys(run, {"Escape"});
+        ASSERT_TRUE(tmux_wait_for_text(run, "Type in a new value")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_text(run, value);
+        tmux_send_keys(run, {"Enter"});
+    }
+    // Ends the walk (PgDn to past the last data line) and the program.
+    void walk_to_end_and_quit(const tmux_run& run) {
+        for (int i = 0; i < 12; ++i) tmux_send_keys(run, {"NPage"});
+        ASSERT_TRUE(tmux_wait_for_text(run, "Quit (Y/N):<N>")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_keys(run, {"y"});
+        ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+        EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
+    }
+    // What catpad --check finds in a file of the folder: nothing for a clean one.
+    std::string check(const std::string& name) {
+        std::string out;
+        int status = run_command(shell_quote(bin_path("catpad")) + " --check " + shell_quote(name), dir.path.string(), &out);
+        return std::to_string(status) + ":" + out;
+    }
+};
+
+TEST_F(TerminalEdits, AValueStaysOneWord) {
+    tmux_run run = open();
+    for (int i = 0; i < 6; ++i) tmux_send_keys(run, {"Down"});
+    type_value(run, "A 1002");
+    ASSERT_TRUE(tmux_wait_for_text(run, "One word only: put a value with blanks in quotes"))
+        << tmux_screen_text(tmux_capture(run));
+    EXPECT_TRUE(tmux_wait_for_text(run, "    (GV2 2 150 7.00 15.25 40 \"GATE VALVE 2\" A-1002 )"));
+    type_value(run, "\"A 1002\"");
+    ASSERT_TRUE(tmux_wait_for_text(run, "    (GV2 2 150 7.00 15.25 40 \"GATE VALVE 2\" \"A 1002\" )"))
+        << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_capture(run).row_text(24).find("One word"), std::string::npos);
+    tmux_send_keys(run, {"Up"});
+    type_value(run, "GATE VALVE 2 1/2\"");
+    ASSERT_TRUE(tmux_wait_for_text(run, "One word only: no \" inside a value in quotes"))
+        << tmux_screen_text(tmux_capture(run));
+    walk_to_end_and_quit(run);
+    std::string expected = example;
+    expected.replace(expected.find(" A-1002 )"), 7, " \"A 1002\"");
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), expected);
+    EXPECT_EQ(check("GATE150.CAT"), "0:");
+}
+
+}  // namespace
