@@ -17,6 +17,54 @@ static const char* const quote_in_quoted_message = "One word only: no \" inside 
 static const char* const star_field_message = "One word only: the value of this field begins with *";
 static const char* const other_words_message = "One word only: that value would change the other fields";
 
+// What row 24 says while the value input refuses a character more.
+static const char* const value_full_message = "39 characters at most";
+
+// Reads a value at the cursor as the console's line input does (Enter takes it, Esc
+// abandons it: false, Backspace takes back a character, other control codes and extended
+// keys are passed over), at most max_value_length characters: each one more gives the
+// bell, and row 24 says why for as long as the value is full (its text before comes back
+// when Backspace makes room).
+static bool read_value(std::string& value) {
+    value.clear();
+    const text_info start = con_text_info();
+    std::vector<unsigned char> row_before;  // row 24 before the limit was said; empty when not said
+    auto cursor_back = [&] { con_goto(start.curx + static_cast<int>(value.size()), start.cury); };
+    for (;;) {
+        const int key = con_read_key();
+        if (key == key_return || key == key_line_feed) return true;
+        if (key == key_esc) {
+            value.clear();
+            return false;
+        }
+        if (key == key_backspace) {
+            if (value.empty()) continue;
+            value.pop_back();
+            cursor_back();
+            con_put_char(' ');
+            if (!row_before.empty()) {
+                con_restore_rect(1, message_row, screen_width, message_row, row_before);
+                row_before.clear();
+            }
+            cursor_back();
+            continue;
+        }
+        if (key >= key_ext_base || key < ' ' || key == 127) continue;
+        if (value.size() >= max_value_length) {
+            beep();
+            if (row_before.empty()) {
+                con_save_rect(1, message_row, screen_width, message_row, row_before);
+                show_note(value_full_message, error_color);
+                con_set_attr(start.attribute);
+                cursor_back();
+            }
+            continue;
+        }
+        value += static_cast<char>(key);
+        con_put_char(key);
+    }
+}
+
 // A value must not hold what would end its line or the file when it is read again.
 static bool value_fits_file(const std::string& value) {
     return value.find_first_of("\n\r\x1a") == std::string::npos;
@@ -79,7 +127,7 @@ void field_edit(editor_state& ed) {
     prompt("          Type in a new value, press Enter");
     con_goto(value_col, row_of_field(ed, ed.field));
     // Esc abandons the value: the line stays as it was.
-    if (!con_read_line_cancel(max_value_length, ed.typed_value)) {
+    if (!read_value(ed.typed_value)) {
         show_field_again(ed);
         return;
     }

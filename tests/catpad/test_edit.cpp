@@ -158,6 +158,27 @@ TEST_F(EditScreen, ValueOfSeveralWords) {
     EXPECT_EQ(row(24), "") << con_dump();
 }
 
+// A value at its 39 characters refuses each one more with the bell, and row 24 says why
+// until Backspace makes room again.
+TEST_F(EditScreen, FullValueSaysItsLimit) {
+    write_file(dir.at("E.CAT"), crlf(head + "(K 10 20 )\n(END)\n"));
+    std::vector<std::string> full, after_backspace;
+    const std::string keys = "e.cat{Enter}{Esc}" + std::string(41, 'v') + "{Bksp}w{Enter}";
+    ASSERT_FALSE(run_catpad(keys, [&](std::size_t used) {
+        if (used == 48) full = {row(24), row(10)};  // after the two characters refused
+        if (used == 49) after_backspace = {row(24), row(10)};
+    }));
+    ASSERT_EQ(full.size(), 2u);
+    ASSERT_EQ(after_backspace.size(), 2u);
+    EXPECT_EQ(full[0], row_with({{2, "39 characters at most"}}));
+    EXPECT_EQ(full[1], row_with({{3, "PARM1: a"}, {25, "10"}, {40, std::string(39, 'v')}}));
+    EXPECT_EQ(after_backspace[0], "");
+    EXPECT_EQ(after_backspace[1], row_with({{3, "PARM1: a"}, {25, "10"}, {40, std::string(38, 'v')}}));
+    EXPECT_EQ(con_bell_count(), 2);
+    EXPECT_EQ(row(23), row_with({{5, "(K " + std::string(38, 'v') + "w 20 )"}})) << con_dump();
+    EXPECT_EQ(row(24), "") << con_dump();
+}
+
 // A refused or abandoned value shows the old field again, highlighted, with nothing of
 // what was typed left on its row.
 TEST_F(EditScreen, RefusedAndAbandonedValuesShowTheOldField) {

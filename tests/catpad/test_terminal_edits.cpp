@@ -64,4 +64,29 @@ TEST_F(TerminalEdits, AValueStaysOneWord) {
     EXPECT_EQ(check("GATE150.CAT"), "0:");
 }
 
+TEST_F(TerminalEdits, AFullValueSaysItsLimit) {
+    tmux_run run = open();
+    for (int i = 0; i < 6; ++i) tmux_send_keys(run, {"Down"});
+    tmux_send_keys(run, {"Escape"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "Type in a new value")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, std::string(39, 'S'));
+    ASSERT_TRUE(tmux_wait_for_text(run, std::string(39, 'S'))) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_capture(run).row_text(24).find("39 characters"), std::string::npos);
+    tmux_send_text(run, "TT");
+    ASSERT_TRUE(tmux_wait_for_text(run, " 39 characters at most")) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_capture(run).at(2, 24).attr, 4);
+    tmux_send_keys(run, {"BSpace"});
+    tmux_send_text(run, "U");
+    tmux_send_keys(run, {"Enter"});
+    const std::string value = std::string(38, 'S') + "U";
+    ASSERT_TRUE(tmux_wait_for_text(run, "PARM7: Stock code     " + value)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_TRUE(tmux_wait_for_text(run, "\"GATE VALVE 2\" " + value.substr(0, 30))) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(tmux_capture(run).row_text(24).find("39 characters"), std::string::npos);
+    walk_to_end_and_quit(run);
+    std::string expected = example;
+    expected.replace(expected.find(" A-1002 )"), 7, " " + value);
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), expected);
+    EXPECT_EQ(check("GATE150.CAT"), "0:");
+}
+
 }  // namespace
