@@ -89,4 +89,41 @@ TEST_F(TerminalEdits, AFullValueSaysItsLimit) {
     EXPECT_EQ(check("GATE150.CAT"), "0:");
 }
 
+// A catalog of 20 parameters: Down goes on past field 13 to field 20, the rows scroll with
+// the names, the marks say more fields lie above or below, and field 20 is edited and
+// saved like any other.
+TEST_F(TerminalEdits, EveryFieldOfAWideCatalog) {
+    std::string text = "WIDE\r\ns\r\nd\r\nu\r\nCATALOG wide\r\n";
+    std::string first = "(W1", second = "(W2";
+    for (int i = 1; i <= 20; ++i) {
+        text += "PARM=p" + std::to_string(i) + "\r\n";
+        first += " " + std::to_string(i);
+        second += " " + std::to_string(100 + i);
+    }
+    text += first + " )\r\n" + second + " )\r\n(END)\r\n";
+    write_file(dir.at("WIDE.CAT"), text);
+    tmux_run run = open("wide.cat");
+    tmux_screen screen = tmux_capture(run);
+    EXPECT_EQ(screen.at(1, 10).ch, " ");
+    EXPECT_EQ(screen.at(1, 22).ch, "\u2193") << tmux_screen_text(screen);
+    for (int i = 0; i < 19; ++i) tmux_send_keys(run, {"Down"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "  PARM20: p20           20")) << tmux_screen_text(tmux_capture(run));
+    screen = tmux_capture(run);
+    EXPECT_EQ(screen.row_text(10).substr(0, 3 + 10), "\u2191 PARM8: p8") << tmux_screen_text(screen);
+    EXPECT_EQ(screen.at(1, 22).ch, " ");
+    EXPECT_EQ(screen.cursor_row, 22);
+    type_value(run, "77");
+    ASSERT_TRUE(tmux_wait_for_text(run, " 19 77 )")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"NPage"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "  PARM20: p20           120")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"NPage"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "Quit (Y/N):<N>")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"y"});
+    ASSERT_TRUE(tmux_wait_for_end(run)) << tmux_screen_text(tmux_capture(run));
+    std::string expected = text;
+    expected.replace(expected.find(" 20 )"), 5, " 77 )");
+    EXPECT_EQ(read_file(dir.at("WIDE.CAT")), expected);
+    EXPECT_EQ(check("WIDE.CAT"), "0:");
+}
+
 }  // namespace
