@@ -126,4 +126,21 @@ TEST_F(TerminalEdits, EveryFieldOfAWideCatalog) {
     EXPECT_EQ(check("WIDE.CAT"), "0:");
 }
 
+TEST_F(TerminalEdits, F2SavesNow) {
+    tmux_run run = open();
+    type_value(run, "9");
+    ASSERT_TRUE(tmux_wait_for_text(run, "    (GV2 9 150")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"F2"});
+    ASSERT_TRUE(tmux_wait_for_text(run, " Saved GATE150.CAT")) << tmux_screen_text(tmux_capture(run));
+    std::string saved = example;
+    saved.replace(saved.find("(GV2 2 "), 7, "(GV2 9 ");
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), saved);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    EXPECT_TRUE(tmux_wait_for_text(run, "    (GV2 9 150")) << tmux_screen_text(tmux_capture(run));
+    walk_to_end_and_quit(run);
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), saved);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    EXPECT_EQ(check("GATE150.CAT"), "0:");
+}
+
 }  // namespace
