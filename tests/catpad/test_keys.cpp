@@ -218,7 +218,8 @@ TEST_F(Keys, GoToPromptAndMessage) {
 // saves.
 TEST_F(Keys, CtrlEndThenPgDnSaves) {
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
+    // Nothing saved: the edit is kept in the recovery file only.
+    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT", "GATE150.CAT.RCV"}));
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}{PgDn}"));
     EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();

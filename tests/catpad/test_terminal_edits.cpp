@@ -1,10 +1,14 @@
 // Edits as a user makes them in a real terminal (tmux at 80 x 25): a value that would
 // change the words of its line is refused with the reason, a value longer than a field is
-// refused with the limit, the fields of a wide catalog scroll, F2 saves at once.
+// refused with the limit, the fields of a wide catalog scroll, F2 saves at once, and an
+// edit outlives a closed window.
 #include "scratch.h"
 #include "tmux.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +145,41 @@ TEST_F(TerminalEdits, F2SavesNow) {
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), saved);
     EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
     EXPECT_EQ(check("GATE150.CAT"), "0:");
+}
+
+// The window closed, a hang-up or a kill with an edit unsaved: the edit is in the recovery
+// file, and the next catpad restores it at R and saves it at the walk's end.
+TEST_F(TerminalEdits, EditsSurviveAClosedWindow) {
+    enum class ending { window_closed, hang_up, terminated };
+    for (ending how : {ending::window_closed, ending::hang_up, ending::terminated}) {
+        write_file(dir.at("GATE150.CAT"), example);
+        std::string edited = example;
+        edited.replace(edited.find("(GV2 2 "), 7, "(GV2 9 ");
+        {
+            tmux_run run = open();
+            type_value(run, "9");
+            ASSERT_TRUE(tmux_wait_for_text(run, "    (GV2 9 150")) << tmux_screen_text(tmux_capture(run));
+            const int pid = tmux_program_pid(run);
+            ASSERT_GT(pid, 0);
+            if (how == ending::window_closed)
+                tmux_close_terminal(run);
+            else
+                ASSERT_EQ(kill(pid, how == ending::hang_up ? SIGHUP : SIGTERM), 0);
+            for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) usleep(10000);
+            ASSERT_NE(kill(pid, 0), 0) << "catpad still runs";
+        }
+        ASSERT_EQ(read_file(dir.at("GATE150.CAT.RCV")), edited) << static_cast<int>(how);
+        EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
+        tmux_run run = tmux_start({bin_path("catpad"), "gate150.cat"}, dir.path.string());
+        ASSERT_TRUE(tmux_wait_for_text(run, "Unsaved edits of GATE150.CAT from ")) << tmux_screen_text(tmux_capture(run));
+        EXPECT_TRUE(tmux_wait_for_text(run, " are kept: R Restore  D Discard")) << tmux_screen_text(tmux_capture(run));
+        tmux_send_keys(run, {"r"});
+        ASSERT_TRUE(tmux_wait_for_text(run, "    (GV2 9 150")) << tmux_screen_text(tmux_capture(run));
+        walk_to_end_and_quit(run);
+        EXPECT_EQ(read_file(dir.at("GATE150.CAT")), edited);
+        EXPECT_FALSE(std::filesystem::exists(dir.at("GATE150.CAT.RCV")));
+        EXPECT_EQ(check("GATE150.CAT"), "0:");
+    }
 }
 
 }  // namespace
