@@ -1,7 +1,7 @@
 // Edits as a user makes them in a real terminal (tmux at 80 x 25): a value that would
 // change the words of its line is refused with the reason, a value longer than a field is
 // refused with the limit, the fields of a wide catalog scroll, F2 saves at once, and an
-// edit outlives a closed window.
+// edit outlives a closed window, and a second editor of a catalog is told of the first.
 #include "scratch.h"
 #include "tmux.h"
 
@@ -180,6 +180,43 @@ TEST_F(TerminalEdits, EditsSurviveAClosedWindow) {
         EXPECT_FALSE(std::filesystem::exists(dir.at("GATE150.CAT.RCV")));
         EXPECT_EQ(check("GATE150.CAT"), "0:");
     }
+}
+
+// Two catpads on one catalog: the second is told who holds it, walks it, and may not
+// save it; the first saves as ever.
+TEST_F(TerminalEdits, TwoEditorsOfOneCatalog) {
+    tmux_run first = open();
+    const int first_pid = tmux_program_pid(first);
+    ASSERT_GT(first_pid, 0);
+    tmux_run second = open();
+    ASSERT_TRUE(tmux_wait_for_text(second, "GATE150.CAT is being edited by another catpad (process " +
+                                               std::to_string(first_pid) + ")"))
+        << tmux_screen_text(tmux_capture(second));
+    EXPECT_EQ(tmux_capture(second).at(2, 24).attr, 4);
+    type_value(second, "8");
+    ASSERT_TRUE(tmux_wait_for_text(second, "    (GV2 8 150")) << tmux_screen_text(tmux_capture(second));
+    tmux_send_keys(second, {"F2"});
+    ASSERT_TRUE(tmux_wait_for_text(second, "Cannot save GATE150.CAT: being edited by another catpad (process " +
+                                               std::to_string(first_pid) + ")"))
+        << tmux_screen_text(tmux_capture(second));
+    tmux_send_keys(second, {"g"});
+    ASSERT_TRUE(tmux_wait_for_text(second, ":Change Field")) << tmux_screen_text(tmux_capture(second));
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
+    EXPECT_FALSE(std::filesystem::exists(dir.at("GATE150.CAT.RCV")));
+    tmux_send_keys(second, {"C-q"});
+    ASSERT_TRUE(tmux_wait_for_text(second, "without saving")) << tmux_screen_text(tmux_capture(second));
+    tmux_send_keys(second, {"y"});
+    ASSERT_TRUE(tmux_wait_for_text(second, "Quit (Y/N):<N>")) << tmux_screen_text(tmux_capture(second));
+    tmux_send_keys(second, {"y"});
+    ASSERT_TRUE(tmux_wait_for_end(second)) << tmux_screen_text(tmux_capture(second));
+
+    type_value(first, "9");
+    ASSERT_TRUE(tmux_wait_for_text(first, "    (GV2 9 150")) << tmux_screen_text(tmux_capture(first));
+    walk_to_end_and_quit(first);
+    std::string expected = example;
+    expected.replace(expected.find("(GV2 2 "), 7, "(GV2 9 ");
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), expected);
+    EXPECT_EQ(check("GATE150.CAT"), "0:");
 }
 
 }  // namespace
