@@ -158,6 +158,20 @@ TEST_F(EditScreen, ValueOfSeveralWords) {
     EXPECT_EQ(row(24), "") << con_dump();
 }
 
+// The first field of a "(*" line, the line indented or not: without its "*" it is refused
+// with the reason; with it, taken.
+TEST_F(EditScreen, StarFieldKeepsItsStar) {
+    for (std::string indent : {"", "  "}) {
+        write_file(dir.at("E.CAT"), crlf(head + indent + "(*S 1 2 )\n(END)\n"));
+        ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}NEW{Enter}"));
+        EXPECT_EQ(row(24), row_with({{2, "One word only: the value of this field begins with *"}})) << con_dump();
+        EXPECT_EQ(row(23), row_with({{5, indent + "(*S 1 2 )"}})) << con_dump();
+        ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}*NEW{Enter}"));
+        EXPECT_EQ(row(23), row_with({{5, indent + "(*NEW 1 2 )"}})) << con_dump();
+        EXPECT_EQ(row(24), "") << con_dump();
+    }
+}
+
 // A value at its 39 characters refuses each one more with the bell, and row 24 says why
 // until Backspace makes room again.
 TEST_F(EditScreen, FullValueSaysItsLimit) {
