@@ -1,4 +1,5 @@
-// Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) on a
+// Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) and the
+// Enter that ends a field edit (which keeps the edited text beside the file) on a
 // catalog of many data lines, run in-process on the scripted console, and the load of
 // files of one long line (no line feeds) of several sizes.
 //
@@ -7,7 +8,7 @@
 // waits for the next key: the whole answer, screen included.
 #include "buffer.h"
 #include "console_script.h"
-#include "walk.h"
+#include "program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,9 @@ std::vector<double> key_times(const std::string& keys) {
     } catch (const program_ended&) {
     }
     at[script.size()] = clock_type::now();
+    // A run that edited and was cut off keeps its edits beside the file; the next run
+    // starts without them.
+    fs::remove("BIG.CAT.RCV");
     std::vector<double> times(script.size());
     for (std::size_t i = 1; i <= script.size(); ++i) times[i - 1] = ms_between(at[i - 1], at[i]);
     return times;
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
     report("Ctrl-G go to a first word found nowhere", "{CtrlG}NOWHERE{Enter}");
     report("Ctrl-End last data line", "{CtrlEnd}");
     report("F1 help window", "{F1}");
+    report("Enter of a field edit (edits kept beside)", "{Esc}9{Enter}");
+    report("Enter of an edit of the last line", "{CtrlEnd}{Esc}9{Enter}");
 
     // The load of one line of many megabytes (no line feed at all).
     for (int mb : {5, 40, 100}) {
@@ -93,12 +99,13 @@ int main(int argc, char** argv) {
             std::string piece(1 << 20, 'x');
             for (int i = 0; i < mb; ++i) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         }
-        filename = "LONG.CAT";
+        catalog_file file;
+        file.filename = "LONG.CAT";
         auto start = clock_type::now();
-        bool ok = inputfile();
+        bool ok = input_file(file) == load_result::loaded;
         double ms = ms_between(start, clock_type::now());
-        std::printf("load of one line of %3d MB %-18s %8.2f ms (%d slots)\n", mb, ok ? "" : "(failed)", ms, buf_index + 1);
-        buffer_release();
+        std::printf("load of one line of %3d MB %-18s %8.2f ms (%d slots)\n", mb, ok ? "" : "(failed)", ms,
+                    file.buf_index + 1);
         // The whole of it: prompt, load, the walk past every slot, the quit question.
         std::vector<int> script = con_keys("LONG.CAT{Enter}");
         con_use_script(script);

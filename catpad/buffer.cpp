@@ -4,53 +4,30 @@
 #include "console.h"
 #include "dos_case.h"
 #include "dosfs.h"
+#include "handles.h"
 #include "words.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-std::vector<std::string> buffer;
-int buf_index = -1;
-int buf_pos = 0;
-std::string filename;
-
-// The save under way, so that a break can remove its temporary file; set and cleared by
-// outputfile.
-static dos_replace save_in_progress;
-
-// The file's bytes as loaded, and where in them each slot was read: slot n from
-// slot_start[n] up to slot_start[n + 1]. The last entry is where the unread rest of the
-// file begins (after the end line, or at a Ctrl-Z). end_line_cut: the last slot is an end
-// line, held cut after its first ")" although its bytes on disk go on.
-static std::string file_bytes;
-static std::vector<std::size_t> slot_start;
-static bool end_line_cut = false;
-// 1 for each slot whose text differs from the file's; how many do.
-static std::vector<unsigned char> slot_edited;
-static std::size_t edited_count = 0;
-
-void buffer_release() {
-    buffer.clear();
-    buf_index = -1;
-    file_bytes.clear();
-    file_bytes.shrink_to_fit();
-    slot_start.clear();
-    end_line_cut = false;
-    slot_edited.clear();
-    edited_count = 0;
+void buffer_release(catalog_file& file) {
+    file.buffer.clear();
+    file.buffer.shrink_to_fit();
+    file.buf_index = -1;
+    file.file_bytes.clear();
+    file.file_bytes.shrink_to_fit();
+    file.slot_start.clear();
+    file.end_line_cut = false;
+    file.slot_edited.clear();
+    file.edited_count = 0;
+    file.restored = false;
 }
 
-void buffer_reset() {
-    buffer_release();
-    buf_pos = 0;
-    filename.clear();
-    outputfile_abandon();
-}
-
-const std::string& buffer_line(int n) {
+const std::string& buffer_line(const catalog_file& file, int n) {
     static const std::string none;
-    if (n < 0 || n >= static_cast<int>(buffer.size())) return none;
-    return buffer[n];
+    if (n < 0 || n >= static_cast<int>(file.buffer.size())) return none;
+    return file.buffer[n];
 }
 
 /* ---- Load ---- */
@@ -127,99 +104,143 @@ std::vector<std::string> load_lines(std::string text) {
     return split_slots(text, false, nullptr, end_found);
 }
 
+// Makes the table of the bytes, which become the file as loaded. Pre: the table is empty.
+// May throw std::bad_alloc (the caller empties the table again).
+static void take_bytes(catalog_file& file, std::string bytes) {
+    file.file_bytes = std::move(bytes);
+    file.buffer = split_slots(file.file_bytes, true, &file.slot_start, file.end_line_cut);
+    file.buf_index = static_cast<int>(file.buffer.size()) - 1;
+    file.slot_edited.assign(file.buffer.size(), false);
+    file.edited_count = 0;
+}
+
 // Bytes read at a time while a file is loaded.
 constexpr std::size_t load_piece = 1 << 20;
 
-bool inputfile() {
-    buffer_release();
-    buf_pos = 0;
+// Reads the whole file into bytes; false on a read error. May throw std::bad_alloc.
+static bool read_whole(const std::string& name, std::string& bytes) {
     std::string error;
-    dos_reader reader;
-    if (!dos_open_read(filename, reader, error)) return false;
-    // Closed on every way out, also when a break handler ends the program from inside a
-    // read (the tests' console ends it by an exception).
-    struct reader_closer {
-        dos_reader& r;
-        ~reader_closer() { dos_close_read(r); }
-    } closer{reader};
-    std::string bytes;
-    bool ok = true;
+    reader_handle in;
+    if (!dos_open_read(name, in.reader, error)) return false;
     for (;;) {
         std::size_t used = bytes.size();
         bytes.resize(used + load_piece);
-        long n = dos_read(reader, bytes.data() + used, load_piece);
-        if (n < 0) ok = false;
+        long n = dos_read(in.reader, bytes.data() + used, load_piece);
         bytes.resize(used + (n > 0 ? static_cast<std::size_t>(n) : 0));
-        if (n <= 0) break;
+        if (n < 0) return false;
+        if (n == 0) return true;
     }
-    if (!ok) return false;
-    file_bytes = std::move(bytes);
-    buffer = split_slots(file_bytes, true, &slot_start, end_line_cut);
-    buf_index = static_cast<int>(buffer.size()) - 1;
-    slot_edited.assign(buffer.size(), 0);
-    edited_count = 0;
+}
+
+load_result input_file(catalog_file& file) {
+    buffer_release(file);
+    file.buf_pos = 0;
+    try {
+        std::string bytes;
+        if (!read_whole(file.filename, bytes)) return load_result::unreadable;
+        take_bytes(file, std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        buffer_release(file);
+        return load_result::no_memory;
+    }
+    return load_result::loaded;
+}
+
+bool restore_bytes(catalog_file& file, std::string bytes) {
+    catalog_file restored;
+    restored.filename = file.filename;
+    restored.buf_pos = file.buf_pos;
+    try {
+        take_bytes(restored, std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    restored.restored = true;
+    file = std::move(restored);
     return true;
 }
 
 /* ---- Edits ---- */
 
 // The text of slot n as the file holds it.
-static std::string slot_from_file(int n) {
+static std::string slot_from_file(const catalog_file& file, int n) {
     std::string text;
-    for (std::size_t i = slot_start[n]; i < slot_start[n + 1]; ++i)
-        if (file_bytes[i] != '\r') text += file_bytes[i];
-    if (end_line_cut && n == buf_index) {
+    for (std::size_t i = file.slot_start[n]; i < file.slot_start[n + 1]; ++i)
+        if (file.file_bytes[i] != '\r') text += file.file_bytes[i];
+    if (file.end_line_cut && n == file.buf_index) {
         text.resize(text.find(')') + 1);
         text += '\n';
     }
     return text;
 }
 
-void buffer_set_line(int n, const std::string& text) {
-    buffer[n] = text;
-    unsigned char edited = text != slot_from_file(n) ? 1 : 0;
-    if (edited != slot_edited[n]) {
+void buffer_set_line(catalog_file& file, int n, const std::string& text) {
+    bool edited = text != slot_from_file(file, n);
+    file.buffer[n] = text;
+    if (edited != file.slot_edited[n]) {
         if (edited)
-            ++edited_count;
+            ++file.edited_count;
         else
-            --edited_count;
-        slot_edited[n] = edited;
+            --file.edited_count;
+        file.slot_edited[n] = edited;
     }
 }
 
-bool buffer_changed() { return edited_count > 0; }
+bool buffer_changed(const catalog_file& file) { return file.edited_count > 0 || file.restored; }
 
-/* ---- Save ---- */
+/* ---- The bytes of a save ---- */
 
-// The bytes of an edited slot: its text, ended as the line was ended in the file.
-static void append_edited_slot(int n, std::string& out) {
-    const std::string& text = buffer[n];
-    std::size_t from = slot_start[n], to = slot_start[n + 1];
-    std::size_t end = line_end(text);
-    out.append(text, 0, end);
-    if (end == text.size()) return;
-    if (to > from && file_bytes[to - 1] == '\n')
-        out += to - from >= 2 && file_bytes[to - 2] == '\r' ? "\r\n" : "\n";
-    else
-        out += "\r\n";
+// The line end an edited slot is written with: the one its line had in the file (none
+// for a last line without one).
+static const char* edited_slot_end(const catalog_file& file, int n) {
+    const std::string& text = file.buffer[n];
+    if (line_end(text) == text.size()) return "";
+    std::size_t from = file.slot_start[n], to = file.slot_start[n + 1];
+    if (to > from && file.file_bytes[to - 1] == '\n')
+        return to - from >= 2 && file.file_bytes[to - 2] == '\r' ? "\r\n" : "\n";
+    return "\r\n";
 }
 
-std::string buffer_file_bytes() {
+// Hands the bytes of a save to put, piece by piece, in order: the stretches of the file
+// between edited slots as they are, and each edited slot as its text and line end. Stops
+// at the first piece put refuses (false).
+template <typename Put>
+static bool each_piece(const catalog_file& file, Put put) {
+    std::size_t copied = 0;  // the file's bytes up to here are put or replaced
+    for (int n = 0; n <= file.buf_index; ++n) {
+        if (!file.slot_edited[n]) continue;
+        const std::string& text = file.buffer[n];
+        const char* end = edited_slot_end(file, n);
+        if (!put(file.file_bytes.data() + copied, file.slot_start[n] - copied) ||
+            !put(text.data(), line_end(text)) || !put(end, std::strlen(end)))
+            return false;
+        copied = file.slot_start[n + 1];
+    }
+    return put(file.file_bytes.data() + copied, file.file_bytes.size() - copied);
+}
+
+std::string buffer_file_bytes(const catalog_file& file) {
     std::string out;
-    if (buffer.empty()) return file_bytes;
-    out.reserve(file_bytes.size() + 256);
-    std::size_t copied = 0;  // the file's bytes up to here are in out or replaced
-    for (int n = 0; n <= buf_index; ++n) {
-        if (!slot_edited[n]) continue;
-        out.append(file_bytes, copied, slot_start[n] - copied);
-        append_edited_slot(n, out);
-        copied = slot_start[n + 1];
-    }
-    out.append(file_bytes, copied, std::string::npos);
+    out.reserve(file.file_bytes.size() + 256);
+    each_piece(file, [&](const char* data, std::size_t size) {
+        out.append(data, size);
+        return true;
+    });
     return out;
 }
 
-static bool same_name(const std::string& a, const std::string& b) { return dos_same_letters(a, b); }
+// Bytes handed to the file at a time.
+constexpr std::size_t save_piece = 1 << 20;
+
+bool write_file_bytes(const catalog_file& file, dos_replace& out) {
+    return each_piece(file, [&](const char* data, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += save_piece)
+            if (!dos_replace_write(out, data + at, std::min(save_piece, size - at))) return false;
+        return true;
+    });
+}
+
+/* ---- Save ---- */
 
 static std::string backup_name_of(const std::string& name) {
     dos_name_parts parts = dos_split(name);
@@ -227,52 +248,79 @@ static std::string backup_name_of(const std::string& name) {
     return dos_merge(parts);
 }
 
-bool buffer_writable(std::string& why) {
-    if (dos_exists(filename) && !dos_can_open_read_write(filename, why)) return false;
+bool buffer_writable(const catalog_file& file, std::string& why) {
+    if (dos_exists(file.filename) && !dos_can_open_read_write(file.filename, why)) return false;
     // The save writes a new file beside the old one: try to make one there.
-    dos_replace probe;
-    bool ok = dos_replace_begin(filename, probe, why, dos_link::follow);
-    dos_replace_abandon(probe);
-    return ok;
+    replace_handle probe;
+    return dos_replace_begin(file.filename, probe.out, why, dos_link::follow);
 }
-
-// Bytes handed to the file at a time.
-constexpr std::size_t save_piece = 1 << 20;
 
 // Writes the table's file to name with its backup; the table stays.
-static bool save_to(const std::string& name, std::string& error) {
+static bool write_with_backup(const catalog_file& file, const std::string& name, std::string& error) {
     if (dos_exists(name) && !dos_can_open_read_write(name, error)) return false;
-    std::string bytes = buffer_file_bytes();
-    bool ok = dos_replace_begin(name, save_in_progress, error, dos_link::follow);
-    for (std::size_t at = 0; ok && at < bytes.size(); at += save_piece) {
-        ok = dos_replace_write(save_in_progress, bytes.data() + at, std::min(save_piece, bytes.size() - at));
-        if (!ok) error = save_in_progress.error;
+    replace_handle save;
+    if (!dos_replace_begin(name, save.out, error, dos_link::follow)) return false;
+    if (!write_file_bytes(file, save.out)) {
+        error = save.out.error;
+        return false;
     }
-    if (ok) {
-        std::string backup = backup_name_of(name);
-        // A file named as its own backup is simply replaced: no backup remains of it.
-        if (same_name(backup, name))
-            ok = dos_replace_commit(save_in_progress, error);
-        else
-            ok = dos_replace_commit_with_backup(save_in_progress, backup, error);
-    }
-    outputfile_abandon();
-    return ok;
+    std::string backup = backup_name_of(name);
+    // A file named as its own backup is simply replaced: no backup remains of it.
+    if (dos_same_letters(backup, name)) return dos_replace_commit(save.out, error);
+    return dos_replace_commit_with_backup(save.out, backup, error);
 }
 
-bool outputfile(std::string& error) {
-    buf_pos = buf_index + 1;
-    if (buffer_changed() && !save_to(filename, error)) return false;
-    buffer_release();
+// Makes what was saved the file as last saved: the bytes written, with no slot edited.
+// Where memory runs short for the new record, the old one stays with its slots edited,
+// so that a later save writes the same text again rather than losing any of it.
+static void take_saved_as_loaded(catalog_file& file) {
+    try {
+        std::string bytes;
+        bytes.reserve(file.file_bytes.size() + 256);
+        each_piece(file, [&](const char* data, std::size_t size) {
+            bytes.append(data, size);
+            return true;
+        });
+        // Each slot now begins where the slots before it, as written, end.
+        std::vector<std::size_t> starts;
+        starts.reserve(file.slot_start.size());
+        std::size_t at = file.slot_start.empty() ? 0 : file.slot_start[0];
+        for (int n = 0; n <= file.buf_index; ++n) {
+            starts.push_back(at);
+            if (file.slot_edited[n])
+                at += line_end(file.buffer[n]) + std::strlen(edited_slot_end(file, n));
+            else
+                at += file.slot_start[n + 1] - file.slot_start[n];
+        }
+        starts.push_back(at);
+        file.file_bytes = std::move(bytes);
+        file.slot_start = std::move(starts);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    file.slot_edited.assign(file.slot_edited.size(), false);
+    file.edited_count = 0;
+    file.restored = false;
+}
+
+bool save_table(catalog_file& file, const std::string& name, after_save then, std::string& error) {
+    try {
+        if (!write_with_backup(file, name, error)) return false;
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory";
+        return false;
+    }
+    file.filename = name;
+    if (then == after_save::release)
+        buffer_release(file);
+    else
+        take_saved_as_loaded(file);
     return true;
 }
 
-bool outputfile_as(const std::string& name, std::string& error) {
-    buf_pos = buf_index + 1;
-    if (!save_to(name, error)) return false;
-    filename = name;
-    buffer_release();
+bool output_file(catalog_file& file, std::string& error) {
+    file.buf_pos = file.buf_index + 1;
+    if (buffer_changed(file)) return save_table(file, file.filename, after_save::release, error);
+    buffer_release(file);
     return true;
 }
-
-void outputfile_abandon() { dos_replace_abandon(save_in_progress); }

@@ -223,7 +223,7 @@ std::vector<check_finding> check_catalog(const std::string& text) {
             data.push_back({lines[i], line, split_line(line)});
         } else if (is_parameter_line(line, first)) {
             std::string name = line.substr(line.find('=') + 1);
-            nospace(name);
+            trim_end(name);
             if (data.empty())
                 parameter_names.push_back(name);
             else

@@ -2,14 +2,16 @@
 #include "command_line.h"
 
 #include "check.h"
-#include "help.h"
+#include "key_table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-const char* const catpad_help_text =
+// The start of the text of --help, up to the heading of the key list (the key list and
+// the options follow it).
+static const char* const catpad_help_text =
     "Usage: catpad [FILE]\n"
     "       catpad --check FILE...\n"
     "       catpad --help | --version\n"

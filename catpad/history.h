@@ -2,7 +2,9 @@
 // the order they were made, and a mark between those done and those undone.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // One field edit: line line_no went from `before` to `after` when field field_no was
 // given a new value.
@@ -13,11 +15,15 @@ struct field_change {
     std::string after;
 };
 
-// Forgets every change (a new file).
-void history_clear();
+// The edits of one file; a new file starts with an empty one.
+struct edit_history {
+    std::vector<field_change> changes;  // in the order they were made
+    std::size_t done = 0;               // the first `done` changes are in the file, the rest undone
+};
+
 // Notes a change made now; the changes undone before it can no longer be redone.
-void history_record(const field_change& change);
+void history_record(edit_history& history, const field_change& change);
 // The last change done, which is now undone; false when there is none.
-bool history_undo(field_change& change);
+bool history_undo(edit_history& history, field_change& change);
 // The last change undone, which is now done again; false when there is none.
-bool history_redo(field_change& change);
+bool history_redo(edit_history& history, field_change& change);

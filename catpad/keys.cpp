@@ -1,27 +1,24 @@
-// Find, go to, undo and redo, and leaving without saving.
+// Find, go to, undo and redo, saving now, and leaving without saving.
 #include "keys.h"
 
 #include "buffer.h"
 #include "console.h"
+#include "editor.h"
 #include "history.h"
+#include "recovery.h"
+#include "save.h"
 #include "screen.h"
 #include "search.h"
-#include "walk.h"
 
 #include <vector>
 
 // The longest text typed for a find or a go-to.
 constexpr std::size_t max_search_length = 39;
 
-// The text of the last find, offered at the next.
-static std::string last_find;
-
-void keys_reset() { last_find.clear(); }
-
 // Asks on row 24, after the label, for a text, offering one: Enter alone takes the one
 // offered. False when Esc abandoned the question or nothing was given.
 static bool ask_on_message_row(const std::string& label, const std::string& offered, std::string& answer) {
-    intensevideo();
+    intense_video();
     con_goto(1, message_row);
     con_clear_eol();
     con_goto(2, message_row);
@@ -30,30 +27,33 @@ static bool ask_on_message_row(const std::string& label, const std::string& offe
     con_put_text(offered);
     con_goto(col, message_row);
     bool taken = con_read_line_cancel(max_search_length, answer);
-    regularvideo();
+    regular_video();
     if (!taken) return false;
     if (answer.empty()) answer = offered;
     return !answer.empty();
 }
 
-static void not_found(const std::string& message) {
-    walk_note = message;
+static void not_found(editor_state& ed, const std::string& message) {
+    ed.message = {message, error_color};
     beep();
 }
 
-void find_key(int direction) {
+static void find_key(editor_state& ed, search_direction direction) {
     std::string text;
-    if (!ask_on_message_row("Find: ", last_find, text)) return;
-    last_find = text;
-    int n = find_data_line(text, buf_pos, direction);
+    if (!ask_on_message_row("Find: ", ed.last_find, text)) return;
+    ed.last_find = text;
+    int n = find_data_line(ed, text, ed.file.buf_pos, direction);
     if (n < 0) {
-        not_found("Not found: " + text);
+        not_found(ed, "Not found: " + text);
         return;
     }
-    int f = first_field_holding(buffer[n], text);
-    if (f > 0) field = f;
-    go_to_line(n);
+    int holding = first_field_holding(ed.file.buffer[n], text);
+    if (holding > 0) ed.field = holding;
+    go_to_line(ed, n);
 }
+
+void find_forward_key(editor_state& ed) { find_key(ed, search_direction::forward); }
+void find_backward_key(editor_state& ed) { find_key(ed, search_direction::backward); }
 
 static bool all_digits(const std::string& text) {
     if (text.empty()) return false;
@@ -65,73 +65,75 @@ static bool all_digits(const std::string& text) {
 // The most digits a line number is read with; more are no line of any file.
 constexpr std::size_t max_number_digits = 9;
 
-void go_to_key() {
+void go_to_key(editor_state& ed) {
     std::string text;
     if (!ask_on_message_row("Go to line number or first word: ", "", text)) return;
     int n;
     if (all_digits(text))
-        n = text.size() <= max_number_digits ? nth_data_line(std::stoi(text)) : -1;
+        n = text.size() <= max_number_digits ? nth_data_line(ed, std::stoi(text)) : -1;
     else
-        n = data_line_with_word(text, buf_pos);
+        n = data_line_with_word(ed, text, ed.file.buf_pos);
     if (n < 0) {
-        not_found("No data line " + text);
+        not_found(ed, "No data line " + text);
         return;
     }
-    go_to_line(n);
+    go_to_line(ed, n);
 }
 
-void first_line_key() {
-    if (first_data_line != buf_pos) go_to_line(first_data_line);
+void first_line_key(editor_state& ed) {
+    if (ed.first_data_line != ed.file.buf_pos) go_to_line(ed, ed.first_data_line);
 }
 
-void last_line_key() {
-    int n = last_data_line();
-    if (n >= 0 && n != buf_pos) go_to_line(n);
+void last_line_key(editor_state& ed) {
+    int n = last_data_line(ed);
+    if (n >= 0 && n != ed.file.buf_pos) go_to_line(ed, n);
 }
 
 // Puts one side of a change into the file and shows its line with the field cursor on
 // the field that was edited.
-static void apply_change(const field_change& step, const std::string& text) {
-    buffer_set_line(step.line_no, text);
-    field = step.field_no;
-    go_to_line(step.line_no);
+static void apply_change(editor_state& ed, const field_change& step, const std::string& text) {
+    buffer_set_line(ed.file, step.line_no, text);
+    keep_recovery(ed);
+    ed.field = step.field_no;
+    go_to_line(ed, step.line_no);
 }
 
-void undo_key() {
+void undo_key(editor_state& ed) {
     field_change step;
-    if (!history_undo(step)) {
+    if (!history_undo(ed.history, step)) {
         beep();
         return;
     }
-    apply_change(step, step.before);
+    apply_change(ed, step, step.before);
 }
 
-void redo_key() {
+void redo_key(editor_state& ed) {
     field_change step;
-    if (!history_redo(step)) {
+    if (!history_redo(ed.history, step)) {
         beep();
         return;
     }
-    apply_change(step, step.after);
+    apply_change(ed, step, step.after);
 }
 
-bool ask_leave() {
+void save_now_key(editor_state& ed) { save_now(ed); }
+
+bool ask_leave(const editor_state& ed) {
     text_info before = con_text_info();
     std::vector<unsigned char> saved;
     con_save_rect(1, message_row, screen_width, message_row, saved);
-    intensevideo();
+    intense_video();
     con_goto(1, message_row);
     con_clear_eol();
     con_goto(2, message_row);
-    con_put_text("Leave " + filename + " without saving (Y/N)?");
-    int key = con_get_key();
-    if (key == 0) con_get_key();
+    con_put_text("Leave " + ed.file.filename + " without saving (Y/N)?");
+    int key = con_read_key();
     con_restore_rect(1, message_row, screen_width, message_row, saved);
     con_goto(before.curx, before.cury);
     con_set_attr(before.attribute);
     return key == 'y' || key == 'Y';
 }
 
-void leave_key() {
-    if (ask_leave()) leave_unsaved = true;
+void leave_key(editor_state& ed) {
+    if (ask_leave(ed)) ed.leave_unsaved = true;
 }

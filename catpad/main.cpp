@@ -3,7 +3,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "dos_drives.h"
-#include "walk.h"
+#include "program.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,17 +5,9 @@
 #include "console.h"
 #include "dos_case.h"
 #include "dosfs.h"
-#include "walk.h"
+#include "editor.h"
+#include "handles.h"
 #include "words.h"
-
-
-std::string tfilename;
-std::string lay_name, short_desc, long_desc, units, catalog;
-
-// The name that the file prompt takes as its next input instead of reading a line, and
-// whether there is one; set by take_as_first_input, cleared when the prompt takes it.
-static std::string first_input;
-static bool has_first_input = false;
 
 // The widths of the header fields. The long description begins at column 24, so 57
 // characters reach the right edge of the screen; one more would wrap onto row 7.
@@ -27,12 +19,12 @@ constexpr std::size_t catalog_width = 18;
 
 /* ---- Colours, bell, prompt line, messages ---- */
 
-void regularvideo() {
+void regular_video() {
     con_set_color(regular_color);
     con_set_background(screen_background);
 }
 
-void intensevideo() {
+void intense_video() {
     con_set_color(intense_color);
     con_set_background(screen_background);
 }
@@ -40,37 +32,40 @@ void intensevideo() {
 void beep() { con_put_char(key_bell); }
 
 void prompt(const std::string& prompt_line) {
-    intensevideo();
+    intense_video();
     con_goto(2, prompt_row);
     con_clear_eol();
     con_put_text(prompt_line);
-    regularvideo();
+    regular_video();
 }
 
-void error_message(const std::string& text) {
-    con_set_color(error_color);
+void show_note(const std::string& note, int color) {
+    con_set_color(color);
+    con_set_background(screen_background);
     con_goto(1, message_row);
     con_clear_eol();
     con_goto(2, message_row);
-    con_put_text(text);
+    con_put_text(note.substr(0, screen_width - 1));
+    regular_video();
+}
+
+void error_message(const std::string& text) {
+    show_note(text, error_color);
     beep();
-    regularvideo();
 }
 
 /* ---- Set-up ---- */
 
-void init_parms() {
-    field = 1;
+void init_parms(editor_state& ed) {
+    ed.field = 1;
     con_text_mode();
     con_window(1, 1, screen_width, screen_height);
-    tfilename.clear();
-    first_input.clear();
-    has_first_input = false;
+    ed.last_name.clear();
 }
 
-void take_as_first_input(const std::string& name) {
-    first_input = name;
-    has_first_input = true;
+void take_as_first_input(editor_state& ed, const std::string& name) {
+    ed.first_input = name;
+    ed.has_first_input = true;
 }
 
 /* ---- File prompt ---- */
@@ -78,37 +73,40 @@ void take_as_first_input(const std::string& name) {
 // True when the file can be opened for reading. One that cannot be written is still
 // taken: the walk says so and lets the user look at it.
 static bool can_read(const std::string& name) {
-    dos_reader reader;
+    reader_handle file;
     std::string error;
-    if (!dos_open_read(name, reader, error)) return false;
-    dos_close_read(reader);
-    return true;
+    return dos_open_read(name, file.reader, error);
 }
 
-int getfile() {
+int get_file(editor_state& ed) {
+    std::string& filename = ed.file.filename;
     con_clear_window();
-    regularvideo();
+    regular_video();
     con_goto(23, 2);
     con_put_text("File Name: ");
     prompt("Type in the name of the file to edit -- enter 'Quit' to terminate");
-    filename = tfilename;
+    if (!ed.prompt_note.empty()) {
+        error_message(ed.prompt_note);
+        ed.prompt_note.clear();
+    }
+    filename = ed.last_name;
     for (;;) {
         con_goto(34, 2);
         con_clear_eol();
-        intensevideo();
-        con_put_text(tfilename);
+        intense_video();
+        con_put_text(ed.last_name);
         con_goto(34, 2);
-        if (has_first_input) {
+        if (ed.has_first_input) {
             // Shown as the line input would have echoed it.
-            filename = first_input;
-            has_first_input = false;
+            filename = ed.first_input;
+            ed.has_first_input = false;
             con_put_text(filename);
         } else {
             filename = con_read_line(max_filename_length);
         }
-        if (filename.empty()) filename = tfilename;
+        if (filename.empty()) filename = ed.last_name;
         filename = dos_upper(filename);
-        tfilename = filename;
+        ed.last_name = filename;
         // The name taken replaces the input whole, also where the offered name was longer.
         con_goto(34, 2);
         con_clear_eol();
@@ -133,47 +131,49 @@ int getfile() {
 
 // A header text: the line trimmed, and shortened to its field.
 static std::string header_text(const std::string& text, std::size_t width) {
-    std::string t = text;
-    nospace(t);
-    if (t.size() > width) {
-        t.resize(width);
-        nospace(t);
+    std::string shown = text;
+    trim_end(shown);
+    if (shown.size() > width) {
+        shown.resize(width);
+        trim_end(shown);
     }
-    return t;
+    return shown;
 }
 
-void layer_name() {
-    if (starts_with_ignoring_case(buffer_line(3), "CATALOG")) return;
-    if (!starts_with_ignoring_case(buffer_line(4), "CATALOG")) return;
+void layer_name(editor_state& ed) {
+    if (starts_with_ignoring_case(buffer_line(ed.file, 3), "CATALOG")) return;
+    if (!starts_with_ignoring_case(buffer_line(ed.file, 4), "CATALOG")) return;
     con_goto(12, 4);
     con_put_text("Layer Name: ");
-    lay_name = header_text(buffer_line(0), lay_name_width);
-    con_put_text(lay_name);
-    buf_pos = 1;
+    ed.header.lay_name = header_text(buffer_line(ed.file, 0), lay_name_width);
+    con_put_text(ed.header.lay_name);
+    ed.file.buf_pos = 1;
 }
 
-void displylbls() {
-    lay_name.clear();
-    layer_name();
+void display_labels(editor_state& ed) {
+    header_texts& header = ed.header;
+    int& buf_pos = ed.file.buf_pos;
+    header = {};
+    layer_name(ed);
     con_goto(5, 5);
     con_put_text("Short Description: ");
-    short_desc = header_text(buffer_line(buf_pos++), short_desc_width);
+    header.short_desc = header_text(buffer_line(ed.file, buf_pos++), short_desc_width);
     con_goto(24, 5);
-    con_put_text(short_desc);
+    con_put_text(header.short_desc);
     con_goto(6, 6);
     con_put_text("Long Description: ");
-    long_desc = header_text(buffer_line(buf_pos++), long_desc_width);
+    header.long_desc = header_text(buffer_line(ed.file, buf_pos++), long_desc_width);
     con_goto(24, 6);
-    con_put_text(long_desc);
+    con_put_text(header.long_desc);
     con_goto(5, 8);
     con_put_text("Units: ");
-    units = header_text(buffer_line(buf_pos++), units_width);
+    header.units = header_text(buffer_line(ed.file, buf_pos++), units_width);
     con_goto(12, 8);
-    con_put_text(units);
+    con_put_text(header.units);
     con_goto(40, 8);
     con_put_text("Catalog: ");
-    const std::string& catalog_line = buffer_line(buf_pos++);
-    catalog = header_text(catalog_line.substr(nxtword(catalog_line, 0)), catalog_width);
+    const std::string& catalog_line = buffer_line(ed.file, buf_pos++);
+    header.catalog = header_text(catalog_line.substr(next_word(catalog_line, 0)), catalog_width);
     con_goto(50, 8);
-    con_put_text(catalog);
+    con_put_text(header.catalog);
 }

@@ -3,7 +3,7 @@
 
 #include "buffer.h"
 #include "dos_case.h"
-#include "walk.h"
+#include "editor.h"
 #include "words.h"
 
 static bool is_white(char c) {
@@ -21,44 +21,43 @@ bool is_data_text(const std::string& text) {
     return !end_mark;
 }
 
-// The first line that may be a data line: the first data line once the walk has reached
-// it; the searches run only at a data line, so it is set by then.
-static int first_line() { return first_data_line; }
+// The searches run only at a data line, so the first data line is known by then: no line
+// before it is one.
 
-int data_line_count() {
+int data_line_count(const editor_state& ed) {
     int count = 0;
-    for (int n = first_line(); n < buf_index; ++n)
-        if (is_data_text(buffer[n])) ++count;
+    for (int n = ed.first_data_line; n < ed.file.buf_index; ++n)
+        if (is_data_text(ed.file.buffer[n])) ++count;
     return count;
 }
 
-int data_line_number(int n) {
+int data_line_number(const editor_state& ed, int n) {
     int number = 0;
-    for (int i = first_line(); i <= n && i < buf_index; ++i)
-        if (is_data_text(buffer[i])) ++number;
+    for (int i = ed.first_data_line; i <= n && i < ed.file.buf_index; ++i)
+        if (is_data_text(ed.file.buffer[i])) ++number;
     return number;
 }
 
-int nth_data_line(int number) {
+int nth_data_line(const editor_state& ed, int number) {
     if (number < 1) return -1;
-    for (int n = first_line(); n < buf_index; ++n)
-        if (is_data_text(buffer[n]) && --number == 0) return n;
+    for (int n = ed.first_data_line; n < ed.file.buf_index; ++n)
+        if (is_data_text(ed.file.buffer[n]) && --number == 0) return n;
     return -1;
 }
 
-int previous_data_line(int n) {
-    for (int i = n - 1; i >= first_line(); --i)
-        if (is_data_text(buffer[i])) return i;
+int previous_data_line(const editor_state& ed, int n) {
+    for (int i = n - 1; i >= ed.first_data_line; --i)
+        if (is_data_text(ed.file.buffer[i])) return i;
     return -1;
 }
 
-int next_data_line(int n) {
-    for (int i = n + 1; i < buf_index; ++i)
-        if (is_data_text(buffer[i])) return i;
+int next_data_line(const editor_state& ed, int n) {
+    for (int i = n + 1; i < ed.file.buf_index; ++i)
+        if (is_data_text(ed.file.buffer[i])) return i;
     return -1;
 }
 
-int last_data_line() { return previous_data_line(buf_index); }
+int last_data_line(const editor_state& ed) { return previous_data_line(ed, ed.file.buf_index); }
 
 static std::string upper_text(const std::string& text, std::size_t length) {
     std::string out(text, 0, length);
@@ -93,15 +92,17 @@ static bool holds(const std::string& text, const std::string& needle) {
     return false;
 }
 
-// Visits the data lines after (direction 1) or before (-1) line n, round to line n
+// Visits the data lines after (forward) or before (backward) line n, round to line n
 // itself, until test gives true; the line it stopped at, or -1.
 template <typename Test>
-static int search_round(int n, int direction, Test test) {
-    int low = first_line(), high = buf_index - 1;
+static int search_round(const editor_state& ed, int n, search_direction direction, Test test) {
+    const std::vector<std::string>& buffer = ed.file.buffer;
+    int low = ed.first_data_line, high = ed.file.buf_index - 1;
     if (high < low) return -1;
+    const int step = direction == search_direction::forward ? 1 : -1;
     int i = n;
     for (int steps = high - low + 1; steps > 0; --steps) {
-        i += direction;
+        i += step;
         if (i > high) i = low;
         if (i < low) i = high;
         if (is_data_text(buffer[i]) && test(buffer[i])) return i;
@@ -109,10 +110,10 @@ static int search_round(int n, int direction, Test test) {
     return -1;
 }
 
-int find_data_line(const std::string& text, int n, int direction) {
+int find_data_line(const editor_state& ed, const std::string& text, int n, search_direction direction) {
     if (text.empty()) return -1;
     std::string needle = upper_text(text, text.size());
-    return search_round(n, direction, [&](const std::string& text_line) { return holds(text_line, needle); });
+    return search_round(ed, n, direction, [&](const std::string& text_line) { return holds(text_line, needle); });
 }
 
 int first_field_holding(const std::string& text_line, const std::string& text) {
@@ -130,8 +131,8 @@ static std::string key_of(const std::string& word) {
     return upper_text(word.substr(from), word.size() - from);
 }
 
-int data_line_with_word(const std::string& word, int n) {
+int data_line_with_word(const editor_state& ed, const std::string& word, int n) {
     std::string key = key_of(word);
     if (key.empty()) return -1;
-    return search_round(n, 1, [&](const std::string& text_line) { return key_of(first_word(text_line)) == key; });
+    return search_round(ed, n, search_direction::forward, [&](const std::string& text_line) { return key_of(first_word(text_line)) == key; });
 }

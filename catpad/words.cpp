@@ -47,7 +47,7 @@ std::string word_at(const std::string& line, std::size_t pos) {
     return line.substr(start, skip_word(line, start, end) - start);
 }
 
-std::size_t nxtword(const std::string& line, std::size_t pointer) {
+std::size_t next_word(const std::string& line, std::size_t pointer) {
     std::size_t end = line_end(line);
     if (pointer >= end) return end;
     std::size_t after;
@@ -63,11 +63,11 @@ std::size_t nxtword(const std::string& line, std::size_t pointer) {
     return after;
 }
 
-void nospace(std::string& wordptr) {
-    std::size_t keep = wordptr.size();
-    while (keep > 0 && (wordptr[keep - 1] == ' ' || wordptr[keep - 1] == '\n' || wordptr[keep - 1] == '\0'))
+void trim_end(std::string& text) {
+    std::size_t keep = text.size();
+    while (keep > 0 && (text[keep - 1] == ' ' || text[keep - 1] == '\n' || text[keep - 1] == '\0'))
         --keep;
-    wordptr.resize(keep);
+    text.resize(keep);
 }
 
 std::vector<line_word> split_line(const std::string& line) {
@@ -79,7 +79,7 @@ std::vector<line_word> split_line(const std::string& line) {
         std::size_t start = word_text_start(line, pos);
         if (!quoted && start >= end) break;  // only white space is left
         words.push_back({start, word_at(line, pos)});
-        pos = nxtword(line, pos);
+        pos = next_word(line, pos);
     }
     return words;
 }

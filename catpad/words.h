@@ -1,5 +1,5 @@
 // The word rules of catalog file lines: reading the word at a position, stepping to the
-// next word (nxtword), trimming a text's end (nospace), and splitting a line into words.
+// next word (next_word), trimming a text's end (trim_end), and splitting a line into words.
 //
 // A line is held as its characters followed by one line end (10); a line cut by the load
 // may lack it. Positions are indexes into the line; the line end (or the end of the text
@@ -27,10 +27,10 @@ std::string word_at(const std::string& line, std::size_t pos);
 // that word was the last. Only blanks are passed over between words. A word that begins
 // with "(" followed by "*" steps only onto the "*", which is read next as a word of its
 // own. Always moves forward unless `pointer` is already at the line end.
-std::size_t nxtword(const std::string& line, std::size_t pointer);
+std::size_t next_word(const std::string& line, std::size_t pointer);
 
 // Removes in place every blank and line end at the end of the text.
-void nospace(std::string& wordptr);
+void trim_end(std::string& text);
 
 // One word of a split line: where its text begins in the line, and the text.
 struct line_word {
@@ -39,7 +39,7 @@ struct line_word {
 };
 
 // The words of a line, first to last, as the walk reads them: read the word at the
-// position, step with nxtword, until the line end. Blanks (or other white space) at the
+// position, step with next_word, until the line end. Blanks (or other white space) at the
 // end of a line make no word.
 std::vector<line_word> split_line(const std::string& line);
 

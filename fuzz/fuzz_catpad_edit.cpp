@@ -3,7 +3,7 @@
 // the lines loaded.
 #include "buffer.h"
 #include "dosfs.h"
-#include "walk.h"
+#include "field_edit.h"
 #include "words.h"
 
 #include <cstdio>
@@ -36,10 +36,10 @@ static void check_words(const std::string& text) {
         if (i > 0) CHECK(w.start > last_start || (w.text.empty() && w.start >= last_start));
         last_start = w.start;
     }
-    // nxtword always moves forward until the line end.
+    // next_word always moves forward until the line end.
     std::size_t pos = 0, steps = 0;
     while (pos < end) {
-        std::size_t next = nxtword(text, pos);
+        std::size_t next = next_word(text, pos);
         CHECK(next > pos && next <= end);
         pos = next;
         CHECK(++steps <= end + 1);

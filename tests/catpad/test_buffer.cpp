@@ -73,19 +73,20 @@ protected:
 TEST_P(Kept, BytesAroundTheSlots) {
     std::string raw = mixed_bytes(GetParam(), 3000);
     write_file(dir.at("F.CAT"), raw);
-    filename = "F.CAT";
-    ASSERT_TRUE(inputfile());
+    catalog_file file;
+    file.filename = "F.CAT";
+    ASSERT_EQ(input_file(file), load_result::loaded);
     std::vector<std::string> expected = load_lines(dos_text_from_bytes(raw));
-    ASSERT_EQ(buffer, expected);
-    EXPECT_EQ(buffer_file_bytes(), raw);
-    EXPECT_FALSE(buffer_changed());
+    ASSERT_EQ(file.buffer, expected);
+    EXPECT_EQ(buffer_file_bytes(file), raw);
+    EXPECT_FALSE(buffer_changed(file));
     // Each slot in turn given another text and then its own again.
-    for (int n = 0; n <= buf_index; ++n) {
-        std::string old = buffer[n];
+    for (int n = 0; n <= file.buf_index; ++n) {
+        std::string old = file.buffer[n];
         std::string text = "(EDITED)" + std::string(old.empty() || old.back() != '\n' ? "" : "\n");
-        buffer_set_line(n, text);
-        EXPECT_TRUE(buffer_changed()) << n;
-        std::string bytes = buffer_file_bytes();
+        buffer_set_line(file, n, text);
+        EXPECT_TRUE(buffer_changed(file)) << n;
+        std::string bytes = buffer_file_bytes(file);
         // The bytes before and after the slot are the file's.
         std::size_t at = bytes.find("(EDITED)");
         ASSERT_NE(at, std::string::npos) << n;
@@ -94,11 +95,10 @@ TEST_P(Kept, BytesAroundTheSlots) {
         if (after < bytes.size() && bytes[after] == '\r') ++after;
         if (after < bytes.size() && bytes[after] == '\n') ++after;
         EXPECT_EQ(raw.substr(raw.size() - (bytes.size() - after)), bytes.substr(after)) << n;
-        buffer_set_line(n, old);
-        EXPECT_FALSE(buffer_changed()) << n;
-        EXPECT_EQ(buffer_file_bytes(), raw) << n;
+        buffer_set_line(file, n, old);
+        EXPECT_FALSE(buffer_changed(file)) << n;
+        EXPECT_EQ(buffer_file_bytes(file), raw) << n;
     }
-    buffer_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Kept, testing::Range(1u, 41u));

@@ -4,7 +4,7 @@
 #include "session.h"
 
 #include "tmux.h"
-#include "walk.h"
+#include "program.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,12 @@
 #include "session.h"
 
 #include "console.h"
-#include "help.h"
+#include "key_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,8 +68,8 @@ TEST_F(Keys, HelpListsKeysAndWhereTheUserIs) {
     ASSERT_FALSE(run("{F1}"));
     std::string screen = con_dump();
     for (const char* text : {"File GATE150.CAT", "line 1 of 12 data lines, no unsaved changes", "PgDn", "PgUp",
-                             "Esc", "F1", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U", "Ctrl-R",
-                             "Ctrl-Q", "Ctrl-C", "Press any key"})
+                             "Esc", "F1", "F2", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U",
+                             "Ctrl-R", "Ctrl-Q", "Ctrl-C", "F12", "Ctrl-Z", "Press any key"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     EXPECT_EQ(attr_at(10, 3), 0x1F) << screen;
     ASSERT_FALSE(run("{Esc}7{Enter}{PgDn}{PgDn}{F1}"));
@@ -217,7 +218,8 @@ TEST_F(Keys, GoToPromptAndMessage) {
 // saves.
 TEST_F(Keys, CtrlEndThenPgDnSaves) {
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
+    // Nothing saved: the edit is kept in the recovery file only.
+    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT", "GATE150.CAT.RCV"}));
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}{PgDn}"));
     EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
@@ -273,20 +275,69 @@ TEST_F(Keys, RedoDoesTheEditAgain) {
     // A new edit after an undo: what was undone can no longer be redone.
     ASSERT_FALSE(run(edits + "{CtrlU}{Esc}7{Enter}{CtrlR}"));
     EXPECT_EQ(con_bell_count(), 1);
-    ASSERT_FALSE(run(edits + "{CtrlU}{Esc}7{Enter}{CtrlEnd}{PgDn}"));
+    EXPECT_EQ(current(), "(GV2H 2.5 7 7.50 16.50 52 \"GATE VALVE 2 1/2\" A-1025 )") << con_dump();
+    ASSERT_FALSE(run(edits + "{CtrlU}{Esc}7{Enter}{CtrlR}{CtrlEnd}{PgDn}"));
     std::string expected = example;
     expected.replace(expected.find("(GV2 2 "), 7, "(GV2 9 ");
     expected.replace(expected.find("(GV2H 2.5 150 "), 14, "(GV2H 2.5 7 ");
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), expected);
 }
 
-// An undone edit that had added words shows the line's own fields again.
+// An undone edit that had moved the words of the line shows the line's own fields again.
 TEST_F(Keys, UndoOfAnEditThatMovedWords) {
-    ASSERT_FALSE(run("{Esc}a b c{Enter}{CtrlU}"));
+    ASSERT_FALSE(run("{Esc}\"a b c\"{Enter}{CtrlU}"));
     EXPECT_EQ(current(), gv2) << con_dump();
     const char* fields[] = {"2", "150", "7.00", "15.25", "40", "GATE VALVE 2", "A-1002"};
     for (int n = 0; n < 7; ++n) EXPECT_EQ(con_row_text(10 + n, 25, 24 + static_cast<int>(std::strlen(fields[n]))), fields[n]);
     EXPECT_EQ(con_row_text(17, 25, 80), std::string(56, ' ')) << con_dump();
+}
+
+/* ---- Saving now ---- */
+
+// F2 writes the file by the rules of the walk's end (the old file the backup), says so on
+// row 24 and stays at the line; the walk's end then writes only what changed since.
+TEST_F(Keys, F2SavesNowAndStaysAtTheLine) {
+    std::string after_f2 = example;
+    after_f2.replace(after_f2.find("(GV2H 2.5 "), 10, "(GV2H 9 ");
+    const std::string keys = "{PgDn}{Esc}9{Enter}{F2}";
+    ASSERT_FALSE(run(keys));
+    EXPECT_EQ(row(24), row_with({{2, "Saved GATE150.CAT"}})) << con_dump();
+    EXPECT_EQ(attr_at(2, 24), intense_attr);
+    EXPECT_EQ(current(), "(GV2H 9 150 7.50 16.50 52 \"GATE VALVE 2 1/2\" A-1025 )") << con_dump();
+    EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
+    EXPECT_EQ(highlighted_row(), 10);
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), after_f2);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    // The next key takes the message away; the help says nothing is unsaved.
+    ASSERT_FALSE(run(keys + "{F1}"));
+    EXPECT_NE(con_dump().find("line 2 of 12 data lines, no unsaved changes"), std::string::npos) << con_dump();
+    ASSERT_FALSE(run(keys + "{Down}"));
+    EXPECT_EQ(row(24), "") << con_dump();
+    // Nothing changed since: the walk's end writes nothing, the backup stays the first file.
+    ASSERT_FALSE(run(keys + "{CtrlEnd}{PgDn}"));
+    EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), after_f2);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    // A change after it is saved at the end, with the file of F2 as the backup.
+    write_file(dir.at("GATE150.CAT"), example);
+    fs::remove(dir.at("GATE150.BAK"));
+    ASSERT_FALSE(run(keys + "{PgDn}{Esc}8{Enter}{CtrlEnd}{PgDn}"));
+    std::string at_end = after_f2;
+    at_end.replace(at_end.find("(GV3 3 "), 7, "(GV3 8 ");
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), at_end);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), after_f2);
+    // Undone after F2: the file as saved differs from the text now, so the end saves.
+    write_file(dir.at("GATE150.CAT"), example);
+    fs::remove(dir.at("GATE150.BAK"));
+    ASSERT_FALSE(run(keys + "{CtrlU}{CtrlEnd}{PgDn}"));
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), after_f2);
+}
+
+TEST_F(Keys, F2WithoutEditsWritesNothing) {
+    ASSERT_FALSE(run("{F2}"));
+    EXPECT_EQ(row(24), row_with({{2, "GATE150.CAT has no unsaved changes"}})) << con_dump();
+    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
 }
 
 /* ---- Leaving without saving ---- */
@@ -407,12 +458,52 @@ namespace {
 // The key list for the program's help text: one key a line, every key of the window.
 TEST(KeyList, OneKeyALine) {
     std::string list = catpad_key_list();
-    for (const key_help* k = catpad_keys; k->key; ++k) {
-        std::string key = k->key;
-        key.resize(12, ' ');
-        EXPECT_NE(list.find("  " + key + k->what + "\n"), std::string::npos) << k->key << "\n" << list;
+    for (const walk_key& key : walk_keys()) {
+        std::string name = key.name;
+        name.resize(12, ' ');
+        EXPECT_NE(list.find("  " + name + key.help + "\n"), std::string::npos) << key.name << "\n" << list;
     }
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 14);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), static_cast<long>(walk_keys().size()));
+}
+
+// The names of the table's keys.
+std::set<std::string> table_key_names() {
+    std::set<std::string> names;
+    for (const walk_key& key : walk_keys()) names.insert(key.name);
+    return names;
+}
+
+// Adds the names of a list item ("Up , Down" or "Up, Down") to names.
+void add_names(std::string item, std::set<std::string>& names) {
+    for (std::size_t at; (at = item.find(" ,")) != std::string::npos;) item.erase(at, 1);
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = item.find(", ", start)) != std::string::npos; start = comma + 2)
+        names.insert(item.substr(start, comma - start));
+    names.insert(item.substr(start));
+}
+
+// The manual page's key list and the README's table name the keys of the table, no more
+// and no fewer.
+TEST(KeyList, ManualPageAndReadmeNameEveryKey) {
+    std::string page = read_file(source_path("docs/man/catpad.1"));
+    std::size_t from = page.find(".Ss Keys\n");
+    ASSERT_NE(from, std::string::npos);
+    std::size_t to = page.find("\n.El\n", from);
+    std::set<std::string> in_page;
+    for (std::size_t at = page.find("\n.It ", from); at < to; at = page.find("\n.It ", at + 1)) {
+        std::size_t end = page.find('\n', at + 1);
+        add_names(page.substr(at + 5, end - at - 5), in_page);
+    }
+    EXPECT_EQ(in_page, table_key_names());
+
+    std::string readme = read_file(source_path("README.md"));
+    from = readme.find("| key | what it does |\n|---|---|\n");
+    ASSERT_NE(from, std::string::npos);
+    std::set<std::string> in_readme;
+    for (std::size_t at = readme.find('\n', from) + 1; at < readme.size() && readme[at] == '|';
+         at = readme.find('\n', at) + 1)
+        if (readme.compare(at, 4, "|---") != 0) add_names(readme.substr(at + 2, readme.find(" |", at) - at - 2), in_readme);
+    EXPECT_EQ(in_readme, table_key_names());
 }
 
 }  // namespace

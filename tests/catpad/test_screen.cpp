@@ -132,8 +132,9 @@ TEST_F(Screen, ParameterNames) {
     EXPECT_EQ(row(14), "") << con_dump();
 }
 
-// More names and fields than rows 10 to 22 hold: the current line, message and prompt
-// rows stay theirs, and the field cursor stops at the last field shown.
+// More names and fields than rows 10 to 22 hold: the rows scroll so that the field under
+// the cursor is shown with its name, a mark in column 1 says more lie above (row 10) or
+// below (row 22), and the current line, message and prompt rows stay theirs.
 TEST_F(Screen, MoreThanThirteenNamesAndFields) {
     std::string text = "l\ns\nd\nu\nCATALOG c\n";
     std::string data = "(K";
@@ -143,15 +144,27 @@ TEST_F(Screen, MoreThanThirteenNamesAndFields) {
     }
     text += data + " )\n(END)\n";
     put("M.CAT", text);
+    // At the start: the first 13, and the mark of more below.
+    ASSERT_FALSE(run_catpad("m.cat{Enter}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: p1"}, {25, "f1"}})) << con_dump();
+    EXPECT_EQ(row(22), "\x19" + row_with({{3, "PARM13: p13"}, {25, "f13"}}).substr(1)) << con_dump();
     std::string downs;
     for (int i = 0; i < 15; ++i) downs += "{Down}";
     ASSERT_FALSE(run_catpad("m.cat{Enter}" + downs));
-    EXPECT_EQ(row(22), row_with({{3, "PARM13: p13"}, {25, "f13"}})) << con_dump();
+    EXPECT_EQ(row(10), "\x18" + row_with({{3, "PARM4: p4"}, {25, "f4"}}).substr(1)) << con_dump();
+    EXPECT_EQ(row(22), row_with({{3, "PARM16: p16"}, {25, "f16"}})) << con_dump();
     EXPECT_EQ(row(23), row_with({{5, data + " )"}})) << con_dump();
     EXPECT_EQ(row(24), "") << con_dump();
     EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
     EXPECT_EQ(attr_at(25, 22), intense_attr);
     EXPECT_EQ(con_cursor_row(), 22);
+    // The last field is edited like any other, and the rows go back up with the cursor.
+    ASSERT_FALSE(run_catpad("m.cat{Enter}" + downs + "{Esc}new{Enter}{Up}{Up}{Up}{Up}"));
+    EXPECT_NE(row(23).find(" f15 new )"), std::string::npos) << con_dump();
+    EXPECT_EQ(row(10), "\x18" + row_with({{3, "PARM4: p4"}, {25, "f4"}}).substr(1)) << con_dump();
+    ASSERT_FALSE(run_catpad("m.cat{Enter}" + downs + "{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}"));
+    EXPECT_EQ(row(10), row_with({{3, "PARM1: p1"}, {25, "f1"}})) << con_dump();
+    EXPECT_EQ(con_cursor_row(), 10);
 }
 
 // A current line longer than row 23 goes on in row 24 and never reaches the prompt line.

@@ -9,23 +9,23 @@ struct step_case {
     const char* name;
     std::string line;
     std::size_t pointer;
-    std::size_t next;   // what nxtword returns
+    std::size_t next;   // what next_word returns
     std::string word;   // the word read at pointer
 };
 // A case prints as its name (in the test listing and in failure messages), not as
 // the bytes of the struct.
 void PrintTo(const step_case& c, std::ostream* os) { *os << c.name; }
 
-class NxtwordTest : public testing::TestWithParam<step_case> {};
+class NextWordTest : public testing::TestWithParam<step_case> {};
 
-TEST_P(NxtwordTest, StepsAndReads) {
+TEST_P(NextWordTest, StepsAndReads) {
     const step_case& c = GetParam();
-    EXPECT_EQ(nxtword(c.line, c.pointer), c.next);
+    EXPECT_EQ(next_word(c.line, c.pointer), c.next);
     EXPECT_EQ(word_at(c.line, c.pointer), c.word);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Words, NxtwordTest,
+    Words, NextWordTest,
     testing::Values(
         step_case{"SeveralBlanks", "ab   cd\n", 0, 5, "ab"},
         step_case{"LastWordThenBlanks", "ab cd   \n", 3, 8, "cd"},
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         step_case{"QuoteInsideUnquotedWord", "a\"b c\n", 0, 4, "a\"b"}),
     [](const testing::TestParamInfo<step_case>& param_info) { return param_info.param.name; });
 
-TEST(Words, NospaceTrimsBlanksAndLineEnds) {
+TEST(Words, TrimEndTrimsBlanksAndLineEnds) {
     struct {
         std::string in, out;
     } cases[] = {
@@ -53,7 +53,7 @@ TEST(Words, NospaceTrimsBlanksAndLineEnds) {
     };
     for (auto& c : cases) {
         std::string t = c.in;
-        nospace(t);
+        trim_end(t);
         EXPECT_EQ(t, c.out) << "input: " << testing::PrintToString(c.in);
     }
 }
