@@ -80,14 +80,14 @@ bench_row() {
   line=$(awk -v b="$bench" -v w="$what" -v r="$ratio" -v g="$goal" -v p="$program" -v f="$floor" 'BEGIN {
     met = g == "-" ? "" : (r + 0 <= g + 0 ? "yes" : "NO")
     times = p == "" ? "" : sprintf("%9.3fs %9.3fs", p, f)
-    printf "%-8s %-52s %7.2f %6s %4s %s\n", b, w, r, (g == "-" ? "-" : "<=" g), met, times }')
+    printf "%-8s %-60s %7.2f %6s %4s %s\n", b, w, r, (g == "-" ? "-" : "<=" g), met, times }')
   echo "$line"
   [ -z "${BENCH_TABLE:-}" ] || echo "$line" >>"$BENCH_TABLE"
 }
 
 # The header of the table's rows.
 bench_header() {
-  printf '%-8s %-52s %7s %6s %4s %10s %10s\n' bench measure ratio goal met program "floor/peer"
+  printf '%-8s %-60s %7s %6s %4s %10s %10s\n' bench measure ratio goal met program "floor/peer"
 }
 
 # A scratch folder for the script, removed on every way out.
