@@ -51,6 +51,8 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 demo: build
 	examples/demo
 
+# Every benchmark, then one table of every ratio and its goal; QUICK=1 make bench for a
+# short run on small inputs.
 bench: build
 	bench/run
 

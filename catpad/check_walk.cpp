@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,12 +22,19 @@ struct walk_entry {
     bool folder;
 };
 
-// Closes a folder stream on every way out.
+// An open folder, closed on every way out; it stays open while the walk is beneath it,
+// so that each subfolder is opened by its name in it and not by a path.
 struct folder_closer {
-    DIR* folder;
-    ~folder_closer() {
-        if (folder) closedir(folder);
-    }
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+using open_folder = std::unique_ptr<DIR, folder_closer>;
+
+// A folder of the walk: its path as shown, the folder itself, its entries still to walk
+// (in reverse, the next at the back).
+struct walk_level {
+    std::string path;
+    open_folder folder;
+    std::vector<walk_entry> left;
 };
 
 }  // namespace
@@ -37,18 +47,26 @@ static bool is_catalog_name(const char* name) {
     return ext[0] == '.' && dos_upper(ext[1]) == 'C' && dos_upper(ext[2]) == 'A' && dos_upper(ext[3]) == 'T';
 }
 
-// The entries of one folder to go on with, sorted; false with the reason when the folder
-// cannot be read.
-static bool folder_entries(const std::string& path, std::vector<walk_entry>& entries, std::string& why) {
-    entries.clear();
-    folder_closer dir{opendir(path.c_str())};
-    if (!dir.folder) {
-        why = std::strerror(errno);
-        return false;
+// Opens a folder from a descriptor of it (taken over, closed on failure).
+static open_folder folder_of(int descriptor) {
+    if (descriptor < 0) return nullptr;
+    DIR* folder = fdopendir(descriptor);
+    if (!folder) {
+        const int saved = errno;
+        close(descriptor);
+        errno = saved;
     }
+    return open_folder(folder);
+}
+
+// The entries of an open folder to go on with, sorted in reverse (the first at the back);
+// false with the reason when the folder cannot be read.
+static bool folder_entries(DIR* folder, std::vector<walk_entry>& entries, std::string& why) {
+    entries.clear();
+    const int at = dirfd(folder);
     for (;;) {
         errno = 0;
-        const dirent* entry = readdir(dir.folder);
+        const dirent* entry = readdir(folder);
         if (!entry) break;
         const char* name = entry->d_name;
         if (name[0] == '.') continue;
@@ -57,10 +75,9 @@ static bool folder_entries(const std::string& path, std::vector<walk_entry>& ent
             // What the entry is, or what a link points at; a link to a folder is not
             // followed, and a link to nothing is a catalog that cannot be read.
             struct stat st {};
-            const std::string full = path + "/" + name;
-            if (lstat(full.c_str(), &st) != 0) continue;
+            if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode))
-                type = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DT_LNK : DT_REG;
+                type = fstatat(at, name, &st, 0) == 0 && S_ISDIR(st.st_mode) ? DT_LNK : DT_REG;
             else
                 type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
@@ -73,49 +90,46 @@ static bool folder_entries(const std::string& path, std::vector<walk_entry>& ent
         why = std::strerror(errno);
         return false;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const walk_entry& a, const walk_entry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const walk_entry& a, const walk_entry& b) { return a.name > b.name; });
     return true;
 }
 
 void walk_catalog_folder(const std::string& folder, const std::function<void(const std::string&)>& catalog,
                          const std::function<void(const std::string&, const std::string&)>& unreadable) {
-    // Depth first with a stack of the folders still to walk, each with the entries
-    // left of it (in reverse, the next at the back), so that a deep tree needs no deep
-    // recursion.
-    struct level {
-        std::string path;
-        std::vector<walk_entry> left;
-    };
-    std::vector<level> stack;
+    // Depth first with a stack of the folders still to walk, so that a deep tree needs
+    // no deep recursion. The folder named may be a link; beneath it each subfolder is
+    // opened in its parent without following a link, so a folder that was swapped for a
+    // link since it was listed is refused, not followed out of the tree.
+    std::vector<walk_level> stack;
     std::string why;
     const std::string top = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     std::vector<walk_entry> entries;
-    if (!folder_entries(top, entries, why)) {
-        unreadable(top, why);
+    open_folder opened = folder_of(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened || !folder_entries(opened.get(), entries, why)) {
+        unreadable(top, opened ? why : std::strerror(errno));
         return;
     }
-    std::reverse(entries.begin(), entries.end());
-    stack.push_back({top, std::move(entries)});
+    stack.push_back({top, std::move(opened), std::move(entries)});
     while (!stack.empty()) {
-        level& current = stack.back();
+        walk_level& current = stack.back();
         if (current.left.empty()) {
             stack.pop_back();
             continue;
         }
-        walk_entry entry = std::move(current.left.back());
+        const walk_entry entry = std::move(current.left.back());
         current.left.pop_back();
-        const std::string path = (current.path == "/" ? "" : current.path) + "/" + entry.name;
+        std::string path = (current.path == "/" ? "" : current.path) + "/" + entry.name;
         if (!entry.folder) {
             catalog(path);
             continue;
         }
-        if (!folder_entries(path, entries, why)) {
-            unreadable(path, why);
+        opened = folder_of(openat(dirfd(current.folder.get()), entry.name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened || !folder_entries(opened.get(), entries, why)) {
+            unreadable(path, opened ? why : std::strerror(errno));
             continue;
         }
-        std::reverse(entries.begin(), entries.end());
-        stack.push_back({path, std::move(entries)});
+        stack.push_back({std::move(path), std::move(opened), std::move(entries)});
     }
 }
 
