@@ -74,12 +74,13 @@ bench_pair() {
 
 # bench_row BENCH WHAT RATIO GOAL [PROGRAM FLOOR]: one row of the table, printed and kept
 # in BENCH_TABLE: the ratio measured against its goal (a ratio at most GOAL; "-" for a
-# figure shown without one), with the medians in seconds it came from.
+# figure shown without one), with the medians in seconds it came from and the rounds.
 bench_row() {
   local bench=$1 what=$2 ratio=$3 goal=$4 program=${5:-} floor=${6:-} line
-  line=$(awk -v b="$bench" -v w="$what" -v r="$ratio" -v g="$goal" -v p="$program" -v f="$floor" 'BEGIN {
+  line=$(awk -v b="$bench" -v w="$what" -v r="$ratio" -v g="$goal" -v p="$program" -v f="$floor" \
+    -v n="$bench_rounds" 'BEGIN {
     met = g == "-" ? "" : (r + 0 <= g + 0 ? "yes" : "NO")
-    times = p == "" ? "" : sprintf("%9.3fs %9.3fs", p, f)
+    times = p == "" ? "" : sprintf("%9.3fs %9.3fs %6d", p, f, n)
     printf "%-8s %-60s %7.2f %6s %4s %s\n", b, w, r, (g == "-" ? "-" : "<=" g), met, times }')
   echo "$line"
   [ -z "${BENCH_TABLE:-}" ] || echo "$line" >>"$BENCH_TABLE"
@@ -87,7 +88,7 @@ bench_row() {
 
 # The header of the table's rows.
 bench_header() {
-  printf '%-8s %-60s %7s %6s %4s %10s %10s\n' bench measure ratio goal met program "floor/peer"
+  printf '%-8s %-60s %7s %6s %4s %10s %10s %6s\n' bench measure ratio goal met program "floor/peer" rounds
 }
 
 # A scratch folder for the script, removed on every way out.
