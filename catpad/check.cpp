@@ -279,6 +279,8 @@ static std::string_view key_of(const check_run& run, const data_line& d) {
 // data line numbers (plus one; 0 is a free cell) at least twice the size of the data,
 // each cell with the upper half of its key's hash, so that most cells are told apart
 // without a look at the line.
+static constexpr std::size_t keys_ahead = 16;
+
 static void check_keys(check_run& run) {
     struct cell {
         std::uint32_t index_plus_one;
@@ -291,9 +293,20 @@ static void check_keys(check_run& run) {
     if (!cells) throw std::bad_alloc();
     cell* const table = cells.get();
     const std::hash<std::string_view> hash_of;
-    for (std::uint32_t i = 0; i < run.data.size(); ++i) {
+    // The table is far larger than the processor's caches, so the hash of the key
+    // keys_ahead lines on is taken now and its cell asked for, to be at hand when the
+    // walk gets there.
+    const std::size_t count = run.data.size();
+    std::uint64_t hashes[keys_ahead];
+    auto look_ahead = [&](std::size_t i) {
+        hashes[i % keys_ahead] = hash_of(key_of(run, run.data[i]));
+        __builtin_prefetch(&table[hashes[i % keys_ahead] & (size - 1)], 1);
+    };
+    for (std::size_t i = 0; i < count && i < keys_ahead; ++i) look_ahead(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
         const std::string_view key = key_of(run, run.data[i]);
-        const std::uint64_t hash = hash_of(key);
+        const std::uint64_t hash = hashes[i % keys_ahead];
+        if (i + keys_ahead < count) look_ahead(i + keys_ahead);
         const std::uint32_t high = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
             cell& c = table[at];
