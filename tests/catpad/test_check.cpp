@@ -133,6 +133,22 @@ TEST(Check, LinesAreCountedAsStored) {
                                                            "13: key \"(G3\" stands on line 12 too"}));
 }
 
+// Keys repeated in a long catalog, near its start, its middle and its end, and one
+// repeated twice: each repeat names the first line with its key, and no other key is
+// taken for a repeat.
+TEST(Check, RepeatedKeysInALongCatalog) {
+    std::string data;
+    for (int n = 0; n < 3000; ++n) data += "(K" + std::to_string(n) + " 2 7.00 \"GATE\" )\n";
+    for (int n : {0, 17, 1500, 2999, 17})
+        data += "(K" + std::to_string(n) + " 2 7.00 \"GATE\" )\n";
+    EXPECT_EQ(findings_of(with_line(11, data, 3)),
+              (std::vector<std::string>{"3011: key \"(K0\" stands on line 11 too",
+                                        "3012: key \"(K17\" stands on line 28 too",
+                                        "3013: key \"(K1500\" stands on line 1511 too",
+                                        "3014: key \"(K2999\" stands on line 3010 too",
+                                        "3015: key \"(K17\" stands on line 28 too"}));
+}
+
 /* ---- Words ---- */
 
 // The check's word spans are the editor's words: the same starts and texts as
