@@ -62,6 +62,8 @@ demo: build
 	tools/setup-deps demo
 	examples/demo
 
+# Every benchmark, then one table of every ratio and its goal; QUICK=1 make bench for a
+# short run on small inputs.
 bench: build
 	tools/setup-deps bench
 	bench/run

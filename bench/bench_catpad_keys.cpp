@@ -61,10 +61,12 @@ std::vector<double> key_times(const std::string& keys) {
     return times;
 }
 
+// The key's time in five runs: their median, and the slowest.
 void report(const char* what, const std::string& keys) {
-    double worst = 0;
-    for (int run = 0; run < 5; ++run) worst = std::max(worst, key_times(keys).back());
-    std::printf("%-44s %8.2f ms (worst of 5)\n", what, worst);
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) times.push_back(key_times(keys).back());
+    std::sort(times.begin(), times.end());
+    std::printf("%-44s %8.2f ms (median of 5; slowest %.2f ms)\n", what, times[2], times.back());
 }
 
 }  // namespace

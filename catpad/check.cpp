@@ -2,14 +2,19 @@
 #include "check.h"
 
 #include "buffer.h"
+#include "check_walk.h"
 #include "dosfs.h"
 #include "words.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <unordered_map>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string_view>
 
 // The longest text of a line quoted in a message; more is cut and marked "...".
 constexpr std::size_t quoted_text_room = 40;
@@ -44,7 +49,7 @@ static std::size_t header_lines(const std::vector<std::string>& slots) {
 
 // A number as a field holds one: an optional sign, digits with an optional decimal
 // point and fraction (at least one digit in all), an optional exponent; nothing else.
-static bool is_number(const std::string& text) {
+static bool is_number(std::string_view text) {
     std::size_t i = 0, n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
@@ -88,155 +93,285 @@ static std::string printable(const std::string& text) {
 // The same in double quotes.
 static std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
 
-/* ---- The findings of one file ---- */
+/* ---- The words of a data line ---- */
 
 namespace {
 
-struct data_record {
-    int line;                       // its line in the file
-    std::string text;               // the line as loaded
-    std::vector<line_word> words;   // its words; fields are words 1 to size - 2
-    int fields() const { return std::max(0, static_cast<int>(words.size()) - 2); }
+// One data line of the file, as the later checks need it: kept small, since a large
+// catalog has millions of them.
+struct data_line {
+    std::uint32_t slot;       // its slot
+    int line;                 // its line in the file
+    std::uint16_t fields;     // its words but the first and the last
+    std::uint8_t key_start;   // its key (the first word's text) within the slot
+    std::uint8_t key_length;
 };
 
 }  // namespace
 
-// The line numbers of the slots: a slot that does not end with a line end was cut from
-// a line too long for it, and the next slot goes on with the same line.
-static std::vector<int> file_lines_of(const std::vector<std::string>& slots) {
-    std::vector<int> lines(slots.size());
-    int n = 1;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        lines[i] = n;
-        if (!slots[i].empty() && slots[i].back() == '\n') ++n;
-    }
-    return lines;
+// White space as the word rules treat it: it ends an unquoted word.
+static bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Lines longer than the format allows, measured whole across the slots they take.
-static void check_line_lengths(const std::vector<std::string>& slots, const std::vector<int>& lines,
-                               std::vector<check_finding>& findings) {
-    std::size_t i = 0;
-    while (i < slots.size()) {
-        std::size_t length = 0;
-        std::size_t j = i;
-        for (; j < slots.size() && lines[j] == lines[i]; ++j) length += line_end(slots[j]);
-        if (length > max_line_length)
-            findings.push_back({lines[i], "line of " + std::to_string(length) + " characters, longer than " +
-                                              std::to_string(max_line_length)});
-        i = j;
+// The first double quote in [from, end) of the line, else end.
+static std::size_t quote_before(const std::string& line, std::size_t from, std::size_t end) {
+    if (from >= end) return end;
+    const void* quote = std::memchr(line.data() + from, '"', end - from);
+    return quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - line.data()) : end;
+}
+
+// The words of a line as split_line finds them, as spans of the line rather than copies
+// of their texts: the same steps as word_text_start, word_at and nxtword, with the line
+// end found once for the whole line instead of once in every step (a large catalog
+// has tens of millions of words).
+void check_word_spans(const std::string& line, std::vector<word_span>& words) {
+    words.clear();
+    const std::size_t end = line_end(line);
+    std::size_t pos = 0;
+    while (pos < end) {
+        std::size_t start, stop, next;
+        bool star = false;
+        if (line[pos] == '"') {
+            // A quoted word: up to the closing quote, or to the line end without one.
+            start = pos + 1;
+            stop = quote_before(line, start, end);
+            next = stop < end ? stop + 1 : end;
+        } else {
+            start = pos;
+            while (start < end && is_white(line[start])) ++start;
+            if (start >= end) break;  // only white space is left
+            stop = start;
+            while (stop < end && !is_white(line[stop])) ++stop;
+            // A word that begins with "(*" steps only onto the "*", read next as a word.
+            star = stop - start >= 2 && line[start] == '(' && line[start + 1] == '*';
+            next = star ? start + 1 : stop;
+        }
+        words.push_back({start, stop});
+        if (!star)
+            while (next < end && line[next] == ' ') ++next;
+        pos = next;
     }
 }
 
+static std::string_view text_of(const std::string& line, const word_span& word) {
+    return std::string_view(line).substr(word.start, word.end - word.start);
+}
+
+/* ---- The findings of one file ---- */
+
+namespace {
+
+// What the checks gather while they walk the file, and their findings so far, kept
+// apart by check so that the findings of one line come in the same order whatever the
+// file (the order in which the checks are listed here).
+struct check_run {
+    const std::vector<std::string>& slots;  // the file as the editor loads it
+    std::vector<data_line> data;            // the data lines, in file order
+    std::vector<std::string> parameter_names;
+    // Per field (field 1 at index 1): the data lines that have it, those where it is a
+    // number, and the first where it is not.
+    std::vector<int> present, numbers;
+    std::vector<std::uint32_t> first_not_number;
+    std::vector<check_finding> lengths, parameters, counts, not_numbers, quotes, keys;
+};
+
+}  // namespace
+
+// A line longer than the format allows, measured whole across the slots it takes.
+static void check_line_length(check_run& run, int line, std::size_t length) {
+    if (length > max_line_length)
+        run.lengths.push_back({line, "line of " + std::to_string(length) + " characters, longer than " +
+                                         std::to_string(max_line_length)});
+}
+
+// A word that begins with a double quote but has no closing quote within its line. A
+// quoted word's text begins after its opening quote; a quote just before a word's text
+// that closed the word before it does not open this one.
+static void check_quotes(check_run& run, const std::string& text, int line, const std::vector<word_span>& words) {
+    const std::size_t end = line_end(text);
+    bool previous_quoted = false;
+    std::size_t previous_close = 0;
+    for (const word_span& word : words) {
+        const bool quoted_word = word.start > 0 && text[word.start - 1] == '"' &&
+                                 !(previous_quoted && previous_close == word.start - 1);
+        const std::size_t close = quoted_word ? quote_before(text, word.start, end) : 0;
+        if (quoted_word && close >= end)
+            run.quotes.push_back(
+                {line, "quoted word without its closing quote: " + quoted(std::string(text_of(text, word)))});
+        previous_quoted = quoted_word;
+        previous_close = close;
+    }
+}
+
+// Notes a data line: its fields for the number and field count checks, its quotes.
+static void take_data_line(check_run& run, std::uint32_t slot, int line, std::vector<word_span>& words) {
+    const std::string& text = run.slots[slot];
+    check_word_spans(text, words);
+    const int fields = std::max(0, static_cast<int>(words.size()) - 2);
+    const std::uint32_t index = static_cast<std::uint32_t>(run.data.size());
+    if (static_cast<int>(run.present.size()) <= fields) {
+        run.present.resize(fields + 1);
+        run.numbers.resize(fields + 1);
+        run.first_not_number.resize(fields + 1);
+    }
+    for (int f = 1; f <= fields; ++f) {
+        const bool number = is_number(text_of(text, words[f]));
+        if (!number && run.numbers[f] == run.present[f]) run.first_not_number[f] = index;
+        ++run.present[f];
+        if (number) ++run.numbers[f];
+    }
+    // The key is the first word's text (a data line always has one: its first word
+    // begins with "(").
+    const word_span key = words.empty() ? word_span{0, text.size()} : words[0];
+    run.data.push_back({slot, line, static_cast<std::uint16_t>(fields), static_cast<std::uint8_t>(key.start),
+                        static_cast<std::uint8_t>(key.end - key.start)});
+    check_quotes(run, text, line, words);
+}
 // The number of fields that most data lines have; of counts held equally often, the one
 // met first.
-static int usual_field_count(const std::vector<data_record>& data) {
-    std::map<int, int> times;
+static int usual_field_count(const std::vector<data_line>& data) {
+    std::vector<int> times;
     int most = 0;
-    for (const data_record& d : data) most = std::max(most, ++times[d.fields()]);
-    for (const data_record& d : data)
-        if (times[d.fields()] == most) return d.fields();
+    for (const data_line& d : data) {
+        if (times.size() <= d.fields) times.resize(d.fields + 1u);
+        most = std::max(most, ++times[d.fields]);
+    }
+    for (const data_line& d : data)
+        if (times[d.fields] == most) return d.fields;
     return 0;
 }
 
-static void check_field_counts(const std::vector<data_record>& data, std::vector<check_finding>& findings) {
-    if (data.empty()) return;
-    const int usual = usual_field_count(data);
-    for (const data_record& d : data)
-        if (d.fields() != usual)
-            findings.push_back({d.line, std::to_string(d.fields()) + (d.fields() == 1 ? " field" : " fields") +
-                                            " where most data lines have " + std::to_string(usual)});
+static void check_field_counts(check_run& run) {
+    if (run.data.empty()) return;
+    const int usual = usual_field_count(run.data);
+    for (const data_line& d : run.data)
+        if (d.fields != usual)
+            run.counts.push_back({d.line, std::to_string(d.fields) + (d.fields == 1 ? " field" : " fields") +
+                                              " where most data lines have " + std::to_string(usual)});
 }
 
-// A field that is no number where every other data line that has the field holds one.
-static void check_numbers(const std::vector<data_record>& data, const std::vector<std::string>& parameter_names,
-                          std::vector<check_finding>& findings) {
-    std::vector<int> present, numbers;  // per field, from field 1 at index 1
-    for (const data_record& d : data) {
-        if (static_cast<int>(present.size()) <= d.fields()) {
-            present.resize(d.fields() + 1);
-            numbers.resize(d.fields() + 1);
-        }
-        for (int f = 1; f <= d.fields(); ++f) {
-            ++present[f];
-            if (is_number(d.words[f].text)) ++numbers[f];
-        }
-    }
-    for (const data_record& d : data) {
-        for (int f = 1; f <= d.fields(); ++f) {
-            const std::string& text = d.words[f].text;
-            if (is_number(text)) continue;
-            int others = present[f] - 1;
-            if (others < 1 || numbers[f] != others) continue;
-            std::string name = "field " + std::to_string(f);
-            if (f <= static_cast<int>(parameter_names.size()) && !parameter_names[f - 1].empty())
-                name += " (" + printable(parameter_names[f - 1]) + ")";
-            findings.push_back({d.line, name + " is not a number: " + quoted(text)});
-        }
+// A field that is no number where every other data line that has the field holds one:
+// then exactly one line lacks a number there, the first that did. Reported in data line
+// order, and by field within a line.
+static void check_numbers(check_run& run) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> found;  // data line, field
+    for (std::size_t f = 1; f < run.present.size(); ++f)
+        if (run.present[f] >= 2 && run.numbers[f] == run.present[f] - 1) found.push_back({run.first_not_number[f], f});
+    std::sort(found.begin(), found.end());
+    std::vector<word_span> words;
+    for (const auto& [index, f] : found) {
+        const data_line& d = run.data[index];
+        const std::string& text = run.slots[d.slot];
+        check_word_spans(text, words);
+        std::string name = "field " + std::to_string(f);
+        if (f <= run.parameter_names.size() && !run.parameter_names[f - 1].empty())
+            name += " (" + printable(run.parameter_names[f - 1]) + ")";
+        run.not_numbers.push_back({d.line, name + " is not a number: " + quoted(std::string(text_of(text, words[f])))});
     }
 }
 
-// A word that begins with a double quote but has no closing quote within its line.
-// Pre: the words are those of split_line, in order.
-static void check_quotes(const std::vector<data_record>& data, std::vector<check_finding>& findings) {
-    for (const data_record& d : data) {
-        bool previous_quoted = false;
-        std::size_t previous_close = 0;
-        for (const line_word& word : d.words) {
-            // A quoted word's text begins after its opening quote; a quote just before a
-            // word's text that closed the word before it does not open this one.
-            bool quoted_word = word.start > 0 && d.text[word.start - 1] == '"' &&
-                               !(previous_quoted && previous_close == word.start - 1);
-            std::size_t close = quoted_word ? d.text.find('"', word.start) : 0;
-            if (quoted_word && (close == std::string::npos || close >= line_end(d.text)))
-                findings.push_back({d.line, "quoted word without its closing quote: " + quoted(word.text)});
-            previous_quoted = quoted_word;
-            previous_close = close;
+static std::string_view key_of(const check_run& run, const data_line& d) {
+    return std::string_view(run.slots[d.slot]).substr(d.key_start, d.key_length);
+}
+
+// A key that an earlier data line has too. The keys go into an open-addressed table of
+// data line numbers (plus one; 0 is a free cell) at least twice the size of the data,
+// each cell with the upper half of its key's hash, so that most cells are told apart
+// without a look at the line.
+static constexpr std::size_t keys_ahead = 16;
+
+static void check_keys(check_run& run) {
+    struct cell {
+        std::uint32_t index_plus_one;
+        std::uint32_t hash_high;
+    };
+    std::size_t size = 16;
+    while (size < 2 * run.data.size()) size *= 2;
+    // Taken cleared from the system (fresh pages are zero), not filled with zeros here.
+    const std::unique_ptr<cell, void (*)(void*)> cells(static_cast<cell*>(std::calloc(size, sizeof(cell))), std::free);
+    if (!cells) throw std::bad_alloc();
+    cell* const table = cells.get();
+    const std::hash<std::string_view> hash_of;
+    // The table is far larger than the processor's caches, so the hash of the key
+    // keys_ahead lines on is taken now and its cell asked for, to be at hand when the
+    // walk gets there.
+    const std::size_t count = run.data.size();
+    std::uint64_t hashes[keys_ahead];
+    auto look_ahead = [&](std::size_t i) {
+        hashes[i % keys_ahead] = hash_of(key_of(run, run.data[i]));
+        __builtin_prefetch(&table[hashes[i % keys_ahead] & (size - 1)], 1);
+    };
+    for (std::size_t i = 0; i < count && i < keys_ahead; ++i) look_ahead(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view key = key_of(run, run.data[i]);
+        const std::uint64_t hash = hashes[i % keys_ahead];
+        if (i + keys_ahead < count) look_ahead(i + keys_ahead);
+        const std::uint32_t high = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+            cell& c = table[at];
+            if (c.index_plus_one == 0) {
+                c = {i + 1, high};
+                break;
+            }
+            if (c.hash_high != high) continue;
+            const data_line& first = run.data[c.index_plus_one - 1];
+            if (key_of(run, first) != key) continue;
+            run.keys.push_back({run.data[i].line, "key " + quoted(std::string(key)) + " stands on line " +
+                                                      std::to_string(first.line) + " too"});
+            break;
         }
     }
 }
 
-static void check_keys(const std::vector<data_record>& data, std::vector<check_finding>& findings) {
-    std::unordered_map<std::string, int> first_line_of;
-    for (const data_record& d : data) {
-        const std::string& key = d.words.empty() ? d.text : d.words[0].text;
-        auto [it, added] = first_line_of.emplace(key, d.line);
-        if (!added)
-            findings.push_back({d.line, "key " + quoted(key) + " stands on line " + std::to_string(it->second) + " too"});
-    }
-}
-
-std::vector<check_finding> check_catalog(const std::string& text) {
-    std::vector<check_finding> findings;
-    const std::vector<std::string> slots = load_lines(text);
-    const std::vector<int> lines = file_lines_of(slots);
-    check_line_lengths(slots, lines, findings);
-
+std::vector<check_finding> check_catalog(std::string text) {
+    const std::vector<std::string> slots = load_lines(std::move(text));
+    check_run run{slots, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    run.data.reserve(slots.size());
     const bool has_end = !slots.empty() && is_end_line(slots.back());
-    const std::size_t body_end = has_end ? slots.size() - 1 : slots.size();
-    std::vector<data_record> data;
-    std::vector<std::string> parameter_names;
-    for (std::size_t i = header_lines(slots); i < body_end; ++i) {
-        const std::string& line = slots[i];
-        const std::string first = first_word(line);
-        if (is_data_line(first)) {
-            data.push_back({lines[i], line, split_line(line)});
-        } else if (is_parameter_line(line, first)) {
-            std::string name = line.substr(line.find('=') + 1);
-            trim_end(name);
-            if (data.empty())
-                parameter_names.push_back(name);
-            else
-                findings.push_back({lines[i], "parameter name " + quoted(name) + " after the first data line (line " +
-                                                  std::to_string(data.front().line) + ")"});
+    const std::size_t body_start = header_lines(slots), body_end = has_end ? slots.size() - 1 : slots.size();
+    std::vector<word_span> words;
+    int line = 1;                 // the line of the file that the slot begins or goes on with
+    int first_data_line = 0;      // the line of the first data line, once there is one
+    std::size_t line_length = 0;  // of the line so far, across the slots it takes
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::string& slot = slots[i];
+        if (i >= body_start && i < body_end) {
+            const std::string first = first_word(slot);
+            if (is_data_line(first)) {
+                take_data_line(run, static_cast<std::uint32_t>(i), line, words);
+                if (first_data_line == 0) first_data_line = line;
+            } else if (is_parameter_line(slot, first)) {
+                std::string name = slot.substr(slot.find('=') + 1);
+                trim_end(name);
+                if (first_data_line == 0)
+                    run.parameter_names.push_back(name);
+                else
+                    run.parameters.push_back({line, "parameter name " + quoted(name) +
+                                                        " after the first data line (line " +
+                                                        std::to_string(first_data_line) + ")"});
+            }
         }
+        // A slot that does not end with a line end was cut from a line too long for it,
+        // and the next slot goes on with the same line.
+        const std::size_t end = line_end(slot);
+        line_length += end;
+        const bool line_ends = end < slot.size();
+        if (line_ends || i + 1 == slots.size()) {
+            check_line_length(run, line, line_length);
+            line_length = 0;
+        }
+        if (line_ends && i + 1 < slots.size()) ++line;
     }
-    check_field_counts(data, findings);
-    check_numbers(data, parameter_names, findings);
-    check_quotes(data, findings);
-    check_keys(data, findings);
-    if (!has_end) findings.push_back({slots.empty() ? 1 : lines.back(), "no end line"});
+    check_field_counts(run);
+    check_numbers(run);
+    check_keys(run);
 
+    std::vector<check_finding> findings;
+    for (auto* found : {&run.lengths, &run.parameters, &run.counts, &run.not_numbers, &run.quotes, &run.keys})
+        for (check_finding& f : *found) findings.push_back(std::move(f));
+    // The last slot's line (1 for a file of no lines).
+    if (!has_end) findings.push_back({line, "no end line"});
     std::stable_sort(findings.begin(), findings.end(),
                      [](const check_finding& a, const check_finding& b) { return a.line < b.line; });
     return findings;
@@ -262,17 +397,27 @@ int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE
             lost_errno = errno;
         }
     };
-    for (const std::string& name : names) {
-        std::string text, error;
-        if (!dos_read_text_file(name, text, error)) {
-            // What was found before goes out first, so the two streams read in order.
-            put_out();
-            std::fprintf(err, "catpad: %s: %s\n", name.c_str(), error.c_str());
-            std::fflush(err);
-            unreadable = true;
-            continue;
+    // What was found before goes out first, so the two streams read in order.
+    auto cannot_read = [&](const std::string& name, const std::string& why) {
+        put_out();
+        std::fprintf(err, "catpad: %s: %s\n", name.c_str(), why.c_str());
+        std::fflush(err);
+        unreadable = true;
+    };
+    auto check_file = [&](const std::string& name) {
+        std::vector<check_finding> findings;
+        try {
+            std::string text, error;
+            if (!dos_read_text_file(name, text, error)) {
+                cannot_read(name, error);
+                return;
+            }
+            findings = check_catalog(std::move(text));
+        } catch (const std::bad_alloc&) {
+            cannot_read(name, "not enough memory to check it");
+            return;
         }
-        for (const check_finding& f : check_catalog(text)) {
+        for (const check_finding& f : findings) {
             report += name;
             report += ':';
             report += std::to_string(f.line);
@@ -282,6 +427,12 @@ int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE
             found = true;
         }
         if (report.size() >= (1u << 16)) put_out();
+    };
+    for (const std::string& name : names) {
+        if (is_catalog_folder(name))
+            walk_catalog_folder(name, check_file, cannot_read);
+        else
+            check_file(name);
     }
     put_out();
     // Findings that did not reach their reader are no result: said, and a failure.

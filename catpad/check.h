@@ -1,4 +1,4 @@
-// Checking catalog files without the editor: `catpad --check FILE...`.
+// Checking catalog files without the editor: `catpad --check FILE|FOLDER...`.
 //
 // Each file is loaded by the editor's own load (buffer.h) and its lines split by the
 // editor's word rules (words.h), so what is reported is what the editor would show.
@@ -18,15 +18,27 @@ struct check_finding {
 
 // The findings for the text of a catalog file as read (CR LF as LF, up to a Ctrl-Z), in
 // line order; empty for a clean file.
-std::vector<check_finding> check_catalog(const std::string& text);
+std::vector<check_finding> check_catalog(std::string text);
+
+// Where the text of one word of a line lies: [start, end) of the line.
+struct word_span {
+    std::size_t start;
+    std::size_t end;
+};
+
+// The words of a line as split_line finds them (words.h), each as the span of its text:
+// the check reads millions of words, and copies none of them.
+void check_word_spans(const std::string& line, std::vector<word_span>& words);
 
 // Exit statuses of a check.
 constexpr int check_clean = 0;
 constexpr int check_found = 1;
 constexpr int check_unreadable = 2;
 
-// Checks the files in order: every finding goes to `out` as "NAME:LINE: message", a
-// file that cannot be read to `err` (and the others are still checked). Returns
-// check_unreadable when a file could not be read or the findings could not be written
-// (said on `err`), else check_found when anything was found, else check_clean.
+// Checks the files in order, a folder standing for the catalog files beneath it
+// (check_walk.h): every finding goes to `out` as "NAME:LINE: message", a file or folder
+// that cannot be read to `err` (and the others are still checked); a file too large for
+// the memory left is said so there too. Returns check_unreadable when a file or folder
+// could not be read or the findings could not be written (said on `err`), else
+// check_found when anything was found, else check_clean.
 int check_files(const std::vector<std::string>& names, std::FILE* out, std::FILE* err);

@@ -13,7 +13,7 @@
 // the options follow it).
 static const char* const catpad_help_text =
     "Usage: catpad [FILE]\n"
-    "       catpad --check FILE...\n"
+    "       catpad --check FILE|FOLDER...\n"
     "       catpad --help | --version\n"
     "\n"
     "Edits a TALVEX catalog file full-screen (a terminal of 80 x 25 or more). FILE is\n"
@@ -29,17 +29,21 @@ static const char* const catpad_help_text =
 static const char* const catpad_options_text =
     "\n"
     "Options:\n"
-    "  --check FILE...  check catalog files, changing none: one line per finding,\n"
-    "                   FILE:LINE: message; a clean file prints nothing. Exit status\n"
-    "                   0 when all are clean, 1 when anything was found, 2 when a\n"
-    "                   file could not be read or the findings not written\n"
+    "  --check FILE|FOLDER...\n"
+    "                   check catalog files, changing none: one line per finding,\n"
+    "                   FILE:LINE: message; a clean file prints nothing. A FOLDER\n"
+    "                   stands for every *.CAT file beneath it (any letter case, in\n"
+    "                   name order; names beginning with . and links to folders\n"
+    "                   are passed over). Exit status 0 when all are clean, 1 when\n"
+    "                   anything was found, 2 when a file or folder could not be\n"
+    "                   read or the findings not written\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n";
 
 static bool is_option(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
 
 static int usage_error(const std::string& what) {
-    std::fprintf(stderr, "catpad: %s\nUsage: catpad [FILE] | --check FILE... | --help | --version\n", what.c_str());
+    std::fprintf(stderr, "catpad: %s\nUsage: catpad [FILE] | --check FILE|FOLDER... | --help | --version\n", what.c_str());
     return catpad_usage_error;
 }
 

@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include "dosfs.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"LongDataLineCountedWhole", with_line(13, "(G4 4 9.00 \"" + std::string(300, 'G') + "\" )\n"),
                    {"13: line of 315 characters, longer than 254", "13: 2 fields where most data lines have 3",
                     "13: quoted word without its closing quote: \"" + std::string(40, 'G') + "...\""}},
+        // A line cut into two slots that both read as data lines: each slot's findings
+        // in turn, by field within a slot.
+        fault_case{"TwoDataSlotsOfOneLine",
+                   with_line(12, "(G3 3 x \"GATE 3\" )" + std::string(255 - 18, ' ') + "(G5 y 8.00 \"GATE 5\" )\n"),
+                   {"12: line of 276 characters, longer than 254", "12: field 2 (Length) is not a number: \"x\"",
+                    "12: field 1 (Size) is not a number: \"y\""}},
         fault_case{"NoEndLine", with_line(14, ""), {"13: no end line"}},
         fault_case{"EndMarkInLowerCaseOnly", with_line(14, "(end)\n"), {"14: no end line"}},
         fault_case{"ParameterNameAfterTheFirstDataLine", with_line(12, "PARM=Weight\n(G3 3 8.00 \"GATE 3\" )\n"),
@@ -124,6 +131,53 @@ TEST(Check, LinesAreCountedAsStored) {
     text.replace(text.find("(G4 4"), 5, "(G3 4");
     EXPECT_EQ(findings_of(text), (std::vector<std::string>{"10: line of 305 characters, longer than 254",
                                                            "13: key \"(G3\" stands on line 12 too"}));
+}
+
+// Keys repeated in a long catalog, near its start, its middle and its end, and one
+// repeated twice: each repeat names the first line with its key, and no other key is
+// taken for a repeat.
+TEST(Check, RepeatedKeysInALongCatalog) {
+    std::string data;
+    for (int n = 0; n < 3000; ++n) data += "(K" + std::to_string(n) + " 2 7.00 \"GATE\" )\n";
+    for (int n : {0, 17, 1500, 2999, 17})
+        data += "(K" + std::to_string(n) + " 2 7.00 \"GATE\" )\n";
+    EXPECT_EQ(findings_of(with_line(11, data, 3)),
+              (std::vector<std::string>{"3011: key \"(K0\" stands on line 11 too",
+                                        "3012: key \"(K17\" stands on line 28 too",
+                                        "3013: key \"(K1500\" stands on line 1511 too",
+                                        "3014: key \"(K2999\" stands on line 3010 too",
+                                        "3015: key \"(K17\" stands on line 28 too"}));
+}
+
+/* ---- Words ---- */
+
+// The check's word spans are the editor's words: the same starts and texts as
+// split_line gives, for lines that take every rule of the word reading.
+TEST(Check, WordSpansAreTheEditorsWords) {
+    const char* lines[] = {
+        "(G2 2 7.00 \"GATE 2\" A-1 )\n",
+        "(G2  2\t7.00 \"\" \"GATE\"\"2\" )\n",   // tabs, an empty quoted word, quotes side by side
+        "(*2 2 (*x \"(*q\" )\n",                 // "(*" steps onto the "*"
+        "(G2 2 \"open quote to the end   \n",
+        "(G2 \" \n",                             // a quote as the last character
+        "  \t (G2 x\v\fy\r z   \n",              // other white space inside and at the ends
+        "(G2 2",                                 // no line end (a cut line)
+        "\"\"",
+        "(",
+        "   \n",
+        "\n",
+        "",
+    };
+    std::vector<word_span> spans;
+    for (const std::string line : lines) {
+        const std::vector<line_word> words = split_line(line);
+        check_word_spans(line, spans);
+        ASSERT_EQ(spans.size(), words.size()) << line;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(spans[i].start, words[i].start) << line << " word " << i;
+            EXPECT_EQ(line.substr(spans[i].start, spans[i].end - spans[i].start), words[i].text) << line << " word " << i;
+        }
+    }
 }
 
 /* ---- Clean catalogs ---- */
@@ -207,7 +261,9 @@ TEST_F(CheckProgram, ExitStatuses) {
         int status;
     } cases[] = {
         {" CLEAN.CAT", 0},          {" CLEAN.CAT CLEAN.CAT", 0}, {" CLEAN.CAT KEY.CAT", 1},
-        {" KEY.CAT MISSING.CAT", 2}, {" LIB CLEAN.CAT", 2},      {" MISSING.CAT", 2},
+        {" KEY.CAT MISSING.CAT", 2}, {" MISSING.CAT", 2},
+        // A folder stands for the catalogs beneath it: an empty one holds none.
+        {" LIB CLEAN.CAT", 0},      {" LIB", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(check(dir, c.args).status, c.status) << c.args;
 }
@@ -224,17 +280,17 @@ TEST_F(CheckProgram, FindingsInFileAndLineOrder) {
     EXPECT_EQ(r.err, "");
 }
 
-// A binary file and a directory among the files: the binary file is read as any
-// catalog (its findings shown in printable text), the directory is said on the standard
-// error stream, and the files after it are still checked.
-TEST_F(CheckProgram, ABinaryFileAndADirectoryAmongTheFiles) {
+// A binary file and a missing one among the files: the binary file is read as any
+// catalog (its findings shown in printable text), the missing one is said on the
+// standard error stream, and the files after it are still checked.
+TEST_F(CheckProgram, ABinaryFileAndAMissingOneAmongTheFiles) {
     fs::copy_file(bin_path("catpad"), dir.at("PROGRAM.CAT"));
-    fs::create_directory(dir.at("LIB.CAT"));
     put("KEY.CAT", with_line(13, "(G2 4 9.00 \"GATE 4\" )\n"));
     put("CLEAN.CAT", base_catalog);
-    program_run r = check(dir, " PROGRAM.CAT LIB.CAT KEY.CAT CLEAN.CAT");
+    program_run r = check(dir, " PROGRAM.CAT MISSING.CAT KEY.CAT CLEAN.CAT");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "catpad: LIB.CAT: Is a directory\n");
+    EXPECT_EQ(r.err.rfind("catpad: MISSING.CAT: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(),
                             [](char c) { return c == '\n' || (c >= 32 && c < 127); }))
@@ -246,6 +302,95 @@ TEST_F(CheckProgram, ABinaryFileAndADirectoryAmongTheFiles) {
     }
     EXPECT_EQ(of_program, lines - 1);
     EXPECT_TRUE(r.out.ends_with("KEY.CAT:13: key \"(G2\" stands on line 11 too\n")) << r.out;
+}
+
+/* ---- Folders ---- */
+
+// The finding of the catalog that put_broken writes, under the name given.
+std::string broken_finding(const std::string& name) { return name + ":13: key \"(G2\" stands on line 11 too\n"; }
+
+class CheckFolder : public CheckProgram {
+protected:
+    void put_broken(const std::string& name) {
+        fs::create_directories(fs::path(dir.at(name)).parent_path());
+        put(name, with_line(13, "(G2 4 9.00 \"GATE 4\" )\n"));
+    }
+};
+
+// Every catalog beneath the folder, at any depth and in any letter case, in name order
+// (by bytes: capitals first), named by the folder as given; other files and names
+// beginning with a dot are passed over.
+TEST_F(CheckFolder, WalksNestedFoldersInNameOrder) {
+    for (const char* name : {"LIB/b.cat", "LIB/A.CAT", "LIB/sub/deeper/X.Cat", "LIB/sub2/Y.CAT", "LIB/sub/Z.CAT",
+                             "LIB/Sub/M.cAt", "LIB/NOTES.TXT", "LIB/CAT", "LIB/.CAT", "LIB/.hidden/H.CAT",
+                             "LIB/sub/.H.CAT", "LIB/sub/X.CATS", "OUT.CAT"})
+        put_broken(name);
+    fs::create_directories(dir.at("LIB/empty/none"));
+    fs::create_directories(dir.at("LIB/FOLDER.CAT/IN"));
+    put_broken("LIB/FOLDER.CAT/IN/F.CAT");
+    const std::string expected = broken_finding("LIB/A.CAT") + broken_finding("LIB/FOLDER.CAT/IN/F.CAT") +
+                                 broken_finding("LIB/Sub/M.cAt") + broken_finding("LIB/b.cat") +
+                                 broken_finding("LIB/sub/Z.CAT") + broken_finding("LIB/sub/deeper/X.Cat") +
+                                 broken_finding("LIB/sub2/Y.CAT");
+    for (const char* args : {" LIB", " LIB/"}) {
+        program_run r = check(dir, args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.out, expected) << args;
+        EXPECT_EQ(r.err, "") << args;
+    }
+    // Files and folders mixed, in the order given; a folder named by its full path.
+    program_run r = check(dir, " OUT.CAT " + shell_quote(dir.at("LIB/sub")) + " LIB/sub2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, broken_finding("OUT.CAT") + broken_finding(dir.at("LIB/sub/Z.CAT")) +
+                         broken_finding(dir.at("LIB/sub/deeper/X.Cat")) + broken_finding("LIB/sub2/Y.CAT"));
+}
+
+// Links: one to a file is checked as that file; one to a folder is not followed, so a
+// loop (a link to the folder itself or above it) ends the walk as any folder would; a
+// link that points nowhere is a catalog that cannot be read. A folder named on the
+// command line may itself be a link.
+TEST_F(CheckFolder, LinksToFoldersAreNotFollowed) {
+    put_broken("LIB/A.CAT");
+    put_broken("LIB/sub/B.CAT");
+    put_broken("OUT/C.CAT");
+    fs::create_directory_symlink("..", dir.at("LIB/sub/up"));
+    fs::create_directory_symlink(".", dir.at("LIB/self"));
+    fs::create_directory_symlink(dir.at("OUT"), dir.at("LIB/out"));
+    fs::create_symlink("../OUT/C.CAT", dir.at("LIB/LINKED.CAT"));
+    fs::create_symlink("nowhere", dir.at("LIB/GONE.CAT"));
+    fs::create_directory_symlink("LIB", dir.at("LINKED"));
+    program_run r = check(dir, " LIB");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, broken_finding("LIB/A.CAT") + broken_finding("LIB/LINKED.CAT") + broken_finding("LIB/sub/B.CAT"));
+    EXPECT_EQ(r.err.rfind("catpad: LIB/GONE.CAT: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    fs::remove(dir.at("LIB/GONE.CAT"));
+    r = check(dir, " LINKED");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, broken_finding("LINKED/A.CAT") + broken_finding("LINKED/LINKED.CAT") +
+                         broken_finding("LINKED/sub/B.CAT"));
+}
+
+// A folder that the user may not read is said with the system's reason, and the rest of
+// the tree is still checked (run as another user: root reads any folder).
+TEST_F(CheckFolder, AnUnreadableFolderIsSaidAndTheRestChecked) {
+    put_broken("LIB/A.CAT");
+    put_broken("LIB/locked/B.CAT");
+    put_broken("LIB/open/C.CAT");
+    fs::create_directories(dir.at("LIB/open/shut"));
+    for (const auto& e : fs::recursive_directory_iterator(dir.path))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(dir.path, fs::perms(0755));
+    fs::permissions(dir.at("LIB/locked"), fs::perms(0));
+    fs::permissions(dir.at("LIB/open/shut"), fs::perms(0311));  // may be entered, not listed
+    program_run r;
+    r.status = run_command("env -u TERM setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                               shell_quote(bin_path("catpad")) + " --check LIB </dev/null",
+                           dir.path.string(), &r.out, &r.err);
+    fs::permissions(dir.at("LIB/locked"), fs::perms(0755));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, broken_finding("LIB/A.CAT") + broken_finding("LIB/open/C.CAT"));
+    EXPECT_EQ(r.err, "catpad: LIB/locked: Permission denied\ncatpad: LIB/open/shut: Permission denied\n");
 }
 
 // Findings that cannot be written (a full disk under the report) are no result: said on

@@ -121,7 +121,7 @@ TEST(CatpadProgram, HelpShowsBothUses) {
     std::string out, err;
     EXPECT_EQ(run_command("env -u TERM " + catpad_command(" --help"), dir.path.string(), &out, &err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(out.rfind("Usage: catpad [FILE]\n       catpad --check FILE...\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Usage: catpad [FILE]\n       catpad --check FILE|FOLDER...\n", 0), 0u) << out;
     EXPECT_NE(out.find("FILE:LINE: message"), std::string::npos) << out;
     // Every key of the editor is listed, as the help window lists it.
     for (const char* key : {"PgDn", "F1", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U", "Ctrl-R", "Ctrl-Q"})
@@ -154,7 +154,7 @@ TEST(CatpadProgram, UsageErrors) {
         std::string out, err;
         EXPECT_EQ(run_command(catpad_command(c.args), dir.path.string(), &out, &err), 2) << c.args;
         EXPECT_EQ(out, "") << c.args;
-        EXPECT_EQ(err, std::string(c.first_line) + "Usage: catpad [FILE] | --check FILE... | --help | --version\n")
+        EXPECT_EQ(err, std::string(c.first_line) + "Usage: catpad [FILE] | --check FILE|FOLDER... | --help | --version\n")
             << c.args;
         EXPECT_FALSE(fs::exists(dir.at("A.BAK")));
     }
