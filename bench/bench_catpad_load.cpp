@@ -1,5 +1,5 @@
 // The floor under catpad --check: loading catalog files as the editor loads them
-// (inputfile: the file read whole and split into its line slots), and nothing else.
+// (input_file: the file read whole and split into its line slots), and nothing else.
 // Each file named is loaded in turn and released; a folder stands for every file
 // beneath it. Prints the number of files and slots, so that nothing is left out.
 //   bench_catpad_load FILE|FOLDER...
@@ -13,13 +13,14 @@
 namespace fs = std::filesystem;
 
 static bool load(const std::string& name, std::size_t& slots) {
-    filename = name;
-    if (!inputfile()) {
+    catalog_file file;
+    file.filename = name;
+    if (input_file(file) != load_result::loaded) {
         std::fprintf(stderr, "bench_catpad_load: %s: cannot be read\n", name.c_str());
         return false;
     }
-    slots += buffer.size();
-    buffer_release();
+    slots += file.buffer.size();
+    buffer_release(file);
     return true;
 }
 
