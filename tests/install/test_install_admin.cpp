@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Under the name it is installed as, the fault names it so.
 TEST_F(Admin, TheInstalledProgramNamesItselfInTheFault) {
     map = "A=" + disks_dir + "/*";
-    const script_result r = script("\"${install%/*}/talvex-install\" --options D A: C:");
+    const script_result r = script(shell_quote(bin_path("talvex-install")) + " --options D A: C:");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "talvex-install: C: is not mapped in TALVEX_DRIVES\n");
     EXPECT_TRUE(fs::is_empty(home));
