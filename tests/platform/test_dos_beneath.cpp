@@ -64,7 +64,12 @@ TEST_P(beneath_test, NoChangePassesThroughALinkedFolder) {
         EXPECT_FALSE(dos_delete(in + "OLD.TXT"));
         EXPECT_FALSE(dos_rename(in + "KEEP.TXT", "C:\\GOT.TXT"));
         EXPECT_FALSE(dos_rename("C:\\REAL\\OLD.TXT", in + "PUT.TXT"));
+        std::string link;
+        ASSERT_TRUE(dos_link_on_way(in + "NEW.TXT", link));
+        EXPECT_EQ(link, std::string(folder).find("IN") != std::string::npos ? "C:\\IN" : "C:\\TALVEX");
     }
+    std::string link;
+    EXPECT_FALSE(dos_link_on_way("C:\\REAL\\OLD.TXT", link));
     EXPECT_EQ(outside(), "KEEP.TXT ");
     EXPECT_EQ(read_file(at("outside/KEEP.TXT")), "keep");
     EXPECT_EQ(listing_of(at("home/REAL")), "OLD.TXT ");
@@ -91,6 +96,8 @@ TEST_P(beneath_test, TheDrivesRootMayBeALink) {
     EXPECT_EQ(read_file(at("disk/SUB/F.TXT")), "again");
     EXPECT_EQ(read_file(at("disk/SUB/F.BAK")), "new");
     EXPECT_EQ(read_file(at("disk/SUB/MORE/G.TXT")), "new");
+    std::string link;
+    EXPECT_FALSE(dos_link_on_way("C:\\SUB\\F.TXT", link));
     EXPECT_EQ(listing_of(at("disk/SUB")), "F.BAK F.TXT MORE ");
 }
 
