@@ -752,24 +752,38 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
 
 /* ---- Many files at once ---- */
 
-// The file systems of the temporaries of files, each forced to the disk once: one of their
-// folders opened on each. index is the first file whose folder failed.
+// The file system a file is written on, and a host path of its folder.
+struct folder_seen {
+    std::uint64_t device = 0;
+    std::string path;
+};
+static bool folder_of(const dos_replace& out, folder_seen& folder) {
+    folder.path = dos_host_parent(out.write_path);
+    struct stat st {};
+    if ((out.folder_fd >= 0 ? fstat(out.folder_fd, &st) : stat(folder.path.c_str(), &st)) != 0) return false;
+    folder.device = st.st_dev;
+    return true;
+}
+
+// The file systems of the temporaries of files, each forced to the disk once. index is
+// the first file whose file system failed.
 static bool force_file_systems(const std::vector<dos_replace>& files, std::string& error, std::size_t& index) {
     std::vector<std::uint64_t> devices;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].temp_path.empty()) continue;  // a new file without a name: nothing to force
-        const int fd = open(dos_host_parent(files[i].temp_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        bool ok = fd >= 0 && fstat(fd, &st) == 0;
-        if (ok && std::find(devices.begin(), devices.end(), std::uint64_t(st.st_dev)) == devices.end()) {
-            devices.push_back(st.st_dev);
-            ok = !dos_fault_strikes(dos_fault::sync) && syncfs(fd) == 0;
-            if (!ok && errno == 0) errno = EIO;
+        folder_seen folder;
+        bool ok = folder_of(files[i], folder);
+        if (ok && std::find(devices.begin(), devices.end(), folder.device) == devices.end()) {
+            devices.push_back(folder.device);
+            const int fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            errno = 0;
+            ok = fd >= 0 && !dos_fault_strikes(dos_fault::sync) && syncfs(fd) == 0;
+            const int saved = errno;
+            if (fd >= 0) close(fd);
+            errno = saved;
         }
-        const int saved = errno;
-        if (fd >= 0) close(fd);
         if (!ok) {
-            error = std::strerror(saved ? saved : EIO);
+            error = std::strerror(errno ? errno : EIO);
             index = i;
             return false;
         }
@@ -799,10 +813,11 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
         abandon_from(files, 0);
         return false;
     }
-    std::vector<std::string> folders;
+    // The renames are not forced to the disk here: each name holds its old file or its
+    // new one, whole, at every moment, and the next batch's forcing (or the caller's own,
+    // dos_disk_set_force, before it calls the files done) takes them to the disk.
     for (std::size_t i = 0; i < files.size(); ++i) {
         dos_replace& out = files[i];
-        const std::string folder = dos_host_parent(out.write_path);
         bool ok;
         if (out.unnamed) {
             // A new file needs no forcing; one put under its name since begin is replaced
@@ -819,12 +834,9 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
         if (!ok) {
             failed = i;
             abandon_from(files, i + 1);
-            for (const std::string& f : folders) sync_dir(f);
             return false;
         }
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
-    for (const std::string& f : folders) sync_dir(f);
     return true;
 }
 
