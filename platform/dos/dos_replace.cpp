@@ -311,16 +311,18 @@ static int replace_refused(const std::string& path) {
     struct stat dst {};
     if (stat(dir.c_str(), &dst) != 0) return 0;
     if ((dst.st_mode & S_ISVTX) && geteuid() != 0 && st.st_uid != geteuid() && dst.st_uid != geteuid()) return EPERM;
-    auto flags_refuse = [](const std::string& at, int mask) {
-        int fd = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // The folder may be one held open, named through /proc (a link there): it is
+    // followed; the file never is.
+    auto flags_refuse = [](const std::string& at, int mask, int follow) {
+        int fd = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | follow);
         if (fd < 0) return false;
         int flags = 0;
         bool refuse = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & mask) != 0;
         close(fd);
         return refuse;
     };
-    if (S_ISREG(st.st_mode) && flags_refuse(path, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
-    if (flags_refuse(dir, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
+    if (S_ISREG(st.st_mode) && flags_refuse(path, FS_IMMUTABLE_FL | FS_APPEND_FL, O_NOFOLLOW)) return EPERM;
+    if (flags_refuse(dir, FS_IMMUTABLE_FL | FS_APPEND_FL, O_DIRECTORY)) return EPERM;
     return 0;
 }
 
