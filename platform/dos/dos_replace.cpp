@@ -137,7 +137,7 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     int fd = exists ? -1 : dos_open_unnamed(dir, created_mode);
     out.unnamed = fd >= 0;
     if (!out.unnamed &&
-        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode)) {
+        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode, false)) {
         error = std::strerror(errno);
         return false;
     }
@@ -246,6 +246,11 @@ static bool replace_finish(dos_replace& out, std::string& error, bool replaces) 
     }
     errno = 0;
     bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || checked_sync(fileno(out.file)));
+    // The temporary's lock, held by the file alone while it was written, outlives its close.
+    if (ok && !out.temp_path.empty() && out.lock_fd < 0) {
+        out.lock_fd = fcntl(fileno(out.file), F_DUPFD_CLOEXEC, 0);
+        ok = out.lock_fd >= 0;
+    }
     int saved = errno;
     if (std::fclose(out.file) != 0 && ok) {
         ok = false;
@@ -827,11 +832,10 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
             out.forced = true;
             ok = commit_unnamed(out, error);
         } else {
-            // On the disk already: a plain rename, with nothing more to wait for.
+            // On the disk already: a plain rename, with nothing more to wait for (and no
+            // look first: a directory put under the name meanwhile refuses it itself).
             out.forced = true;
-            struct stat now {};
-            const bool stands = lstat(out.write_path.c_str(), &now) == 0;
-            ok = rename_into_place(out, error, stands ? &now : nullptr);
+            ok = rename_into_place(out, error, nullptr);
         }
         if (!ok) {
             failed = i;
