@@ -12,9 +12,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// Whether the system has openat2; set once it has been found missing (an older kernel, or
-// a sandbox that refuses the call).
-// (Atomic: two threads of a program may open files at once.)
+// Set once the system has been found to have no openat2 (an older kernel); atomic, as two
+// threads of a program may open files at once.
 static std::atomic<bool> openat2_missing{false};
 
 static int open_root(const std::string& root) { return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
@@ -29,7 +28,7 @@ static int open_by_components(int root_fd, const std::string& rel, int flags, mo
         const bool last = slash == std::string::npos;
         const std::string part = rel.substr(from, last ? std::string::npos : slash - from);
         int fd = last ? openat(at, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
-                            : openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                      : openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int saved = errno;
         if (fd < 0 && (saved == ELOOP || saved == ENOTDIR)) {
             struct stat st {};
