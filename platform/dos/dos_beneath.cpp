@@ -3,6 +3,7 @@
 // opened as the drive map names it (it may be a link: disk sets and the link way use one).
 #include "dos_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -11,9 +12,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// Whether the system has openat2; set once it has been found missing (an older kernel, or
-// a sandbox that refuses the call).
-static bool openat2_missing = false;
+// Set once the system has been found to have no openat2 (an older kernel); atomic, as two
+// threads of a program may open files at once.
+static std::atomic<bool> openat2_missing{false};
 
 static int open_root(const std::string& root) { return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
@@ -27,7 +28,7 @@ static int open_by_components(int root_fd, const std::string& rel, int flags, mo
         const bool last = slash == std::string::npos;
         const std::string part = rel.substr(from, last ? std::string::npos : slash - from);
         int fd = last ? openat(at, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
-                            : openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                      : openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int saved = errno;
         if (fd < 0 && (saved == ELOOP || saved == ENOTDIR)) {
             struct stat st {};
@@ -100,15 +101,16 @@ bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::strin
     }
     char through[32];
     std::snprintf(through, sizeof through, "/proc/self/fd/%d", anchor.fd);
-    struct stat by_fd {}, by_path {};
-    if (fstat(anchor.fd, &by_fd) == 0 && stat(through, &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
-        by_fd.st_ino == by_path.st_ino) {
-        anchor.path = through;
-    } else {
-        // No /proc: the folder has been checked to lie beneath the root, and its host path
-        // is used from here on.
-        anchor.path = folder;
+    // Whether /proc names a descriptor's folder, learnt at the first folder held.
+    static std::atomic<int> proc_names_folders{-1};
+    if (proc_names_folders.load() < 0) {
+        struct stat by_fd {}, by_path {};
+        proc_names_folders = fstat(anchor.fd, &by_fd) == 0 && stat(through, &by_path) == 0 &&
+                             by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
     }
+    // Without /proc the folder has still been checked to lie beneath the root, and its
+    // host path is used from here on.
+    anchor.path = proc_names_folders ? through : folder;
     return true;
 }
 
@@ -133,4 +135,27 @@ bool dos_leads_out(const std::string& name) {
         return false;
     }
     return errno == EXDEV;
+}
+
+bool dos_link_on_way(const std::string& name, std::string& link) {
+    dos_location where;
+    if (!dos_locate(name, where) || where.on_image || where.root.empty()) return false;
+    std::string host = where.root == "/" ? "" : where.root;
+    std::string dos_name = std::string(1, dos_upper(name[0])) + ":";
+    std::size_t from = 0;
+    while (from < where.rel.size()) {
+        std::size_t slash = where.rel.find('/', from);
+        if (slash == std::string::npos) slash = where.rel.size();
+        const std::string part = where.rel.substr(from, slash - from);
+        host += "/" + part;
+        dos_name += "\\" + part;
+        struct stat st {};
+        if (lstat(host.c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            link = dos_name;
+            return true;
+        }
+        from = slash + 1;
+    }
+    return false;
 }

@@ -41,6 +41,10 @@ inline constexpr const char* dos_link_out_reason = "a link out of the disk";
 // leads out of its disk, so that it cannot be read: a caller walking a disk skips it and
 // can say why.
 bool dos_leads_out(const std::string& name);
+// The first symbolic link on the way from a drive's root to the name (the name itself
+// too), as a DOS name ("C:\TALVEX"), for a caller to say which link it refused; false
+// where there is none (or the name is no name of a directory drive).
+bool dos_link_on_way(const std::string& name, std::string& link);
 
 struct dos_name_parts {
     std::string drive;  // "C:" or empty
@@ -271,7 +275,9 @@ void dos_replace_abandon(dos_replace& out);
 // reason: where the forcing failed, no file is renamed (each is abandoned); where a rename
 // failed, the files before it are in place and it and those after it are abandoned. The
 // caller takes the files in batches (dos_replace_batch_files at a time), so that the
-// files open at once stay few.
+// files open at once stay few. The renames themselves are not forced to the disk (a power
+// cut before they are leaves old files, whole): the caller forces its file systems
+// (dos_disk_set_force) before it calls the files done.
 inline constexpr std::size_t dos_replace_batch_files = 128;
 bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed);
 

@@ -178,8 +178,9 @@ TEST(DiskSet, AWriteBackThatFailsIsReported) {
         ASSERT_TRUE(dos_replace_commit(out, error)) << error;
     }
     EXPECT_FALSE(dos_disk_set_force(set, error, failed_name));
-    // The loop device passes on the disk beneath's failure as either.
-    EXPECT_TRUE(error == std::strerror(EIO) || error == std::strerror(ENOSPC)) << error;
+    // The loop device passes on the disk beneath's failure as any of these: ext4 may also
+    // have turned itself read-only on the first failed write-back.
+    EXPECT_TRUE(error == std::strerror(EIO) || error == std::strerror(ENOSPC) || error == std::strerror(EROFS)) << error;
     EXPECT_EQ(failed_name, "C:\\");
     dos_disk_set_close(set);
     EXPECT_TRUE(set.folders.empty());
