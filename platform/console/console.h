@@ -5,6 +5,17 @@
 // into the model through the operations below; a back end shows the model (the terminal,
 // for users) or keeps it for inspection (the script, for tests: console_script.h).
 //
+// The terminal shows the screen at its top left where it has 80 x 25 cells or more.
+// Started in a smaller one, the program asks the terminal to become 80 x 25 (the
+// window-size request of the xterm family) and waits a little for it; at the end it asks
+// for the old size back. A terminal of 80 x 24 that stays so shows 24 of the 25 rows:
+// the row of the cursor is always in view, and so is the row a program names with
+// con_keep_in_view; a row left out only holds no text where there is a choice, and a
+// row holding text that is out of view is marked by an arrow in the corner cell on its
+// side. Smaller terminals show a message until they grow; keys wait meanwhile.
+//
+// For one screen a program may use the whole terminal instead (con_begin_whole_terminal).
+//
 // Coordinates: screen positions are (column, row) from (1, 1) at the top left corner.
 // A window is a screen rectangle; cursor positions are window coordinates, from (1, 1)
 // at the window's top left corner. Every write goes at the cursor in the current
@@ -24,7 +35,8 @@ constexpr int text_mode_c80 = 3;
 // The attribute the screen has before a program changes it (light grey on black).
 constexpr int normal_attribute = 7;
 
-// Key codes. An extended key is read as 0 followed by its scan code.
+// Key codes. An extended key is handed over as key_ext(scan) by con_read_key, and as 0
+// followed by its scan code by con_get_key.
 constexpr int key_bell = 7;
 constexpr int key_backspace = 8;
 constexpr int key_line_feed = 10;
@@ -77,6 +89,9 @@ constexpr int scan_back_tab = 15;  // Shift-Tab
 // (con_get_key splits the latter into 0 and the scan code).
 constexpr int key_ext_base = 0x100;
 constexpr int key_ext(int scan) { return key_ext_base + scan; }
+// Handed out by con_read_key in the whole-terminal view only: the terminal changed size,
+// the screen has the new size (con_screen_size), and the program draws it anew.
+constexpr int key_resized = 0x200;
 
 // The console's text information record; fields in this order, each an unsigned byte.
 struct text_info {
@@ -133,7 +148,8 @@ int con_read_key();
 int con_read_key_echo();
 
 // The key as DOS gave it, for a routine that reads the two codes of an extended key
-// itself: an extended key gives 0, and the next call gives its scan code.
+// itself: an extended key gives 0, and the next call gives its scan code. key_resized
+// never comes this way (read keys with con_read_key in the whole-terminal view).
 int con_get_key();
 // The same, and the key is written as con_put_char writes it (an extended key is not).
 int con_get_key_echo();
@@ -169,6 +185,39 @@ void con_restore_rect(int left, int top, int right, int bottom, const std::vecto
 // locale can show. Where the terminal has no title this does nothing; the screen is never
 // touched.
 void con_set_title(const std::string& title);
+
+/* ---- A terminal one row short ---- */
+
+// Names the screen row (from 1) that the user must read now and the cursor is not on (a
+// message or a prompt), so that a terminal of 80 x 24 keeps it in view with the cursor's
+// row; 0 for none. It holds until the next call or con_text_mode. Where the cursor's row
+// and this one cannot both be seen, the cursor's is. Where the terminal shows the whole
+// screen it changes nothing.
+void con_keep_in_view(int row);
+
+/* ---- The whole terminal for one screen ---- */
+
+struct screen_size {
+    int columns, rows;
+};
+
+// Makes the screen as large as the terminal, at least 80 x 24 (up to 1000 x 500), blank
+// in the normal attribute, the whole screen the window, for one screen that a program
+// shows until con_end_whole_terminal: a table, say. While it is shown the screen follows
+// the terminal's size: after a resize it has the new size, the cells that still lie on
+// it keep their contents, and con_read_key hands out key_resized so that the program
+// draws anew. Everything else works as on the 80 x 25 screen, and only the cells that
+// changed are sent to the terminal, so that a large screen is drawn as fast as a small
+// one. A terminal smaller than 80 x 24 shows the message of a small terminal meanwhile.
+// Called while the view is shown, it does nothing.
+void con_begin_whole_terminal();
+// Puts back the 80 x 25 screen as it was at con_begin_whole_terminal: cells, window,
+// cursor and attribute. Does nothing while the view is not shown.
+void con_end_whole_terminal();
+// True while the whole-terminal view is shown.
+bool con_whole_terminal_shown();
+// The screen's size now: 80 x 25, or the view's.
+screen_size con_screen_size();
 
 /* ---- Back end and program end ---- */
 

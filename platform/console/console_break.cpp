@@ -1,4 +1,5 @@
-// Breaks, the choice of back end, and the end of the program.
+// Breaks, the choice of back end, the console's state at the start of a run, and the end
+// of the program.
 #include "console_internal.h"
 #include "dos_break.h"
 #include "dos_temporaries.h"
@@ -67,9 +68,18 @@ void con_choose_backend(const console_backend* backend) {
     std::exit(code);
 }
 
-// Used by con_use_script: a new session starts with no handler and no break pending.
+// A new session starts with no handler and no break pending.
 void con_reset_breaks() {
     break_pending = 0;
     current_handler = nullptr;
     in_handler = false;
+}
+
+void con_reset_state() {
+    con_reset_model();
+    con_reset_input();
+    con_reset_breaks();
+    con_reset_title();
+    con_reset_view();
+    con_reset_whole_terminal();
 }

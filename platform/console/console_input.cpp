@@ -38,6 +38,7 @@ int con_get_key() {
         return scan;
     }
     int key = con_wait_key();
+    while (key == key_resized) key = con_wait_key();  // no DOS pair stands for it
     if (key >= key_ext_base) {
         pending_scan = key - key_ext_base;
         return 0;
@@ -81,8 +82,8 @@ static void erase_back() {
     } else {
         return;
     }
-    m.ch[m.win_top + m.cur_y - 2][m.win_left + m.cur_x - 2] = ' ';
-    m.attr[m.win_top + m.cur_y - 2][m.win_left + m.cur_x - 2] = static_cast<unsigned char>(m.attribute);
+    m.ch[m.at(m.cursor_col(), m.cursor_row())] = ' ';
+    m.attr[m.at(m.cursor_col(), m.cursor_row())] = static_cast<unsigned char>(m.attribute);
 }
 
 // Reads a line as con_read_line does; with esc_cancels, Esc ends it and gives false.

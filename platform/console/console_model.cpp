@@ -5,18 +5,17 @@
 #include <cstdarg>
 #include <cstdio>
 
-// The screen before a program changes it: blank in the normal attribute, whole window.
-static console_model initial_model() {
+console_model con_blank_model(int width, int height) {
     console_model m{};
-    for (int row = 0; row < screen_height; ++row)
-        for (int col = 0; col < screen_width; ++col) {
-            m.ch[row][col] = ' ';
-            m.attr[row][col] = normal_attribute;
-        }
+    m.width = width;
+    m.height = height;
+    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    m.ch.assign(cells, ' ');
+    m.attr.assign(cells, normal_attribute);
     m.win_left = 1;
     m.win_top = 1;
-    m.win_right = screen_width;
-    m.win_bottom = screen_height;
+    m.win_right = width;
+    m.win_bottom = height;
     m.cur_x = 1;
     m.cur_y = 1;
     m.attribute = normal_attribute;
@@ -25,7 +24,8 @@ static console_model initial_model() {
     return m;
 }
 
-console_model con_model = initial_model();
+// The screen before a program changes it: blank in the normal attribute, whole window.
+console_model con_model = con_blank_model(screen_width, screen_height);
 
 /* ---- Helpers ---- */
 
@@ -33,13 +33,14 @@ static int window_width() { return con_model.win_right - con_model.win_left + 1;
 static int window_height() { return con_model.win_bottom - con_model.win_top + 1; }
 
 static bool rect_on_screen(int left, int top, int right, int bottom) {
-    return left >= 1 && top >= 1 && right <= screen_width && bottom <= screen_height && left <= right &&
+    return left >= 1 && top >= 1 && right <= con_model.width && bottom <= con_model.height && left <= right &&
            top <= bottom;
 }
 
 static void set_cell(int col, int row, unsigned char ch, unsigned char attr) {
-    con_model.ch[row - 1][col - 1] = ch;
-    con_model.attr[row - 1][col - 1] = attr;
+    const std::size_t at = con_model.at(col, row);
+    con_model.ch[at] = ch;
+    con_model.attr[at] = attr;
 }
 
 // Fills window rows from..to (window coordinates) with blanks in the current attribute.
@@ -52,8 +53,10 @@ static void blank_window_rows(int from, int to) {
 // Moves the window's rows up by one; the new last row is blank in the current attribute.
 static void scroll_window_up() {
     for (int row = con_model.win_top; row < con_model.win_bottom; ++row)
-        for (int col = con_model.win_left; col <= con_model.win_right; ++col)
-            set_cell(col, row, con_model.ch[row][col - 1], con_model.attr[row][col - 1]);
+        for (int col = con_model.win_left; col <= con_model.win_right; ++col) {
+            const std::size_t below = con_model.at(col, row + 1);
+            set_cell(col, row, con_model.ch[below], con_model.attr[below]);
+        }
     blank_window_rows(window_height(), window_height());
 }
 
@@ -65,15 +68,17 @@ static void line_feed() {
         scroll_window_up();
 }
 
-void con_reset_model() { con_model = initial_model(); }
+void con_reset_model() { con_model = con_blank_model(screen_width, screen_height); }
 
 /* ---- Screen set-up and windows ---- */
 
+// In the whole-terminal view the screen keeps the terminal's size.
 void con_text_mode() {
     con_enter(true);
     int bells = con_model.bell_count;
-    con_reset_model();
+    con_model = con_blank_model(con_model.width, con_model.height);
     con_model.bell_count = bells;
+    con_keep_in_view(0);
 }
 
 void con_window(int left, int top, int right, int bottom) {
@@ -187,20 +192,24 @@ void con_set_attr(int attribute) {
 
 /* ---- Text information and saved rectangles ---- */
 
+// The record holds bytes: on a whole-terminal screen of more than 255 cells a side, a
+// place or size beyond 255 gives 255.
+static unsigned char info_byte(int value) { return static_cast<unsigned char>(value < 255 ? value : 255); }
+
 text_info con_text_info() {
     con_enter(false);
     text_info info;
-    info.winleft = static_cast<unsigned char>(con_model.win_left);
-    info.wintop = static_cast<unsigned char>(con_model.win_top);
-    info.winright = static_cast<unsigned char>(con_model.win_right);
-    info.winbottom = static_cast<unsigned char>(con_model.win_bottom);
+    info.winleft = info_byte(con_model.win_left);
+    info.wintop = info_byte(con_model.win_top);
+    info.winright = info_byte(con_model.win_right);
+    info.winbottom = info_byte(con_model.win_bottom);
     info.attribute = static_cast<unsigned char>(con_model.attribute);
     info.normattr = normal_attribute;
     info.currmode = static_cast<unsigned char>(con_model.mode);
-    info.screenheight = screen_height;
-    info.screenwidth = screen_width;
-    info.curx = static_cast<unsigned char>(con_model.cur_x);
-    info.cury = static_cast<unsigned char>(con_model.cur_y);
+    info.screenheight = info_byte(con_model.height);
+    info.screenwidth = info_byte(con_model.width);
+    info.curx = info_byte(con_model.cur_x);
+    info.cury = info_byte(con_model.cur_y);
     return info;
 }
 
@@ -212,8 +221,8 @@ void con_save_rect(int left, int top, int right, int bottom, std::vector<unsigne
     buffer.reserve(static_cast<std::size_t>((right - left + 1) * (bottom - top + 1) * 2));
     for (int row = top; row <= bottom; ++row)
         for (int col = left; col <= right; ++col) {
-            buffer.push_back(con_model.ch[row - 1][col - 1]);
-            buffer.push_back(con_model.attr[row - 1][col - 1]);
+            buffer.push_back(con_model.ch[con_model.at(col, row)]);
+            buffer.push_back(con_model.attr[con_model.at(col, row)]);
         }
 }
 

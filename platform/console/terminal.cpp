@@ -55,10 +55,23 @@ static long long last_draw_ms = 0;
 // without waiting for keys.
 constexpr long long busy_redraw_ms = 100;
 
-// The terminal's size as last read, and whether the 80 x 25 screen fits in it.
+// The terminal's size as last read, and whether the screen showed in it at the last draw
+// (else the message of a small terminal stands there).
 static int terminal_columns = 0;
 static int terminal_rows = 0;
 static bool screen_fits = true;
+
+// The window-size request made at the take-over in a terminal smaller than the screen:
+// how long the answer is waited for, and how often the size is looked at meanwhile.
+constexpr long long size_request_wait_ms = 300;
+constexpr long size_request_poll_ms = 10;
+// The size the request brought (0 x 0: none came), and the request for the size before
+// it, made at the end while the terminal still has the size the program asked for. Read
+// by the fatal-signal handler too.
+static int granted_columns = 0;
+static int granted_rows = 0;
+static char restore_request[32];
+static std::size_t restore_request_length = 0;
 // The cursor's visibility before the message of a small terminal hid it (-1: not hidden).
 static int hidden_cursor = -1;
 
@@ -73,6 +86,7 @@ long long terminal_now_ms() {
 }
 
 static void terminal_shutdown();
+static void ask_back_the_old_size();
 
 /* ---- Signals ---- */
 
@@ -91,6 +105,7 @@ static void on_fatal(int sig) {
             (void)ignored;
         }
         if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        ask_back_the_old_size();
     }
     given_back = 1;
     std::signal(sig, SIG_DFL);
@@ -130,7 +145,7 @@ static void terminal_start() {
 /* ---- Taking the terminal over and giving it back ---- */
 
 // The terminal's size from the system, or from COLUMNS and LINES where it cannot tell.
-static void terminal_size(int& columns, int& rows) {
+static void read_terminal_size(int& columns, int& rows) {
     struct winsize size;
     columns = rows = 0;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
@@ -154,6 +169,48 @@ static void append_capability(const char* name) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
     std::exit(1);
+}
+
+/* ---- The window-size request ---- */
+
+// A terminal smaller than the screen is asked to grow to it (keeping any larger side),
+// with the window-size request that the xterm family, VTE's terminals and others honour,
+// and the answer, a new size, is waited for a short while. Terminals that do not honour
+// it ignore it; the screen is then shown as far as it fits.
+static void ask_for_the_screen_size() {
+    int columns, rows;
+    read_terminal_size(columns, rows);
+    if (columns <= 0 || rows <= 0 || (columns >= screen_width && rows >= screen_height)) return;
+    const int want_columns = columns > screen_width ? columns : screen_width;
+    const int want_rows = rows > screen_height ? rows : screen_height;
+    std::printf("\x1b[8;%d;%dt", want_rows, want_columns);
+    std::fflush(stdout);
+    int now_columns = columns, now_rows = rows;
+    const long long deadline = terminal_now_ms() + size_request_wait_ms;
+    while (terminal_now_ms() < deadline && (now_columns < want_columns || now_rows < want_rows)) {
+        struct timespec pause = {0, size_request_poll_ms * 1000000L};
+        nanosleep(&pause, nullptr);  // a resize signal ends it early
+        read_terminal_size(now_columns, now_rows);
+    }
+    if (now_columns == columns && now_rows == rows) return;
+    granted_columns = now_columns;
+    granted_rows = now_rows;
+    int length = std::snprintf(restore_request, sizeof restore_request, "\x1b[8;%d;%dt", rows, columns);
+    restore_request_length = length > 0 && static_cast<std::size_t>(length) < sizeof restore_request
+                                 ? static_cast<std::size_t>(length) : 0;
+}
+
+// At the end: the terminal is asked for the size it had before the request, unless the
+// user has resized it since (the size is then the user's). System calls only: the
+// fatal-signal handler calls it too.
+static void ask_back_the_old_size() {
+    if (restore_request_length == 0) return;
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col != granted_columns || size.ws_row != granted_rows)
+        return;
+    ssize_t ignored = write(STDOUT_FILENO, restore_request, restore_request_length);
+    (void)ignored;
+    restore_request_length = 0;
 }
 
 static void terminal_take_over() {
@@ -195,6 +252,7 @@ static void terminal_take_over() {
     append_capability("rmcup");
     terminal_columns = COLS;
     terminal_rows = LINES;
+    ask_for_the_screen_size();
     resized = 1;  // the first draw looks at the size
     terminal_show_title();
 }
@@ -214,48 +272,64 @@ static void terminal_shutdown() {
     if (hidden_cursor >= 0) curs_set(hidden_cursor);
     endwin();
     std::fflush(stdout);
+    ask_back_the_old_size();
 }
 
 /* ---- Drawing ---- */
 
-bool terminal_screen_whole() { return screen_fits; }
+bool terminal_screen_shown() { return screen_fits; }
 
-// Reads the terminal's size again after a resize: a terminal too small for the screen
-// shows the message alone; one large enough shows the screen at its top left.
+// Reads the terminal's size again after a resize; the whole-terminal view takes it.
 static void take_new_size() {
     int columns, rows;
-    terminal_size(columns, rows);
+    read_terminal_size(columns, rows);
     if (columns > 0 && rows > 0) {
         resize_term(rows, columns);
         terminal_columns = columns;
         terminal_rows = rows;
     }
-    bool fits = terminal_columns >= screen_width && terminal_rows >= screen_height;
-    if (!fits && hidden_cursor < 0) hidden_cursor = curs_set(0);
-    if (fits && hidden_cursor >= 0) {
+    con_terminal_resized(terminal_columns, terminal_rows);
+}
+
+// The terminal shows the screen (as far as its view goes), or, too small for it, the
+// message alone, with the cursor hidden.
+static void show_screen_or_message(bool shown, bool fresh) {
+    if (shown == screen_fits && !fresh) return;
+    if (shown != screen_fits) {
+        erase();
+        terminal_forget_drawn();
+    }
+    screen_fits = shown;
+    if (!shown && hidden_cursor < 0) hidden_cursor = curs_set(0);
+    if (shown && hidden_cursor >= 0) {
         curs_set(hidden_cursor);
         hidden_cursor = -1;
     }
-    screen_fits = fits;
+    if (!shown) {
+        terminal_show_too_small(terminal_columns, terminal_rows);
+        refresh();
+    }
 }
 
 void terminal_draw() {
     if (!terminal_taken_over()) return;
     // After a resize, or a resume (the size may have changed while the program was
     // stopped), the terminal's contents are unknown: everything is sent again.
-    if (resized || resumed) {
+    const bool fresh = resized || resumed;
+    if (fresh) {
         resized = 0;
         resumed = 0;
         take_new_size();
         clearok(curscr, TRUE);
         erase();
         terminal_forget_drawn();
-        if (!screen_fits) {
-            terminal_show_too_small(terminal_columns, terminal_rows);
-            refresh();
-        }
     }
-    if (screen_fits) terminal_send_screen();
+    const console_view view = con_view_of(terminal_columns, terminal_rows);
+    show_screen_or_message(view.shown, fresh);
+    if (view.shown) {
+        con_view_shown(view);
+        terminal_send_screen(view);
+    }
     last_draw_ms = terminal_now_ms();
 }
 
@@ -302,9 +376,19 @@ static bool terminal_writes_plain() { return !terminal_taken_over(); }
 
 static void terminal_end(int) { terminal_shutdown(); }
 
+static void terminal_current_size(int& columns, int& rows) {
+    if (terminal_taken_over()) {
+        columns = terminal_columns;
+        rows = terminal_rows;
+        return;
+    }
+    read_terminal_size(columns, rows);
+}
+
 const console_backend terminal_backend = {
     terminal_wait_key, terminal_take_over, terminal_writes_plain, terminal_plain_write,
     terminal_bell,     terminal_busy,      terminal_end,          terminal_set_title,
+    terminal_current_size,
 };
 
 void con_use_terminal() {

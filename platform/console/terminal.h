@@ -55,8 +55,9 @@ std::vector<named_key_sequence> terminal_named_keys();
 long long terminal_now_ms();
 // True while ncurses runs (taken over and not given back).
 bool terminal_taken_over();
-// True while the terminal is 80 x 25 or more, so that the screen shows whole.
-bool terminal_screen_whole();
+// True while the terminal shows the screen (whole, or all but a row of it), not the
+// message of a small terminal.
+bool terminal_screen_shown();
 // Pre: taken over. Looks at resizes and resumes, then shows the screen (or, in a terminal
 // too small for it, the message that says so).
 void terminal_draw();
@@ -94,5 +95,7 @@ void terminal_init_colours();
 // Forgets what was drawn, so that the next draw sends every cell (after a resize or a
 // resume, when the terminal's contents are unknown).
 void terminal_forget_drawn();
-// Pre: ncurses is running. Sends the changed cells and the cursor as one refresh.
-void terminal_send_screen();
+// Pre: ncurses is running, view.shown. Sends the cells of the view that changed, and the
+// cursor, as one refresh.
+struct console_view;
+void terminal_send_screen(const console_view& view);

@@ -13,9 +13,12 @@
 
 const int terminal_colour_of_dos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-// The cells as they were last sent to ncurses; drawn_valid false when unknown.
-static unsigned char drawn_ch[screen_height][screen_width];
-static unsigned char drawn_attr[screen_height][screen_width];
+// The cells as they were last sent to ncurses, by their place on the terminal (row by
+// row, drawn_columns a row, drawn_rows rows); drawn_valid false when unknown.
+static std::vector<unsigned char> drawn_ch;
+static std::vector<unsigned char> drawn_attr;
+static int drawn_columns = 0;
+static int drawn_rows = 0;
 static bool drawn_valid = false;
 
 // Colour set-up, taken when ncurses starts: whether colours are used, whether the
@@ -120,11 +123,11 @@ static chtype acs_of(unsigned char code) {
     }
 }
 
-static void draw_cell(int row, int col) {
-    unsigned char code = con_model.ch[row][col];
+// Sends one cell to terminal row and column row, col (from 0).
+static void draw_cell(int row, int col, unsigned char code, unsigned char dos_attr) {
     attr_t attrs;
     short pair;
-    cell_style(con_model.attr[row][col], attrs, pair);
+    cell_style(dos_attr, attrs, pair);
     if (terminal_utf8) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode[code]), L'\0'};
         cchar_t cell;
@@ -135,19 +138,32 @@ static void draw_cell(int row, int col) {
         if (glyph == 0) glyph = static_cast<unsigned char>(cp437_ascii(code));
         mvaddch(row, col, glyph | attrs | COLOR_PAIR(pair));
     }
-    drawn_ch[row][col] = code;
-    drawn_attr[row][col] = con_model.attr[row][col];
 }
 
-// Pre: ncurses is running. Sends the changed cells and the cursor as one refresh.
-void terminal_send_screen() {
-    for (int row = 0; row < screen_height; ++row)
-        for (int col = 0; col < screen_width; ++col)
-            if (!drawn_valid || drawn_ch[row][col] != con_model.ch[row][col] ||
-                drawn_attr[row][col] != con_model.attr[row][col])
-                draw_cell(row, col);
+void terminal_send_screen(const console_view& view) {
+    // A screen of another size than the one drawn (the whole-terminal view begun or
+    // left) leaves cells of the old one beyond it: the terminal is cleared first.
+    if (drawn_columns != con_model.width || drawn_rows != view.rows) {
+        if (drawn_valid) erase();
+        drawn_columns = con_model.width;
+        drawn_rows = view.rows;
+        const std::size_t cells = static_cast<std::size_t>(drawn_columns) * static_cast<std::size_t>(drawn_rows);
+        drawn_ch.assign(cells, 0);
+        drawn_attr.assign(cells, 0);
+        drawn_valid = false;
+    }
+    std::size_t at = 0;
+    for (int row = 1; row <= view.rows; ++row)
+        for (int col = 1; col <= drawn_columns; ++col, ++at) {
+            unsigned char code, attr;
+            view.cell(col, row, code, attr);
+            if (drawn_valid && drawn_ch[at] == code && drawn_attr[at] == attr) continue;
+            draw_cell(row - 1, col - 1, code, attr);
+            drawn_ch[at] = code;
+            drawn_attr[at] = attr;
+        }
     drawn_valid = true;
-    move(con_model.win_top + con_model.cur_y - 2, con_model.win_left + con_model.cur_x - 2);
+    move(con_model.cursor_row() - view.first_row, con_model.cursor_col() - 1);
     refresh();
 }
 

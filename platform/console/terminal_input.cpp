@@ -85,9 +85,10 @@ int terminal_wait_key() {
     for (;;) {
         con_check_break();  // the handler may have drawn: the draw below shows it
         terminal_draw();
+        if (con_take_resize()) return key_resized;
         decode_pending();
-        // Keys wait while the screen does not show whole: nobody types blind.
-        if (!held.empty() && terminal_screen_whole()) {
+        // Keys wait while the screen does not show: nobody types blind.
+        if (!held.empty() && terminal_screen_shown()) {
             int key = held.front();
             held.pop_front();
             return key;

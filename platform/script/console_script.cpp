@@ -9,10 +9,13 @@
 #include <stdexcept>
 
 // The keys of the current session and how many have been handed out; the hook to call
-// before each. Set by con_use_script, advanced by script_wait_key.
+// before each; the size of the terminal the session stands for. Set by con_use_script,
+// advanced by script_wait_key, the size changed by con_script_resize.
 static std::vector<int> script_keys;
 static std::size_t script_used = 0;
 static key_wait_hook script_hook;
+static int script_columns = screen_width;
+static int script_rows = screen_height;
 
 /* ---- Key scripts ---- */
 
@@ -114,29 +117,43 @@ static int script_wait_key();
 
 [[noreturn]] static void script_end(int code) { throw program_ended{code}; }
 
+static void script_terminal_size(int& columns, int& rows) {
+    columns = script_columns;
+    rows = script_rows;
+}
+
 // Keys from the list; the screen is the model alone, and bells are only counted.
 static const console_backend script_backend = {
-    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end, nullptr,
+    script_wait_key, nullptr, nullptr, nullptr, nullptr, nullptr, script_end, nullptr, script_terminal_size,
 };
 
-void con_use_script(const std::vector<int>& keys, key_wait_hook hook) {
+void con_use_script(const std::vector<int>& keys, key_wait_hook hook, int columns, int rows) {
     con_choose_backend(&script_backend);
-    con_reset_model();
-    con_reset_input();
-    con_reset_breaks();
-    con_reset_title();
+    con_reset_state();
     script_keys = keys;
     script_used = 0;
     script_hook = std::move(hook);
+    script_columns = columns;
+    script_rows = rows;
+}
+
+void con_script_resize(int columns, int rows) {
+    script_columns = columns;
+    script_rows = rows;
+    con_terminal_resized(columns, rows);
 }
 
 script_state con_script_state() { return {script_used, script_keys.size()}; }
 
+// A key wait is where the terminal would draw: the view shown then is kept, as the
+// terminal keeps it.
 static int script_wait_key() {
     for (;;) {
         con_check_break();
+        con_view_shown(con_view_of(script_columns, script_rows));
         if (script_hook) script_hook(script_used);
         con_check_break();  // the hook may have raised one
+        if (con_take_resize()) return key_resized;  // the hook may have resized the terminal
         if (script_used >= script_keys.size()) throw keys_exhausted{};
         int entry = script_keys[script_used++];
         if (entry == script_break) {
@@ -151,27 +168,51 @@ static int script_wait_key() {
 /* ---- Inspection ---- */
 
 static void check_cell(int col, int row) {
-    if (col < 1 || col > screen_width || row < 1 || row > screen_height)
+    if (col < 1 || col > con_model.width || row < 1 || row > con_model.height)
         throw std::out_of_range("no screen cell (" + std::to_string(col) + ", " + std::to_string(row) + ")");
 }
 
 screen_cell con_cell(int col, int row) {
     check_cell(col, row);
-    return {con_model.ch[row - 1][col - 1], con_model.attr[row - 1][col - 1]};
+    const std::size_t at = con_model.at(col, row);
+    return {con_model.ch[at], con_model.attr[at]};
 }
 
 std::string con_row_text(int row, int from_col, int to_col) {
     check_cell(from_col, row);
     check_cell(to_col, row);
     std::string text;
-    for (int col = from_col; col <= to_col; ++col) text += static_cast<char>(con_model.ch[row - 1][col - 1]);
+    for (int col = from_col; col <= to_col; ++col) text += static_cast<char>(con_model.ch[con_model.at(col, row)]);
     return text;
 }
 
-std::string con_row_text(int row) { return con_row_text(row, 1, screen_width); }
+std::string con_row_text(int row) { return con_row_text(row, 1, con_model.width); }
 
-int con_cursor_col() { return con_model.win_left + con_model.cur_x - 1; }
-int con_cursor_row() { return con_model.win_top + con_model.cur_y - 1; }
+int con_cursor_col() { return con_model.cursor_col(); }
+int con_cursor_row() { return con_model.cursor_row(); }
+
+/* ---- The terminal's view ---- */
+
+script_view con_script_view() {
+    const console_view view = con_view_of(script_columns, script_rows);
+    script_view shown;
+    shown.shown = view.shown;
+    if (!view.shown) return shown;
+    shown.first_row = view.first_row;
+    shown.mark_above = view.mark_above;
+    shown.mark_below = view.mark_below;
+    for (int row = 1; row <= view.rows; ++row) {
+        std::string text;
+        for (int col = 1; col <= con_model.width; ++col) {
+            unsigned char ch, attr;
+            view.cell(col, row, ch, attr);
+            text += static_cast<char>(ch);
+        }
+        shown.rows.push_back(text);
+    }
+    shown.cursor_row = con_model.cursor_row() - view.first_row + 1;
+    return shown;
+}
 int con_bell_count() { return con_model.bell_count; }
 std::string con_title() { return con_current_title(); }
 
@@ -184,21 +225,22 @@ std::string con_dump() {
                   con_model.win_top, con_model.win_right, con_model.win_bottom, con_cursor_col(), con_cursor_row(),
                   con_model.attribute);
     out += buf;
-    for (int row = 1; row <= screen_height; ++row) {
+    const console_model& m = con_model;
+    for (int row = 1; row <= m.height; ++row) {
         std::snprintf(buf, sizeof buf, "%2d|", row);
         out += buf;
         bool plain = true;
-        for (int col = 1; col <= screen_width; ++col) {
-            out += cp437_utf8(con_model.ch[row - 1][col - 1]);
-            if (con_model.attr[row - 1][col - 1] != normal_attribute) plain = false;
+        for (int col = 1; col <= m.width; ++col) {
+            out += cp437_utf8(m.ch[m.at(col, row)]);
+            if (m.attr[m.at(col, row)] != normal_attribute) plain = false;
         }
         out += "|\n";
         if (plain) continue;
         out += "   attr";
-        for (int col = 1; col <= screen_width;) {
+        for (int col = 1; col <= m.width;) {
             int end = col;
-            while (end < screen_width && con_model.attr[row - 1][end] == con_model.attr[row - 1][col - 1]) ++end;
-            std::snprintf(buf, sizeof buf, " %d-%d:%02X", col, end, con_model.attr[row - 1][col - 1]);
+            while (end < m.width && m.attr[m.at(end + 1, row)] == m.attr[m.at(col, row)]) ++end;
+            std::snprintf(buf, sizeof buf, " %d-%d:%02X", col, end, m.attr[m.at(col, row)]);
             out += buf;
             col = end + 1;
         }

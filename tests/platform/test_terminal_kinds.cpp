@@ -354,8 +354,8 @@ TEST(TerminalSizes, AKeyTypedWhileTooSmallActsOnlyOnceTheScreenShows) {
     scratch_dir dir;
     tmux_run run = tmux_start({probe(), "keys"}, dir.path.string());
     ASSERT_TRUE(tmux_wait_for_text(run, "keys:"));
-    tmux_resize(run, 80, 24);
-    ASSERT_TRUE(tmux_wait_for_text(run, "(now 80 x 24)")) << tmux_screen_text(tmux_capture(run));
+    tmux_resize(run, 80, 23);
+    ASSERT_TRUE(tmux_wait_for_text(run, "(now 80 x 23)")) << tmux_screen_text(tmux_capture(run));
     tmux_send_text(run, "q");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(tmux_exit_status(run), -1) << "the key was acted on while the screen could not show";
@@ -392,7 +392,7 @@ TEST(TerminalSizes, ShrinkShowsTheMessageAndGrowRedrawsExactly) {
         int columns, rows;
         bool whole;
     };
-    const size_step steps[] = {{79, 25, false}, {80, 24, false}, {40, 12, false}, {80, 25, true},
+    const size_step steps[] = {{79, 25, false}, {80, 23, false}, {40, 12, false}, {80, 25, true},
                                {120, 40, true}, {64, 20, false}, {100, 30, true}, {80, 25, true}};
     for (const size_step& step : steps) {
         SCOPED_TRACE(std::to_string(step.columns) + " x " + std::to_string(step.rows));

@@ -18,6 +18,14 @@
 //   temporary     makes the file "partial.tmp" and notes it as a temporary being written
 //                 (as a copy in progress does), writes its process id to "pid", waits for q
 //   typed         a line of typed text shown on row 3 (con_read_line), until q alone
+//   rows          "top row" on row 1, "bottom row" on row 25, the cursor on row 12; t puts
+//                 the cursor on row 1, b on row 25, m on row 12, k names row 25 to keep in
+//                 view and n row 1, s writes the terminal's size ("80 x 24") to the file
+//                 "size", q ends
+//   whole         "under the view" on the 80 x 25 screen; a key begins the whole-terminal
+//                 view: a frame round the whole screen, its size on row 2 ("120 x 40"),
+//                 the keys so far on row 3, drawn anew at every resize; q ends the view
+//                 (the 80 x 25 screen comes back) and q again ends the program
 #include "console.h"
 #include "console_cases.h"
 #include "dos_temporaries.h"
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,20 +99,19 @@ void show_screen() {
     con_set_attr(normal_attribute);
     con_goto(1, 25);
     con_put_text("ready");
-    con_get_key();
+    con_read_key();
     platform_exit(0);
 }
 
-// Row 3 shows the number and codes of the last key ("key 3: 0,72"), row 5 the codes of
-// all keys so far.
+// Row 3 shows the number and codes of the last key as DOS gave them ("key 3: 0,72" for
+// an extended key), row 5 the codes of all keys so far.
 void show_keys() {
     con_text_mode();
     con_put_text("keys:");
     std::string typed;
     for (int count = 1;; ++count) {
-        int key = con_get_key();
-        std::string codes = std::to_string(key);
-        if (key == 0) codes += "," + std::to_string(con_get_key());
+        int key = con_read_key();
+        std::string codes = key >= key_ext_base ? "0," + std::to_string(key - key_ext_base) : std::to_string(key);
         typed += codes + " ";
         con_goto(1, 3);
         con_clear_eol();
@@ -133,7 +141,7 @@ void wait_for_q(const char* title) {
     con_text_mode();
     con_put_text(title);
     for (;;) {
-        int key = con_get_key();
+        int key = con_read_key();
         if (key == 'q') platform_exit(0);
     }
 }
@@ -152,7 +160,7 @@ void run_every_case() {
         con_text_mode();
         cases[i].act();
         note("case", std::to_string(i) + "\n");
-        con_get_key();
+        con_read_key();
     }
     platform_exit(0);
 }
@@ -172,6 +180,76 @@ void read_typed_lines() {
     }
 }
 
+void show_edge_rows() {
+    con_text_mode();
+    con_put_text("top row");
+    con_goto(1, 25);
+    con_put_text("bottom row");
+    con_goto(1, 12);
+    con_put_text("keys: t b m k n s q");
+    int cursor_row = 12;
+    for (;;) {
+        con_goto(1, cursor_row);
+        int key = con_read_key();
+        if (key == 't') cursor_row = 1;
+        if (key == 'b') cursor_row = 25;
+        if (key == 'm') cursor_row = 12;
+        if (key == 'k') con_keep_in_view(25);
+        if (key == 'n') con_keep_in_view(1);
+        if (key == 's') {
+            struct winsize size;
+            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+                note("size", std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) + "\n");
+        }
+        if (key == 'q') platform_exit(0);
+    }
+}
+
+void draw_whole_view(const std::string& typed) {
+    static const unsigned char single_parts[] = {218, 196, 191, 179, 192, 217};
+    const screen_size size = con_screen_size();
+    con_clear_window();
+    // The frame's last corner goes straight into its cell: written, it would scroll the
+    // screen.
+    frame(size.columns - 1, size.rows, single_parts);
+    con_goto(size.columns - 1, 1);
+    con_put_char(single_parts[1]);
+    con_put_char(single_parts[2]);
+    for (int row = 2; row < size.rows; ++row) {
+        con_goto(size.columns - 1, row);
+        con_put_char(' ');
+        con_put_char(single_parts[3]);
+    }
+    con_goto(size.columns - 1, size.rows);
+    con_put_char(single_parts[1]);
+    con_restore_rect(size.columns, size.rows, size.columns, size.rows, {single_parts[5], normal_attribute});
+    con_goto(3, 2);
+    con_put_text(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    con_goto(3, 3);
+    con_put_text("keys: " + typed);
+}
+
+void show_whole_view() {
+    con_text_mode();
+    con_put_text("under the view");
+    con_goto(5, 25);
+    con_set_attr(0x1E);
+    con_put_text("bottom");
+    con_read_key();
+    con_begin_whole_terminal();
+    std::string typed;
+    draw_whole_view(typed);
+    for (;;) {
+        int key = con_read_key();
+        if (key == 'q') break;
+        if (key != key_resized) typed += static_cast<char>(key);
+        draw_whole_view(typed);
+    }
+    con_end_whole_terminal();
+    for (;;)
+        if (con_read_key() == 'q') platform_exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,13 +259,15 @@ int main(int argc, char** argv) {
         for (const screen_case& c : console_screen_cases())
             if (c.name == std::string(argv[2])) {
                 c.act();
-                con_get_key();
+                con_read_key();
                 platform_exit(0);
             }
     }
     if (what == "screen") show_screen();
     if (what == "cases") run_every_case();
     if (what == "typed") read_typed_lines();
+    if (what == "rows") show_edge_rows();
+    if (what == "whole") show_whole_view();
     if (what == "title" && argc > 2) {
         con_set_title(argv[2]);
         wait_for_q("title set");
@@ -220,7 +300,7 @@ int main(int argc, char** argv) {
     if (what == "abort") {
         con_text_mode();
         con_put_text("about to abort");
-        con_get_key();
+        con_read_key();
         std::abort();
     }
     if (what == "temporary") {
