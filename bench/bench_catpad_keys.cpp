@@ -1,4 +1,5 @@
-// Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) on a
+// Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) and the
+// Enter that ends a field edit (which keeps the edited text beside the file) on a
 // catalog of many data lines, run in-process on the scripted console, and the load of
 // files of one long line (no line feeds) of several sizes.
 //
@@ -52,6 +53,9 @@ std::vector<double> key_times(const std::string& keys) {
     } catch (const program_ended&) {
     }
     at[script.size()] = clock_type::now();
+    // A run that edited and was cut off keeps its edits beside the file; the next run
+    // starts without them.
+    fs::remove("BIG.CAT.RCV");
     std::vector<double> times(script.size());
     for (std::size_t i = 1; i <= script.size(); ++i) times[i - 1] = ms_between(at[i - 1], at[i]);
     return times;
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
     report("Ctrl-G go to a first word found nowhere", "{CtrlG}NOWHERE{Enter}");
     report("Ctrl-End last data line", "{CtrlEnd}");
     report("F1 help window", "{F1}");
+    report("Enter of a field edit (edits kept beside)", "{Esc}9{Enter}");
+    report("Enter of an edit of the last line", "{CtrlEnd}{Esc}9{Enter}");
 
     // The load of one line of many megabytes (no line feed at all).
     for (int mb : {5, 40, 100}) {

@@ -33,6 +33,8 @@ struct editor_state {
     catalog_file file;     // the file being edited: lines, current line (buf_pos), name; buffer.h
     edit_history history;  // the field edits of this file, for undo and redo; new for each file
     catalog_lock lock;     // the lock that tells other editors this catalog is open here; lock.h
+    bool locked_out = false;    // another editor holds the catalog's lock: saves under its name are refused
+    std::string recovery_file;  // the recovery file this run wrote (or restored) and has not removed; recovery.h
 
     /* ---- The current line (the walk, the moves) ---- */
     std::string line;             // the working copy of the current line: what is shown, split, edited

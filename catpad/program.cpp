@@ -6,6 +6,8 @@
 #include "dos_temporaries.h"
 #include "editor.h"
 #include "keys.h"
+#include "lock.h"
+#include "recovery.h"
 #include "save.h"
 #include "screen.h"
 #include "walk.h"
@@ -26,12 +28,18 @@ struct running_guard {
 // program ends; with unsaved edits only when the user says so.
 static int catpad_break() {
     if (running && buffer_changed(running->file) && !ask_leave(*running)) return 1;
+    // The user lets the edits go.
+    if (running) drop_recovery(*running);
     dos_discard_temporaries();
     return 0;
 }
 
 // The walk of one loaded file, from its header to the save (or to leaving it unsaved).
 static void walk_file(editor_state& ed) {
+    // Another editor of the catalog is told by the lock; the one that holds it is offered
+    // the edits a run before kept.
+    ed.locked_out = !lock_catalog(ed.lock, ed.file.filename);
+    if (!ed.locked_out) offer_recovery(ed);
     display_labels(ed);
     ed.history = {};
     ed.parm_names.clear();
@@ -42,19 +50,19 @@ static void walk_file(editor_state& ed) {
     ed.message = {};
     ed.file_note.clear();
     // The walk works on a file that cannot be saved too, so that it can be looked at.
-    std::string why;
-    if (!buffer_writable(ed.file, why)) {
-        ed.file_note = ed.file.filename + " is read-only: " + why;
-        show_note(ed.file_note, error_color);
-    }
+    note_file_state(ed);
+    if (!ed.file_note.empty()) show_note(ed.file_note, error_color);
     ed.split_anew = true;
     ed.first_data_line = 0;
     ed.line = buffer_line(ed.file, ed.file.buf_pos);
     while (ed.file.buf_pos < ed.file.buf_index && !ed.leave_unsaved) walk_step(ed);
     ed.file_note.clear();
     if (ed.leave_unsaved) {
-        // The file and its backup stay as they are.
+        // The file and its backup stay as they are; the edits are let go.
         buffer_release(ed.file);
+        drop_recovery(ed);
+        unlock_catalog(ed.lock);
+        ed.locked_out = false;
         con_goto(1, message_row);
         con_clear_eol();
     } else {

@@ -5,6 +5,8 @@
 #include "console.h"
 #include "dos_case.h"
 #include "editor.h"
+#include "lock.h"
+#include "recovery.h"
 #include "screen.h"
 
 #include <string>
@@ -49,9 +51,34 @@ enum class save_outcome {
     given_up,   // the user gave up; the table is as it was
 };
 
-// Writes the table to `name` (after_save tells what becomes of the table).
+// Writes the table to `name` (after_save tells what becomes of the table). The catalog
+// another editor holds is not written under its own name: the lock is tried again first,
+// in case that editor has ended. A save puts a new file in the old one's place, so the
+// lock is taken again on the file now under the table's name.
 static bool save_under(editor_state& ed, const std::string& name, after_save then, std::string& error) {
-    return save_table(ed.file, name, then, error);
+    if (ed.locked_out && dos_same_letters(name, ed.file.filename)) {
+        if (!lock_catalog(ed.lock, ed.file.filename)) {
+            error = locked_reason(ed.lock);
+            return false;
+        }
+        ed.locked_out = false;
+    }
+    if (!save_table(ed.file, name, then, error)) return false;
+    if (then == after_save::keep) {
+        ed.locked_out = !lock_catalog(ed.lock, ed.file.filename);
+        note_file_state(ed);
+    }
+    return true;
+}
+
+void note_file_state(editor_state& ed) {
+    std::string why;
+    if (ed.locked_out)
+        ed.file_note = ed.file.filename + " is " + locked_reason(ed.lock);
+    else if (!buffer_writable(ed.file, why))
+        ed.file_note = ed.file.filename + " is read-only: " + why;
+    else
+        ed.file_note.clear();
 }
 
 // Saves the table under its own name when it has unsaved changes, asking what to do for
@@ -93,11 +120,16 @@ void save_at_end(editor_state& ed) {
     ed.file.buf_pos = ed.file.buf_index + 1;
     save_with_choices(ed, after_save::release);
     buffer_release(ed.file);
+    // Saved, or given up: the edits are in the file or let go.
+    drop_recovery(ed);
+    unlock_catalog(ed.lock);
+    ed.locked_out = false;
 }
 
 void save_now(editor_state& ed) {
     switch (save_with_choices(ed, after_save::keep)) {
     case save_outcome::saved:
+        keep_recovery(ed);
         ed.message = {"Saved " + ed.file.filename, intense_color};
         break;
     case save_outcome::unchanged:

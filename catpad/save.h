@@ -11,6 +11,10 @@ struct editor_state;
 // empties the table. Giving up drops the edits; the file and its backup stay whole.
 void save_at_end(editor_state& ed);
 
+// What row 24 says of the file for as long as it is walked (file_note): that another
+// editor holds it, or that it cannot be saved and why; nothing when it can be saved.
+void note_file_state(editor_state& ed);
+
 // F2: writes the file now when it has unsaved changes, says so on row 24 ("Saved
 // NAME.CAT") and keeps the table, whose text is then the file as saved; the walk's end
 // saves only what changes after it. Giving up keeps the edits, unsaved.

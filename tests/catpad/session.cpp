@@ -2,6 +2,8 @@
 
 #include "program.h"
 
+#include <filesystem>
+
 std::string crlf(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -11,7 +13,7 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
-bool run_catpad(const std::string& keys, key_wait_hook hook) {
+bool run_catpad_after_end(const std::string& keys, key_wait_hook hook) {
     con_use_script(con_keys(keys), std::move(hook));
     try {
         catpad_main(0, nullptr);
@@ -21,6 +23,13 @@ bool run_catpad(const std::string& keys, key_wait_hook hook) {
     } catch (const keys_exhausted&) {
         return false;
     }
+}
+
+bool run_catpad(const std::string& keys, key_wait_hook hook) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error))
+        if (entry.path().extension() == ".RCV") std::filesystem::remove(entry.path(), error);
+    return run_catpad_after_end(keys, std::move(hook));
 }
 
 std::string row_with(const std::vector<std::pair<int, std::string>>& texts) {

@@ -12,8 +12,12 @@
 std::string crlf(const std::string& text);
 
 // Runs catpad with the key script (con_keys notation). True when the program ended by
-// itself, false when it was still waiting for a key when the keys ran out.
+// itself, false when it was still waiting for a key when the keys ran out. A run whose
+// keys ran out ends as a closed window ends it; run_catpad starts as after a run that
+// ended well (no recovery file of the folder left), run_catpad_after_end as after
+// whatever the run before left.
 bool run_catpad(const std::string& keys, key_wait_hook hook = {});
+bool run_catpad_after_end(const std::string& keys, key_wait_hook hook = {});
 
 // A screen row as it should be: texts at their columns, blanks elsewhere, trailing
 // blanks dropped.

@@ -109,6 +109,27 @@ TEST_F(Immutable, WarningThenFailedSave) {
     }
 }
 
+// F2 on a file that cannot be saved: the reason and the choices; Give Up goes back to the
+// walk with the edits kept, unsaved, and Another Name saves them elsewhere.
+TEST_F(Immutable, F2ThatFailsKeepsTheEdits) {
+    write_file(dir.at("T.CAT"), crlf(example_catalog));
+    immutable(dir.at("T.CAT"));
+    const std::string keys = "t.cat{Enter}{Esc}77{Enter}{F2}";
+    ASSERT_FALSE(run_catpad(keys));
+    EXPECT_EQ(row(24), row_with({{2, "Cannot save T.CAT: Operation not permitted"}})) << con_dump();
+    EXPECT_EQ(row(25), row_with({{2, save_choices}})) << con_dump();
+    ASSERT_FALSE(run_catpad(keys + "g{F1}"));
+    EXPECT_NE(con_dump().find("unsaved changes"), std::string::npos) << con_dump();
+    EXPECT_EQ(con_dump().find("no unsaved changes"), std::string::npos) << con_dump();
+    ASSERT_FALSE(run_catpad(keys + "g{PgDn}{PgDn}g"));
+    EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
+    EXPECT_EQ(read_file(dir.at("T.CAT")), crlf(example_catalog));
+    ASSERT_FALSE(run_catpad(keys + "acopy.cat{Enter}"));
+    EXPECT_EQ(row(24), row_with({{2, "Saved COPY.CAT"}})) << con_dump();
+    EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
+    EXPECT_EQ(read_file(dir.at("COPY.CAT")), crlf(edited_example()));
+}
+
 // Saved under another name, in a folder that can be written.
 TEST_F(Immutable, SaveUnderAnotherName) {
     write_file(dir.at("T.CAT"), crlf(example_catalog));

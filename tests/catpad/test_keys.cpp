@@ -68,8 +68,8 @@ TEST_F(Keys, HelpListsKeysAndWhereTheUserIs) {
     ASSERT_FALSE(run("{F1}"));
     std::string screen = con_dump();
     for (const char* text : {"File GATE150.CAT", "line 1 of 12 data lines, no unsaved changes", "PgDn", "PgUp",
-                             "Esc", "F1", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U", "Ctrl-R",
-                             "Ctrl-Q", "Ctrl-C", "Press any key"})
+                             "Esc", "F1", "F2", "F3", "Shift-F3", "Ctrl-G", "Ctrl-Home", "Ctrl-End", "Ctrl-U",
+                             "Ctrl-R", "Ctrl-Q", "Ctrl-C", "F12", "Ctrl-Z", "Press any key"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     EXPECT_EQ(attr_at(10, 3), 0x1F) << screen;
     ASSERT_FALSE(run("{Esc}7{Enter}{PgDn}{PgDn}{F1}"));
@@ -218,7 +218,8 @@ TEST_F(Keys, GoToPromptAndMessage) {
 // saves.
 TEST_F(Keys, CtrlEndThenPgDnSaves) {
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
+    // Nothing saved: the edit is kept in the recovery file only.
+    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT", "GATE150.CAT.RCV"}));
     EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
     ASSERT_FALSE(run("{Esc}9{Enter}{CtrlEnd}{PgDn}"));
     EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
@@ -289,6 +290,54 @@ TEST_F(Keys, UndoOfAnEditThatMovedWords) {
     const char* fields[] = {"2", "150", "7.00", "15.25", "40", "GATE VALVE 2", "A-1002"};
     for (int n = 0; n < 7; ++n) EXPECT_EQ(con_row_text(10 + n, 25, 24 + static_cast<int>(std::strlen(fields[n]))), fields[n]);
     EXPECT_EQ(con_row_text(17, 25, 80), std::string(56, ' ')) << con_dump();
+}
+
+/* ---- Saving now ---- */
+
+// F2 writes the file by the rules of the walk's end (the old file the backup), says so on
+// row 24 and stays at the line; the walk's end then writes only what changed since.
+TEST_F(Keys, F2SavesNowAndStaysAtTheLine) {
+    std::string after_f2 = example;
+    after_f2.replace(after_f2.find("(GV2H 2.5 "), 10, "(GV2H 9 ");
+    const std::string keys = "{PgDn}{Esc}9{Enter}{F2}";
+    ASSERT_FALSE(run(keys));
+    EXPECT_EQ(row(24), row_with({{2, "Saved GATE150.CAT"}})) << con_dump();
+    EXPECT_EQ(attr_at(2, 24), intense_attr);
+    EXPECT_EQ(current(), "(GV2H 9 150 7.50 16.50 52 \"GATE VALVE 2 1/2\" A-1025 )") << con_dump();
+    EXPECT_EQ(row(25), row_with({{2, walk_prompt}})) << con_dump();
+    EXPECT_EQ(highlighted_row(), 10);
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), after_f2);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    // The next key takes the message away; the help says nothing is unsaved.
+    ASSERT_FALSE(run(keys + "{F1}"));
+    EXPECT_NE(con_dump().find("line 2 of 12 data lines, no unsaved changes"), std::string::npos) << con_dump();
+    ASSERT_FALSE(run(keys + "{Down}"));
+    EXPECT_EQ(row(24), "") << con_dump();
+    // Nothing changed since: the walk's end writes nothing, the backup stays the first file.
+    ASSERT_FALSE(run(keys + "{CtrlEnd}{PgDn}"));
+    EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << con_dump();
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), after_f2);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), example);
+    // A change after it is saved at the end, with the file of F2 as the backup.
+    write_file(dir.at("GATE150.CAT"), example);
+    fs::remove(dir.at("GATE150.BAK"));
+    ASSERT_FALSE(run(keys + "{PgDn}{Esc}8{Enter}{CtrlEnd}{PgDn}"));
+    std::string at_end = after_f2;
+    at_end.replace(at_end.find("(GV3 3 "), 7, "(GV3 8 ");
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), at_end);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), after_f2);
+    // Undone after F2: the file as saved differs from the text now, so the end saves.
+    write_file(dir.at("GATE150.CAT"), example);
+    fs::remove(dir.at("GATE150.BAK"));
+    ASSERT_FALSE(run(keys + "{CtrlU}{CtrlEnd}{PgDn}"));
+    EXPECT_EQ(read_file(dir.at("GATE150.CAT")), example);
+    EXPECT_EQ(read_file(dir.at("GATE150.BAK")), after_f2);
+}
+
+TEST_F(Keys, F2WithoutEditsWritesNothing) {
+    ASSERT_FALSE(run("{F2}"));
+    EXPECT_EQ(row(24), row_with({{2, "GATE150.CAT has no unsaved changes"}})) << con_dump();
+    EXPECT_EQ(names(), (std::vector<std::string>{"GATE150.CAT"}));
 }
 
 /* ---- Leaving without saving ---- */

@@ -116,9 +116,13 @@ TEST_P(SaveSignals, RemoveTheTemporaryAndKeepFileAndBackup) {
     ASSERT_TRUE(tmux_wait_for_end(run, 20000)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_exit_status(run), 128 + sig);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
-    EXPECT_EQ(names_in(dir.path.string()), (std::vector<std::string>{"T.BAK", "T.CAT"}));
+    // The edit is kept beside them for the next run to offer.
+    EXPECT_EQ(names_in(dir.path.string()), (std::vector<std::string>{"T.BAK", "T.CAT", "T.CAT.RCV"}));
     EXPECT_EQ(read_file(dir.at("T.CAT")), crlf(example_catalog));
     EXPECT_EQ(read_file(dir.at("T.BAK")), crlf("an older backup\n"));
+    std::string edited = crlf(example_catalog);
+    edited.replace(edited.find("10"), 2, "77");
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, SaveSignals, ::testing::Values(SIGTERM, SIGHUP),

@@ -1,0 +1,108 @@
+// The recovery file of the catalog being edited.
+#include "recovery.h"
+
+#include "buffer.h"
+#include "console.h"
+#include "editor.h"
+#include "handles.h"
+#include "screen.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+#include <vector>
+
+std::string recovery_name(const std::string& catalog) { return catalog + ".RCV"; }
+
+// The permission bits of the file of that name; 0600 where they cannot be read, so that a
+// copy of a catalog's text is never more open than the catalog.
+static mode_t permissions_of(const std::string& name) {
+    reader_handle file;
+    std::string error;
+    struct stat st {};
+    if (!dos_open_read(name, file.reader, error) || file.reader.fd < 0 || fstat(file.reader.fd, &st) != 0)
+        return S_IRUSR | S_IWUSR;
+    return st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO) & ~(S_IXUSR | S_IXGRP | S_IXOTH);
+}
+
+// Writes the bytes a save would write to the recovery file; false when it cannot be.
+static bool write_recovery(const editor_state& ed, const std::string& name) {
+    replace_handle out;
+    std::string error;
+    if (!dos_replace_begin(name, out.out, error)) return false;
+    // Kept to keep the edits over a closed window, not over a crash of the system: it
+    // need not wait for the disk at every edit.
+    out.out.forced = false;
+    if (out.out.file) fchmod(fileno(out.out.file), permissions_of(ed.file.filename));
+    if (!write_file_bytes(ed.file, out.out)) return false;
+    return dos_replace_commit(out.out, error);
+}
+
+void keep_recovery(editor_state& ed) {
+    if (ed.locked_out) return;
+    if (!buffer_changed(ed.file)) {
+        drop_recovery(ed);
+        return;
+    }
+    const std::string name = recovery_name(ed.file.filename);
+    if (!ed.recovery_file.empty() && ed.recovery_file != name) drop_recovery(ed);
+    try {
+        if (write_recovery(ed, name)) ed.recovery_file = name;
+    } catch (const std::bad_alloc&) {
+        // The edits stay in memory; the next edit tries again.
+    }
+}
+
+void drop_recovery(editor_state& ed) {
+    if (ed.recovery_file.empty()) return;
+    dos_delete(ed.recovery_file);
+    ed.recovery_file.clear();
+}
+
+// The whole of a file, or false.
+static bool read_whole(const std::string& name, std::string& bytes, std::time_t& modified) {
+    reader_handle file;
+    std::string error;
+    if (!dos_open_read(name, file.reader, error)) return false;
+    struct stat st {};
+    modified = file.reader.fd >= 0 && fstat(file.reader.fd, &st) == 0 ? st.st_mtime : std::time(nullptr);
+    std::vector<char> piece(1 << 16);
+    bytes.clear();
+    for (;;) {
+        long got = dos_read(file.reader, piece.data(), piece.size());
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(piece.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Shows the question on row 24 and waits for R or D; true for R.
+static bool ask_restore(const std::string& catalog, std::time_t modified) {
+    char clock[8] = "--:--";
+    std::tm local {};
+    if (localtime_r(&modified, &local)) std::strftime(clock, sizeof clock, "%H:%M", &local);
+    show_note("Unsaved edits of " + catalog + " from " + clock + " are kept: R Restore  D Discard", intense_color);
+    con_goto(2, message_row);
+    for (;;) {
+        switch (con_read_key()) {
+        case 'r': case 'R': return true;
+        case 'd': case 'D': return false;
+        default: beep();
+        }
+    }
+}
+
+void offer_recovery(editor_state& ed) {
+    const std::string name = recovery_name(ed.file.filename);
+    std::string bytes;
+    std::time_t modified = 0;
+    if (!dos_exists(name) || !read_whole(name, bytes, modified)) return;
+    // An empty file keeps nothing (a write the system lost): it goes.
+    if (!bytes.empty() && ask_restore(ed.file.filename, modified)) {
+        if (restore_bytes(ed.file, std::move(bytes))) ed.recovery_file = name;
+    } else {
+        dos_delete(name);
+    }
+    con_goto(1, message_row);
+    con_clear_eol();
+}

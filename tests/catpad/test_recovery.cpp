@@ -1,0 +1,125 @@
+// The recovery file: unsaved edits kept beside the catalog as they are made, offered back
+// at the next opening, and gone once they are saved or let go.
+#include "session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string edit = "{Esc}77{Enter}";
+const std::string offer_start = "Unsaved edits of T.CAT from ";
+const std::string offer_end = " are kept: R Restore  D Discard";
+
+class Recovery : public testing::Test {
+protected:
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+    std::string original = crlf(example_catalog);
+    std::string edited = [this] {
+        std::string text = original;
+        text.replace(text.find("10"), 2, "77");
+        return text;
+    }();
+    void SetUp() override { write_file(dir.at("T.CAT"), original); }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // A run that edits and then ends as a closed window ends it.
+    void leave_edits() {
+        ASSERT_FALSE(run_catpad("t.cat{Enter}" + edit));
+        ASSERT_EQ(names(), (std::vector<std::string>{"T.CAT", "T.CAT.RCV"}));
+    }
+};
+
+// Each edit keeps the text a save would write; an edit undone to the text loaded takes
+// the file away again. The catalog and its backup are not touched.
+TEST_F(Recovery, KeptAsTheEditsAreMade) {
+    ::chmod(dir.at("T.CAT").c_str(), 0640);
+    leave_edits();
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    EXPECT_EQ(read_file(dir.at("T.CAT")), original);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.at("T.CAT.RCV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_FALSE(run_catpad("t.cat{Enter}" + edit + "{Down}{Esc}x{Enter}{CtrlU}"));
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    ASSERT_FALSE(run_catpad("t.cat{Enter}" + edit + "{CtrlU}"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.CAT"}));
+    ASSERT_FALSE(run_catpad("t.cat{Enter}" + edit + "{CtrlU}{CtrlR}"));
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+}
+
+// Saved, left without saving, or ended on Ctrl-C: the recovery file goes.
+TEST_F(Recovery, GoneOnceSavedOrLetGo) {
+    struct {
+        const char* keys;
+        bool saved;
+    } cases[] = {
+        {"{F2}", true},
+        {"{PgDn}{PgDn}", true},
+        {"{CtrlQ}y", false},
+        {"{Break}y", false},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.at("T.CAT"), original);
+        fs::remove(dir.at("T.BAK"));
+        run_catpad("t.cat{Enter}" + edit + c.keys);
+        EXPECT_FALSE(fs::exists(dir.at("T.CAT.RCV"))) << c.keys;
+        EXPECT_EQ(read_file(dir.at("T.CAT")), c.saved ? edited : original) << c.keys;
+    }
+}
+
+// The next opening asks, with the time of the edits; any other key gives the bell.
+TEST_F(Recovery, OfferedAtTheNextOpening) {
+    leave_edits();
+    const std::time_t when = std::time(nullptr) - 3600;
+    struct utimbuf times {when, when};
+    ASSERT_EQ(::utime(dir.at("T.CAT.RCV").c_str(), &times), 0);
+    char clock[8];
+    std::tm local {};
+    localtime_r(&when, &local);
+    std::strftime(clock, sizeof clock, "%H:%M", &local);
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}x{Enter}"));
+    EXPECT_EQ(row(24), row_with({{2, offer_start + clock + offer_end}})) << con_dump();
+    EXPECT_EQ(con_bell_count(), 2);
+    EXPECT_EQ(row(23), "") << con_dump();
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+}
+
+// R: the kept text is walked, unsaved, and the walk's end saves it; D: the file goes and
+// the catalog is walked as it is.
+TEST_F(Recovery, RestoreOrDiscard) {
+    leave_edits();
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}r{F1}"));
+    EXPECT_NE(con_dump().find("line 1 of 2 data lines, unsaved changes"), std::string::npos) << con_dump();
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}r"));
+    EXPECT_EQ(row(23), row_with({{5, "(KEY1 77 \"two words\" 3.5 )"}})) << con_dump();
+    EXPECT_EQ(row(24), "") << con_dump();
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    ASSERT_TRUE(run_catpad_after_end("t.cat{Enter}r{PgDn}{PgDn}y"));
+    EXPECT_EQ(read_file(dir.at("T.CAT")), edited);
+    EXPECT_EQ(read_file(dir.at("T.BAK")), original);
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.BAK", "T.CAT"}));
+
+    write_file(dir.at("T.CAT"), original);
+    fs::remove(dir.at("T.BAK"));
+    leave_edits();
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}d"));
+    EXPECT_EQ(row(23), row_with({{5, "(KEY1 10 \"two words\" 3.5 )"}})) << con_dump();
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.CAT"}));
+    ASSERT_TRUE(run_catpad_after_end("t.cat{Enter}{PgDn}{PgDn}y"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.CAT"}));
+}
+
+}  // namespace
