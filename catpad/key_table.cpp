@@ -6,7 +6,7 @@
 #include "help.h"
 #include "keys.h"
 #include "moves.h"
-#include "table_view.h"
+#include "table_keys.h"
 
 // The control keys of the walk.
 constexpr int key_ctrl_c = 3;

@@ -86,7 +86,7 @@ static const table_key keys[] = {
     {key_ctrl_r, "Ctrl-R", "redo the step undone", table_redo_key},
     {key_ext(scan_f2), "F2", "save the file now", table_save_key},
     {key_ext(scan_f5), "F5", "back to the walk at the cursor's line", leave_key},
-    {key_esc, "Esc", "the same", leave_key},
+    {key_esc, "Esc", "back to the walk, as F5", leave_key},
 };
 
 static const table_key resized = {key_resized, "", "", resized_key};
@@ -111,4 +111,24 @@ std::string table_key_list() {
         text += "  " + name + key.help + "\n";
     }
     return text;
+}
+
+/* ---- The key loop ---- */
+
+void table_view_key(editor_state& ed) {
+    table_view tv;
+    tv.column = ed.field;
+    rebuild_grid(ed, tv);
+    put_cursor(tv, row_of_line(tv.grid, ed.file.buf_pos), ed.field);
+    con_begin_whole_terminal();
+    while (!tv.leave) {
+        draw_table(ed, tv);
+        const int key = con_read_key();
+        tv.note = {};
+        const table_key* entry = find_table_key(key);
+        if (entry) entry->action(ed, tv);
+    }
+    con_end_whole_terminal();
+    ed.field = tv.column;
+    go_to_line(ed, tv.grid.rows[tv.row]);
 }

@@ -18,6 +18,10 @@ struct table_key {
     table_action action;
 };
 
+// F5 at a data line: shows the table view until F5 or Esc, then the walk goes on at the
+// line and the field of the cursor. Pre: the walk is at a data line.
+void table_view_key(editor_state& ed);
+
 // The rows, in the order the help lists them.
 std::span<const table_key> table_keys();
 // The row of a key code; null for a key the table does not know.

@@ -4,7 +4,6 @@
 #include "buffer.h"
 #include "console.h"
 #include "screen.h"
-#include "table_keys.h"
 #include "words.h"
 
 #include <algorithm>
@@ -164,24 +163,4 @@ void draw_table(const editor_state& ed, table_view& tv) {
     const int x = tv.grid.columns > 0 ? column_x(tv, tv.column) : 1;
     con_goto(std::min(x, size.columns), first_grid_row + tv.row - tv.top);
     con_set_attr(cell_attr);
-}
-
-/* ---- The key loop ---- */
-
-void table_view_key(editor_state& ed) {
-    table_view tv;
-    tv.column = ed.field;
-    rebuild_grid(ed, tv);
-    put_cursor(tv, row_of_line(tv.grid, ed.file.buf_pos), ed.field);
-    con_begin_whole_terminal();
-    while (!tv.leave) {
-        draw_table(ed, tv);
-        const int key = con_read_key();
-        tv.note = {};
-        const table_key* entry = find_table_key(key);
-        if (entry) entry->action(ed, tv);
-    }
-    con_end_whole_terminal();
-    ed.field = tv.column;
-    go_to_line(ed, tv.grid.rows[tv.row]);
 }

@@ -23,10 +23,6 @@ struct table_view {
     bool leave = false;  // set by F5 or Esc: back to the walk
 };
 
-// F5 at a data line: shows the table until F5 or Esc, then the walk goes on at the line
-// and the field of the cursor. Pre: the walk is at a data line.
-void table_view_key(editor_state& ed);
-
 // Builds the grid anew from the file, the cursor staying on its line (or the row before it).
 void rebuild_grid(const editor_state& ed, table_view& tv);
 

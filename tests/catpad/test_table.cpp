@@ -69,12 +69,12 @@ TEST_P(ExampleGrid, CellByCell) {
     for (int r = static_cast<int>(c.rows.size()) + 1; r < 30; ++r) EXPECT_EQ(row(r), "") << r;
     EXPECT_EQ(bottom_row(30), " Esc: Walk  Enter: Edit  F4: Replace  F8: Next Finding  Ctrl-U: Undo  F2: Save");
     // The cursor's cell is field 1 of the first row; the headers are in the intense colours.
-    const int key_width = static_cast<int>(c.rows[2].find(' '));
-    EXPECT_EQ(attr_at(key_width + 2, 3), cursor_attr) << con_dump();
-    EXPECT_EQ(attr_at(key_width + 2, 4), regular_attr);
+    const int field_col = static_cast<int>(c.rows[2].find_first_not_of(' ', c.rows[2].find(' '))) + 1;
+    EXPECT_EQ(attr_at(field_col, 3), cursor_attr) << con_dump();
+    EXPECT_EQ(attr_at(field_col, 4), regular_attr);
     EXPECT_EQ(attr_at(1, 3), regular_attr);
     EXPECT_EQ(attr_at(1, 2), header_attr);
-    EXPECT_EQ(con_cursor_col(), key_width + 2);
+    EXPECT_EQ(con_cursor_col(), field_col);
     EXPECT_EQ(con_cursor_row(), 3);
 }
 
@@ -443,10 +443,11 @@ TEST(TableKeys, HelpManualPageAndReadmeNameEveryKey) {
     }
     EXPECT_EQ(in_page, keys);
     std::string readme = read_file(source_path("README.md"));
-    from = readme.find("| table key | what it does |\n|---|---|\n");
+    const std::string table_head = "| table key | what it does |\n|---|---|\n";
+    from = readme.find(table_head);
     ASSERT_NE(from, std::string::npos);
     std::set<std::string> in_readme;
-    for (std::size_t at = readme.find('\n', from + 20) + 1; at < readme.size() && readme.compare(at, 2, "| ") == 0;
+    for (std::size_t at = from + table_head.size(); at < readme.size() && readme.compare(at, 2, "| ") == 0;
          at = readme.find('\n', at) + 1) {
         std::size_t bar = readme.find(" |", at + 2);
         add_names(readme.substr(at + 2, bar - at - 2), in_readme);
