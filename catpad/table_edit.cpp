@@ -22,29 +22,34 @@
 // offered. At max_value_length characters each one more gives the bell and the row above
 // says so until Backspace makes room, as the walk's value input does.
 static bool ask_value(const std::string& label, const std::string& offered, std::string& value) {
-    const int bottom = table_bottom_row();
-    const int width = con_screen_size().columns;
-    con_goto(1, bottom);
-    con_set_attr(intense_color);
-    con_clear_eol();
-    con_goto(2, bottom);
-    con_put_text(label.substr(0, width / 2));
-    const int start = con_text_info().curx;
-    std::string shown = offered.substr(0, width - start - 1);
-    con_put_text(shown);
-    con_goto(start, bottom);
-    value.clear();
+    int bottom = 0, width = 0, start = 0;
     bool full_said = false;
     std::vector<unsigned char> row_above;
-    auto redraw = [&] {
-        con_goto(start, bottom);
-        con_put_text(std::string(shown.size(), ' '));
-        shown = value.substr(0, width - start - 1);
-        con_goto(start, bottom);
-        con_put_text(shown);
+    value.clear();
+    // The label and what is typed (or the text offered before anything is), the cursor
+    // after it; again at the new bottom row after a resize.
+    auto show = [&] {
+        bottom = table_bottom_row();
+        width = con_screen_size().columns;
+        con_goto(1, bottom);
+        con_set_attr(intense_color);
+        con_clear_eol();
+        con_goto(2, bottom);
+        con_put_text(label.substr(0, width / 2));
+        start = con_text_info().curx;
+        const std::string& text = value.empty() ? offered : value;
+        con_put_text(text.substr(0, width - start - 1));
+        con_goto(value.empty() ? start : start + static_cast<int>(std::min<std::size_t>(value.size(), width - start - 1)),
+                 bottom);
     };
+    show();
     for (;;) {
         const int key = con_read_key();
+        if (key == key_resized) {
+            full_said = false;
+            show();
+            continue;
+        }
         if (key == key_return || key == key_line_feed) {
             if (value.empty()) value = offered;
             return true;
@@ -56,7 +61,7 @@ static bool ask_value(const std::string& label, const std::string& offered, std:
                 con_restore_rect(1, bottom - 1, width, bottom - 1, row_above);
                 full_said = false;
             }
-            redraw();
+            show();
             continue;
         }
         if (key >= key_ext_base || key < ' ' || key == 127) continue;
@@ -69,14 +74,13 @@ static bool ask_value(const std::string& label, const std::string& offered, std:
                 con_clear_eol();
                 con_goto(2, bottom - 1);
                 con_put_text(value_full_message);
-                con_set_attr(intense_color);
                 full_said = true;
+                show();
             }
-            con_goto(start + static_cast<int>(shown.size()), bottom);
             continue;
         }
         value += static_cast<char>(key);
-        redraw();
+        show();
     }
 }
 
@@ -88,7 +92,14 @@ static bool ask_yes(const std::string& question) {
     con_clear_eol();
     con_goto(2, bottom);
     con_put_text(question.substr(0, con_screen_size().columns - 2));
-    const int key = con_read_key();
+    int key;
+    while ((key = con_read_key()) == key_resized) {
+        // The question goes to the new bottom row.
+        con_goto(1, table_bottom_row());
+        con_clear_eol();
+        con_goto(2, table_bottom_row());
+        con_put_text(question.substr(0, con_screen_size().columns - 2));
+    }
     return key == 'y' || key == 'Y';
 }
 
@@ -149,12 +160,13 @@ void replace_column_key(editor_state& ed, table_view& tv) {
     if (!ask_value("Replace in " + header + ": ", offered, old_value)) return;
     if (!ask_value("Replace " + old_value + " in " + header + " with: ", "", new_value)) return;
     std::vector<field_change> changes;
-    int refused = 0;
+    int held = 0, refused = 0;
     std::string refusal;
     for (int line_no : tv.grid.rows) {
         const std::string& line = ed.file.buffer[line_no];
         const std::vector<line_word> words = split_line(line);
         if (static_cast<int>(words.size()) - 2 < column || words[column].text != old_value) continue;
+        ++held;
         std::string edited, why;
         if (!edit_field_text(line, column, new_value, edited, why)) {
             if (refused++ == 0) refusal = why.empty() ? "the value does not fit the line" : why;
@@ -163,7 +175,12 @@ void replace_column_key(editor_state& ed, table_view& tv) {
         if (edited != line) changes.push_back({line_no, column, line, edited, !changes.empty()});
     }
     if (changes.empty()) {
-        refuse(tv, refused > 0 ? "No line can take it: " + refusal : "No line holds " + old_value + " in " + header);
+        if (held == 0)
+            refuse(tv, "No line holds " + old_value + " in " + header);
+        else if (refused > 0)
+            refuse(tv, "No line can take it: " + refusal);
+        else
+            tv.note = {"Nothing changes", intense_color};
         return;
     }
     const std::string count = std::to_string(changes.size()) + (changes.size() == 1 ? " line changes" : " lines change");

@@ -360,7 +360,21 @@ TEST_F(Table, AReplaceAsksAndChangesEveryLineThatHoldsTheValue) {
     ASSERT_FALSE(run_sized("e.cat{Enter}{F5}{Right}{F4}Q-1{Enter}Z{Enter}", 80, 25));
     EXPECT_EQ(row(25), " No line holds Q-1 in Code");
     EXPECT_EQ(con_bell_count(), 1);
+    // A value no line can take, and one that changes nothing.
+    ASSERT_FALSE(run_sized("e.cat{Enter}{F5}{Right}{F4}{Enter}Z 9{Enter}", 80, 25));
+    EXPECT_EQ(row(25), " No line can take it: One word only: put a value with blanks in quotes");
+    EXPECT_EQ(con_bell_count(), 1);
+    ASSERT_FALSE(run_sized("e.cat{Enter}{F5}{Right}{F4}{Enter}X-1{Enter}", 80, 25));
+    EXPECT_EQ(row(25), " Nothing changes");
+    EXPECT_EQ(con_bell_count(), 0);
+    // In a quoted column the value keeps its quotes on every line.
+    ASSERT_FALSE(run_sized("e.cat{Enter}{F5}{End}{F4}one{Enter}un deux{Enter}y", 80, 25));
+    EXPECT_EQ(row(3), "(K1 1    X-1  un deux");
     EXPECT_EQ(read_file(dir.at("E.CAT")), bytes);
+    ASSERT_FALSE(run_sized("e.cat{Enter}{F5}{End}{F4}one{Enter}un deux{Enter}y{F2}", 80, 25));
+    std::string expected = bytes;
+    expected.replace(expected.find("\"one\""), 5, "\"un deux\"");
+    EXPECT_EQ(read_file(dir.at("E.CAT")), expected);
 }
 
 // A replace and a cell edit from the table, saved with F2, write the bytes the same edits
