@@ -49,8 +49,9 @@ static void take_widths(const catalog_file& file, table_grid& grid) {
         const std::vector<line_word> words = split_line(file.buffer[n]);
         const int cells = std::max(1, static_cast<int>(words.size()) - 1);  // the key and the fields
         if (static_cast<int>(widest.size()) < cells) widest.resize(cells, 0);
-        for (int c = 0; c < cells; ++c)
-            widest[c] = std::max(widest[c], static_cast<int>(cell_text(words, c).size()));
+        const int fields = static_cast<int>(words.size()) - 2;
+        if (!words.empty()) widest[0] = std::max(widest[0], static_cast<int>(words[0].text.size()));
+        for (int c = 1; c <= fields; ++c) widest[c] = std::max(widest[c], static_cast<int>(words[c].text.size()));
     }
     grid.columns = std::max(static_cast<int>(grid.names.size()), static_cast<int>(widest.size()) - 1);
     widest.resize(grid.columns + 1, 0);
