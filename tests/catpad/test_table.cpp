@@ -250,6 +250,18 @@ TEST_F(Table, UsesTheWholeTerminalAndCutsLongValues) {
     EXPECT_EQ(row(3), "(A1 A VALUE OF TWENTY-S\xAF 1");
     EXPECT_EQ(row(4), "(A2 short                2");
     EXPECT_EQ(row(40), " Esc: Walk  Enter: Edit  F4: Replace  F8: Next Finding  Ctrl-U: Undo  F2: Save");
+    // On a terminal of 80 x 24 the view has 24 rows, every one of them in view.
+    write_file(dir.at("WIDE.CAT"), wide_catalog());
+    ASSERT_FALSE(run_sized("wide.cat{Enter}{F5}{PgDn}", 80, 24));
+    EXPECT_EQ(row(1), " WIDE.CAT   line 22 of 200   column 1 of 40");
+    EXPECT_EQ(con_row_text(3).substr(0, 6), "(K22  ");
+    EXPECT_EQ(con_row_text(23).substr(0, 6), "(K42  ");
+    EXPECT_EQ(row(24), " Esc: Walk  Enter: Edit  F4: Replace  F8: Next Finding  Ctrl-U: Undo  F2: Save");
+    const script_view view = con_script_view();
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(view.first_row, 1);
+    ASSERT_EQ(view.rows.size(), 24u);
+    EXPECT_EQ(view.rows[23].substr(0, 10), " Esc: Walk");
 }
 
 /* ---- Back to the walk ---- */
