@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-const char* const catpad_help_text =
+// The start of the text of --help, up to the heading of the key list (the key list and
+// the options follow it).
+static const char* const catpad_help_text =
     "Usage: catpad [FILE]\n"
     "       catpad --check FILE...\n"
     "       catpad --help | --version\n"

@@ -7,9 +7,5 @@
 // exit status; false when the editor is to run.
 bool catpad_command_line(int argc, char** argv, int& status);
 
-// The start of the text of --help, up to the heading of the key list (the key list and
-// the options follow it).
-extern const char* const catpad_help_text;
-
 // The exit status of a usage error.
 constexpr int catpad_usage_error = 2;

@@ -111,7 +111,8 @@ static std::string one_word_refusal(const std::string& line, int field_no, bool 
     // The first field of a line that begins "(*" is the rest of the first word from its
     // "*" on, so the first word changes with it; without the "*" it would join the first
     // word.
-    const bool star_field = field_no == 1 && before[1].start == 1 && line[1] == '*';
+    const std::size_t star = before[1].start;
+    const bool star_field = field_no == 1 && star > 0 && line[star - 1] == '(' && line[star] == '*';
     bool same = before.size() == after.size();
     for (std::size_t i = 0; same && i < before.size(); ++i)
         same = static_cast<int>(i) == field_no || (i == 0 && star_field) || before[i].text == after[i].text;

@@ -30,9 +30,6 @@ static bool write_recovery(const editor_state& ed, const std::string& name) {
     replace_handle out;
     std::string error;
     if (!dos_replace_begin(name, out.out, error)) return false;
-    // Kept to keep the edits over a closed window, not over a crash of the system: it
-    // need not wait for the disk at every edit.
-    out.out.forced = false;
     if (out.out.file) fchmod(fileno(out.out.file), permissions_of(ed.file.filename));
     if (!write_file_bytes(ed.file, out.out)) return false;
     return dos_replace_commit(out.out, error);

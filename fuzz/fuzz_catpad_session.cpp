@@ -1,6 +1,7 @@
 // Whole sessions on random files with random keys, against the scripted console: no
 // crash, and the file on disk is always either the file as it was or exactly what the
-// walk left in its lines; no other file is left beside it but its backup.
+// walk left in its lines; no other file is left beside it but its backup (and the edits
+// kept of a session cut off in the walk).
 #include "buffer.h"
 #include "console.h"
 #include "console_script.h"
@@ -80,14 +81,17 @@ static void run_session(FuzzedDataProvider& in) {
     keys.push_back('y');
 
     con_use_script(keys);
+    bool cut_off = false;
     try {
         catpad_main(0, nullptr);
     } catch (const program_ended&) {
     } catch (const keys_exhausted&) {
+        cut_off = true;
     }
     for (const auto& e : fs::directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        CHECK(name == "F.CAT" || name == "F.BAK");
+        // Edits of a run cut off in the walk are kept beside the file.
+        CHECK(name == "F.CAT" || name == "F.BAK" || (name == "F.CAT.RCV" && cut_off && edits));
     }
     std::string now = read_all("F.CAT");
     // Without an edit nothing is written: the file is as it was and no backup is made.

@@ -1,6 +1,9 @@
 // Field edits: the line changed on the screen and in the file saved back, byte for byte.
 #include "session.h"
 
+#include "check.h"
+#include "dosfs.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -156,6 +159,42 @@ TEST_F(EditScreen, ValueOfSeveralWords) {
     EXPECT_EQ(row(10), row_with({{3, "PARM1: a"}, {25, "64 LB"}})) << con_dump();
     EXPECT_EQ(row(11), row_with({{3, "PARM2: b"}, {25, "20"}})) << con_dump();
     EXPECT_EQ(row(24), "") << con_dump();
+}
+
+// The slips of typing that would move values under other names leave the catalog as it
+// was, and clean by catpad --check's rules, after the walk's end.
+TEST_F(EditScreen, SlipsLeaveTheCatalogClean) {
+    const std::string example = read_file(source_path("examples/GATE150.CAT"));
+    ASSERT_TRUE(check_catalog(dos_text_from_bytes(example)).empty());
+    struct {
+        int field;
+        const char* value;
+    } slips[] = {{5, "64 LB"}, {6, "GATE VALVE 2 1/2\""}, {1, "\"2"}, {2, "150 PSI"}, {7, "A-1002\" B"}, {3, "(*7"}};
+    for (const auto& slip : slips) {
+        write_file(dir.at("GATE150.CAT"), example);
+        std::string downs;
+        for (int i = 1; i < slip.field; ++i) downs += "{Down}";
+        ASSERT_FALSE(run_catpad("gate150.cat{Enter}" + downs + "{Esc}" + slip.value + "{Enter}{CtrlEnd}{PgDn}"));
+        EXPECT_EQ(row(25), row_with({{2, "Quit (Y/N):<N>"}})) << slip.value << "\n" << con_dump();
+        const std::string saved = read_file(dir.at("GATE150.CAT"));
+        EXPECT_EQ(saved, example) << slip.value;
+        for (const check_finding& finding : check_catalog(dos_text_from_bytes(saved)))
+            ADD_FAILURE() << slip.value << ": line " << finding.line << ": " << finding.message;
+    }
+}
+
+// The first field of a "(*" line, the line indented or not: without its "*" it is refused
+// with the reason; with it, taken.
+TEST_F(EditScreen, StarFieldKeepsItsStar) {
+    for (std::string indent : {"", "  "}) {
+        write_file(dir.at("E.CAT"), crlf(head + indent + "(*S 1 2 )\n(END)\n"));
+        ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}NEW{Enter}"));
+        EXPECT_EQ(row(24), row_with({{2, "One word only: the value of this field begins with *"}})) << con_dump();
+        EXPECT_EQ(row(23), row_with({{5, indent + "(*S 1 2 )"}})) << con_dump();
+        ASSERT_FALSE(run_catpad("e.cat{Enter}{Esc}*NEW{Enter}"));
+        EXPECT_EQ(row(23), row_with({{5, indent + "(*NEW 1 2 )"}})) << con_dump();
+        EXPECT_EQ(row(24), "") << con_dump();
+    }
 }
 
 // A value at its 39 characters refuses each one more with the bell, and row 24 says why
