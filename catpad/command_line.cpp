@@ -3,6 +3,7 @@
 
 #include "check.h"
 #include "key_table.h"
+#include "table_keys.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,8 @@ bool catpad_command_line(int argc, char** argv, int& status) {
     if (argc == 2 && std::strcmp(first, "--help") == 0) {
         std::fputs(catpad_help_text, stdout);
         std::fputs(catpad_key_list().c_str(), stdout);
+        std::fputs("\nKeys of the table view (F5):\n", stdout);
+        std::fputs(table_key_list().c_str(), stdout);
         std::fputs(catpad_options_text, stdout);
         status = 0;
         return true;

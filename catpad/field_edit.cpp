@@ -19,7 +19,7 @@ static const char* const star_field_message = "One word only: the value of this 
 static const char* const other_words_message = "One word only: that value would change the other fields";
 
 // What row 24 says while the value input refuses a character more.
-static const char* const value_full_message = "39 characters at most";
+const char* const value_full_message = "39 characters at most";
 
 // Reads a value at the cursor as the console's line input does (Enter takes it, Esc
 // abandons it: false, Backspace takes back a character, other control codes and extended
@@ -82,10 +82,10 @@ bool replace_field(std::string& text, int field_no, const std::string& value) {
 }
 
 // True when the field's word stands in double quotes in the line.
-static bool field_is_quoted(const editor_state& ed, int field_no) {
+static bool field_is_quoted(const std::string& line, int field_no) {
     std::size_t pos = 0;
-    for (int i = 0; i < field_no; ++i) pos = next_word(ed.line, pos);
-    return pos < ed.line.size() && ed.line[pos] == '"';
+    for (int i = 0; i < field_no; ++i) pos = next_word(line, pos);
+    return pos < line.size() && line[pos] == '"';
 }
 
 // Shows the field's old text again in place of what was typed.
@@ -121,6 +121,19 @@ static std::string one_word_refusal(const std::string& line, int field_no, bool 
     return other_words_message;
 }
 
+bool edit_field_text(const std::string& line, int field_no, const std::string& typed, std::string& edited,
+                     std::string& refusal) {
+    refusal.clear();
+    std::string value = typed;
+    const bool quoted = field_is_quoted(line, field_no);
+    // An unquoted field may not be emptied (nor given blanks only): its word would leave
+    // the line. A quoted one becomes "".
+    if (value.find_first_not_of(' ') == std::string::npos && !quoted) return false;
+    refusal = one_word_refusal(line, field_no, quoted, value);
+    edited = line;
+    return refusal.empty() && replace_field(edited, field_no, value);
+}
+
 void field_edit(editor_state& ed) {
     if (field_count(ed) < 1) {
         beep();
@@ -133,18 +146,8 @@ void field_edit(editor_state& ed) {
         show_field_again(ed);
         return;
     }
-    std::string value = ed.typed_value;
-    const bool quoted = field_is_quoted(ed, ed.field);
-    // An unquoted field may not be emptied (nor given blanks only): its word would leave
-    // the line. A quoted one becomes "".
-    if (value.find_first_not_of(' ') == std::string::npos && !quoted) {
-        beep();
-        show_field_again(ed);
-        return;
-    }
-    const std::string refusal = one_word_refusal(ed.line, ed.field, quoted, value);
-    std::string edited = ed.line;
-    if (!refusal.empty() || !replace_field(edited, ed.field, value)) {
+    std::string edited, refusal;
+    if (!edit_field_text(ed.line, ed.field, ed.typed_value, edited, refusal)) {
         if (!refusal.empty()) ed.message = {refusal, error_color};
         beep();
         show_field_again(ed);

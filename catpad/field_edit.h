@@ -15,6 +15,16 @@ constexpr std::size_t max_value_length = 39;
 // Pre: 1 <= field_no < split_line(text).size().
 bool replace_field(std::string& text, int field_no, const std::string& value);
 
+// What the value input says while it refuses a character more.
+extern const char* const value_full_message;
+
+// The line with field field_no given the typed value by the rules of field_edit below:
+// false when the value cannot stand there, with why in refusal (empty where the bell alone
+// answers: blanks only for an unquoted field, a line grown too long).
+// Pre: 1 <= field_no < split_line(line).size().
+bool edit_field_text(const std::string& line, int field_no, const std::string& typed, std::string& edited,
+                     std::string& refusal);
+
 // Asks for a new value of the field under the cursor and puts it into the line, the
 // file and the history. Esc abandons the value; a value that cannot be taken is refused
 // with the bell. A value stays one word: blanks in a value for an unquoted field need

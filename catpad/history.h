@@ -13,6 +13,7 @@ struct field_change {
     int field_no;
     std::string before;
     std::string after;
+    bool joined = false;  // undone and redone in one step with the change recorded before it
 };
 
 // The edits of one file; a new file starts with an empty one.
@@ -27,3 +28,8 @@ void history_record(edit_history& history, const field_change& change);
 bool history_undo(edit_history& history, field_change& change);
 // The last change undone, which is now done again; false when there is none.
 bool history_redo(edit_history& history, field_change& change);
+// The changes of the last step done (one field edit, or every line of one replace), now
+// undone, in the order to take them back (last first); empty when there is none.
+std::vector<field_change> history_undo_step(edit_history& history);
+// The changes of the last step undone, now done again, first first; empty when none.
+std::vector<field_change> history_redo_step(edit_history& history);

@@ -6,6 +6,7 @@
 #include "help.h"
 #include "keys.h"
 #include "moves.h"
+#include "table_keys.h"
 
 // The control keys of the walk.
 constexpr int key_ctrl_c = 3;
@@ -16,10 +17,11 @@ constexpr int key_ctrl_u = 21;
 constexpr int key_ctrl_z = 26;
 constexpr int scan_f2 = scan_f1 + 1;
 constexpr int scan_f3 = scan_f1 + 2;
+constexpr int scan_f5 = scan_f1 + 4;
 
 static void help_key(editor_state& ed);
 
-// F4, F5, F8 and Shift-F8 are kept free for a view of the whole table.
+// F4, F8 and Shift-F8 are the table view's (table_keys.h).
 static const walk_key keys[] = {
     {key_ext(scan_pgdn), "PgDn", "next data line; past the last one the file is saved", next_line_key},
     {key_ext(scan_pgup), "PgUp", "previous data line", previous_line_key},
@@ -30,6 +32,7 @@ static const walk_key keys[] = {
     {key_ext(scan_f2), "F2", "save the file now and stay at the line", save_now_key},
     {key_ext(scan_f3), "F3", "find a text in the data lines, forwards", find_forward_key},
     {key_ext(scan_shift_f3), "Shift-F3", "find a text in the data lines, backwards", find_backward_key},
+    {key_ext(scan_f5), "F5", "table view of every data line (F5 or Esc back)", table_view_key},
     {key_ctrl_g, "Ctrl-G", "go to a data line by its number or first word", go_to_key},
     {key_ext(scan_ctrl_home), "Ctrl-Home", "first data line", first_line_key},
     {key_ext(scan_ctrl_end), "Ctrl-End", "last data line", last_line_key},

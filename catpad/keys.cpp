@@ -89,32 +89,22 @@ void last_line_key(editor_state& ed) {
     if (n >= 0 && n != ed.file.buf_pos) go_to_line(ed, n);
 }
 
-// Puts one side of a change into the file and shows its line with the field cursor on
-// the field that was edited.
-static void apply_change(editor_state& ed, const field_change& step, const std::string& text) {
-    buffer_set_line(ed.file, step.line_no, text);
+// Puts one side of a step's changes into the file and shows the line of its last change
+// with the field cursor on the field that was edited; the bell when there is no step.
+static void apply_step(editor_state& ed, const std::vector<field_change>& step, bool undo) {
+    if (step.empty()) {
+        beep();
+        return;
+    }
+    for (const field_change& change : step) buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
     keep_recovery(ed);
-    ed.field = step.field_no;
-    go_to_line(ed, step.line_no);
+    ed.field = step.back().field_no;
+    go_to_line(ed, step.back().line_no);
 }
 
-void undo_key(editor_state& ed) {
-    field_change step;
-    if (!history_undo(ed.history, step)) {
-        beep();
-        return;
-    }
-    apply_change(ed, step, step.before);
-}
+void undo_key(editor_state& ed) { apply_step(ed, history_undo_step(ed.history), true); }
 
-void redo_key(editor_state& ed) {
-    field_change step;
-    if (!history_redo(ed.history, step)) {
-        beep();
-        return;
-    }
-    apply_change(ed, step, step.after);
-}
+void redo_key(editor_state& ed) { apply_step(ed, history_redo_step(ed.history), false); }
 
 void save_now_key(editor_state& ed) { save_now(ed); }
 
