@@ -296,3 +296,9 @@ bool dos_next_disk(std::string& title) {
     }
     return false;
 }
+
+#ifdef TALVEX_TEST_SEAMS
+void dos_drives_reset() {
+    for (drive_state& state : drive_states) state = drive_state{};
+}
+#endif

@@ -158,7 +158,7 @@ static void fill_block(dos_find_block& block) {
     block.name = f.name;
 }
 
-int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block) {
+static int find_first(const std::string& pattern, int attrib, dos_find_block& block) {
     block = dos_find_block{};
     // The pattern is a directory and a wildcard mask (its last component).
     std::size_t cut = pattern.find_last_of("\\/");
@@ -180,10 +180,21 @@ int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block
     } else {
         search_host(where.host, mask_text, attrib, found);
     }
+    dos_memory_point();
     std::stable_sort(found.begin(), found.end(),
                      [](const dos_found& a, const dos_found& b) { return a.name < b.name; });
     block.entries = std::move(found);
     return dos_find_next(block);
+}
+
+int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block) {
+    try {
+        return find_first(pattern, attrib, block);
+    } catch (const std::bad_alloc&) {
+        block = dos_find_block{};
+        block.failure = errno = ENOMEM;
+        return -1;
+    }
 }
 
 int dos_find_next(dos_find_block& block) {

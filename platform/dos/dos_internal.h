@@ -6,6 +6,9 @@
 #include "dos_testing.h"  // the fault kinds the services check
 #include "dosfs.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -96,8 +99,28 @@ void dos_listing_note_directory(const std::string& dir, const std::string& name,
 
 // True when an injected fault of this kind strikes now. `amount` is the number of bytes
 // for write faults and 1 for every other kind (open_read, read, open_write and rename
-// count calls).
+// count calls). Only the build for the tests has the hook; in the programs no fault
+// ever strikes and the checks cost nothing.
+#ifdef TALVEX_TEST_SEAMS
 bool dos_fault_strikes(dos_fault kind, std::size_t amount = 1);
+#else
+constexpr bool dos_fault_strikes(dos_fault, std::size_t = 1) { return false; }
+#endif
+
+/* ---- Short memory ---- */
+
+// No std::bad_alloc leaves a call of the file services: the calls that may allocate much
+// catch it and fail as any failing system call does, with ENOMEM and its reason.
+inline bool dos_out_of_memory(std::string& error) {
+    errno = ENOMEM;
+    error = std::strerror(ENOMEM);
+    return false;
+}
+// A place where a call allocates in proportion to what it reads or lists; the fault hook
+// of the tests makes the memory run out there.
+inline void dos_memory_point() {
+    if (dos_fault_strikes(dos_fault::memory)) throw std::bad_alloc();
+}
 
 /* ---- Entries ---- */
 
@@ -109,3 +132,12 @@ unsigned dos_pack_date(long long seconds);
 // True when a name found on a disk may be handed to a program: not empty, not "." or
 // "..", and without any slash or backslash, so it cannot leave its directory.
 bool dos_safe_entry_name(const std::string& name);
+
+/* ---- A new run (the seams build alone) ---- */
+
+#ifdef TALVEX_TEST_SEAMS
+// Each forgets what the services learnt during the run: the kept listings, the disk in
+// each drive (the folders swept and what the system refused: dos_temporaries.h).
+void dos_listing_reset();
+void dos_drives_reset();
+#endif

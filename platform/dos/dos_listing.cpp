@@ -281,3 +281,13 @@ void dos_listing_note_directory(const std::string& dir, const std::string& name,
     auto it = std::find_if(s.kept.begin(), s.kept.end(), [&](const listing& l) { return l.dir == key; });
     if (it != s.kept.end() && S_ISDIR(st.st_mode)) it->directories[name] = st;
 }
+
+#ifdef TALVEX_TEST_SEAMS
+void dos_listing_reset() {
+    drop_all();
+    listing_state& s = state();
+    if (s.notices >= 0) close(s.notices);
+    s.notices = -1;
+    s.unavailable = false;
+}
+#endif

@@ -113,8 +113,11 @@ static std::FILE* open_regular(const std::string& host, std::string& error) {
     return f;
 }
 
-bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
+static bool open_read(const std::string& name, dos_reader& reader, std::string& error) {
     dos_close_read(reader);
+    // The buffer first, so that nothing is open when there is no memory for it.
+    dos_memory_point();
+    std::unique_ptr<char[]> buffer(new char[read_buffer_size]);
     // A name that opens as it is given needs no resolution (the usual case: a file found
     // by a search, under the name the search gave); else it is resolved, letter case and all.
     std::string exact;
@@ -132,6 +135,7 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
     } else {
         if (direct && !dos_locate_to_read(name, where, error)) return false;
         if (where.on_image) {
+            dos_memory_point();
             if (!fat_read_file(where.image, where.parts, reader.image_data, error)) return false;
             reader.from_image = true;
             reader.image_pos = 0;
@@ -143,10 +147,19 @@ bool dos_open_read(const std::string& name, dos_reader& reader, std::string& err
     }
     // Reads are buffered here, with no stream: a 256-byte copy loop then costs one copy
     // out of the buffer a call, without a stream's locking and layers.
-    reader.stream_buffer = new char[read_buffer_size];
+    reader.stream_buffer = buffer.release();
     reader.fd = fd;
     reader.open = true;
     return true;
+}
+
+bool dos_open_read(const std::string& name, dos_reader& reader, std::string& error) {
+    try {
+        return open_read(name, reader, error);
+    } catch (const std::bad_alloc&) {
+        dos_close_read(reader);
+        return dos_out_of_memory(error);
+    }
 }
 
 long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
@@ -218,12 +231,14 @@ static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
     bytes.clear();
     // Room for the whole file and one byte more, so its end is seen without growing.
     std::size_t capacity = expected + 1;
+    dos_memory_point();
     bytes.resize(capacity);
     std::size_t used = 0;
     for (;;) {
         dos_poll_break();
         if (used == capacity) {
             capacity = capacity * 2;
+            dos_memory_point();
             bytes.resize(capacity);
         }
         std::size_t want = std::min(capacity - used, text_read_piece);
@@ -245,7 +260,7 @@ static bool read_all(std::FILE* f, std::string& bytes, std::string& error) {
     return true;
 }
 
-bool dos_read_text_file(const std::string& name, std::string& text, std::string& error) {
+static bool read_text_file(const std::string& name, std::string& text, std::string& error) {
     dos_location where;
     if (!dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
@@ -254,6 +269,7 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     }
     std::string bytes;
     if (where.on_image) {
+        dos_memory_point();
         if (!fat_read_file(where.image, where.parts, bytes, error)) return false;
         dos_poll_break();
         if (dos_fault_strikes(dos_fault::read)) {
@@ -274,6 +290,14 @@ bool dos_read_text_file(const std::string& name, std::string& text, std::string&
     return true;
 }
 
+bool dos_read_text_file(const std::string& name, std::string& text, std::string& error) {
+    try {
+        return read_text_file(name, text, error);
+    } catch (const std::bad_alloc&) {
+        return dos_out_of_memory(error);
+    }
+}
+
 /* ---- Text files a piece at a time ---- */
 
 bool dos_open_text_again(const dos_text_reader& open_reader, std::uint64_t offset, dos_text_reader& again) {
@@ -291,7 +315,11 @@ bool dos_open_text_again(const dos_text_reader& open_reader, std::uint64_t offse
         close(fd);
         return false;
     }
-    again.reader.stream_buffer = new char[read_buffer_size];
+    again.reader.stream_buffer = new (std::nothrow) char[read_buffer_size];
+    if (!again.reader.stream_buffer) {
+        close(fd);
+        return false;
+    }
     again.reader.fd = fd;
     again.reader.open = true;
     again.file_size = open_reader.file_size;

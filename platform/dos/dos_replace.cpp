@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,10 +55,15 @@ static void keep_owner_and_mode(int fd, const struct stat& old) {
     fchmod(fd, old.st_mode & 07777);
 }
 
+static int replace_refused(const std::string& path);
+
 /* ---- Writing ---- */
 
-bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
+static bool replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
     out = dos_replace{};
+    // The stream's buffer first, so that nothing is made when there is no memory for it.
+    dos_memory_point();
+    std::unique_ptr<char[]> buffer(new char[write_buffer_size]);
     dos_location where;
     if (!dos_locate_writable(name, where, error)) return false;
     out.final_path = where.host;
@@ -87,6 +93,14 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         error = std::strerror(EACCES);
         return false;
     }
+    // A file that could not be renamed over (an append-only or immutable folder or file)
+    // is refused now, before a temporary is written beside it that nobody could remove.
+    if (exists) {
+        if (int refused = replace_refused(out.final_path)) {
+            error = std::strerror(refused);
+            return false;
+        }
+    }
     // The replaced file's owner and permissions carry over (its temporary stays private
     // until they are set); a new file (and one that replaces a link) is made with those
     // of any created file.
@@ -113,9 +127,18 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
         return false;
     }
     // The stream's buffer is our own: given none, the C library keeps its small default.
-    out.stream_buffer = new char[write_buffer_size];
+    out.stream_buffer = buffer.release();
     std::setvbuf(out.file, out.stream_buffer, _IOFBF, write_buffer_size);
     return true;
+}
+
+bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
+    try {
+        return replace_begin(name, out, error, at_link);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
 }
 
 // With early writeback, every piece this large is handed to the disk once written.
@@ -143,8 +166,9 @@ bool dos_replace_write(dos_replace& out, const void* data, std::size_t size) {
     return true;
 }
 
-bool dos_replace_write_text(dos_replace& out, std::string_view text) {
+static bool write_text(dos_replace& out, std::string_view text) {
     std::string piece;
+    dos_memory_point();
     piece.reserve(text_piece + 2);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -159,6 +183,14 @@ bool dos_replace_write_text(dos_replace& out, std::string_view text) {
         }
     }
     return dos_replace_write(out, piece.data(), piece.size());
+}
+
+bool dos_replace_write_text(dos_replace& out, std::string_view text) {
+    try {
+        return write_text(out, text);
+    } catch (const std::bad_alloc&) {
+        return replace_fail(out, ENOMEM);
+    }
 }
 
 /* ---- Steps of a commit ---- */
@@ -203,13 +235,27 @@ static bool replace_finish(dos_replace& out, std::string& error, bool replaces) 
     return true;
 }
 
-// A rename that the fault hook may make fail; errno tells why.
+// Renames from to to; errno tells why not. Where both names are links of one file (a
+// second name of an old file renamed over a backup that another run has just made of
+// the same file), the system does nothing and reports success: the name that was to go
+// is then removed here, and the file stays under `to`.
+static bool rename_name(const std::string& from, const std::string& to) {
+    struct stat before {};
+    const bool known = lstat(from.c_str(), &before) == 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    struct stat after {};
+    if (known && lstat(from.c_str(), &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino)
+        unlink(from.c_str());
+    return true;
+}
+
+// A rename that the fault hook may make fail.
 static bool checked_rename(const std::string& from, const std::string& to) {
     if (dos_fault_strikes(dos_fault::rename)) {
         errno = EIO;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return rename_name(from, to);
 }
 
 static bool commit_fail(dos_replace& out, std::string& error, int err) {
@@ -486,7 +532,7 @@ bool dos_replace_sync(dos_replace& out) {
 
 /* ---- Committing ---- */
 
-bool dos_replace_commit(dos_replace& out, std::string& error) {
+static bool replace_commit(dos_replace& out, std::string& error) {
     if (out.unnamed && out.file) return commit_unnamed(out, error);
     // One look at the final name serves both steps: whether the new contents must reach
     // the disk first, and whether a directory now stands in the way.
@@ -522,7 +568,7 @@ static bool backup_path(const dos_replace& out, const std::string& backup_name, 
 // a second name (link or copy) of the old file renamed over the backup; the new file
 // renamed over the old one. Only the kept second name of the old backup is let go at
 // the end.
-bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
+static bool commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     std::string backup;
     if (!backup_path(out, backup_name, backup, error)) {
         dos_replace_abandon(out);
@@ -568,7 +614,7 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     second_name_taken(old_file);
     if (!checked_rename(out.temp_path, out.final_path)) {
         int saved = errno;
-        if (!kept.path.empty() && std::rename(kept.path.c_str(), backup.c_str()) == 0) second_name_taken(kept);
+        if (!kept.path.empty() && rename_name(kept.path, backup)) second_name_taken(kept);
         second_name_drop(kept);
         return commit_fail(out, error, saved);
     }
@@ -579,11 +625,14 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     return true;
 }
 
+static bool rename_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed,
+                        second_name& kept, bool had_first, const struct stat& made);
+
 // The steps: both files forced to disk; both final names checked; a second name kept of
 // the first old file; the first renamed into place, then the second; when the second
 // rename fails, the first old file is put back (or the first new one removed where none
 // stood before).
-bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
+static bool commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
     dos_replace* files[] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
         if (files[i]->file && !files[i]->failed && !name_temporary(*files[i])) {
@@ -617,6 +666,19 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
     if (had_first && !link_second_name(first.final_path, dos_host_parent(first.final_path), kept)) kept = second_name{};
     struct stat made {};
     fstat(first.lock_fd, &made);
+    // From the first rename to the second, no signal ends the program: it is acted on
+    // once both names hold their new files (or the first its old one again).
+    struct signals_held {
+        sigset_t saved;
+        signals_held() { dos_hold_ending_signals(saved); }
+        ~signals_held() { dos_release_ending_signals(saved); }
+    } held;
+    return rename_pair(first, second, error, failed, kept, had_first, made);
+}
+
+// The renames of a pair, the first old file put back when the second fails.
+static bool rename_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed,
+                        second_name& kept, bool had_first, const struct stat& made) {
     if (!checked_rename(first.temp_path, first.final_path)) {
         failed = 0;
         error = std::strerror(errno ? errno : EIO);
@@ -630,7 +692,7 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
         failed = 1;
         error = std::strerror(errno ? errno : EIO);
         if (!kept.path.empty()) {
-            if (std::rename(kept.path.c_str(), first.final_path.c_str()) == 0) second_name_taken(kept);
+            if (rename_name(kept.path, first.final_path)) second_name_taken(kept);
         } else if (!had_first) {
             struct stat now {};
             if (lstat(first.final_path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
@@ -646,6 +708,37 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
     if (dos_host_parent(second.final_path) != dos_host_parent(first.final_path))
         sync_dir(dos_host_parent(second.final_path));
     return true;
+}
+
+/* ---- The calls, short memory made a failure ---- */
+
+bool dos_replace_commit(dos_replace& out, std::string& error) {
+    try {
+        return replace_commit(out, error);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
+}
+
+bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
+    try {
+        return commit_with_backup(out, backup_name, error);
+    } catch (const std::bad_alloc&) {
+        dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
+}
+
+bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
+    try {
+        return commit_pair(first, second, error, failed);
+    } catch (const std::bad_alloc&) {
+        failed = 0;
+        dos_replace_abandon(first);
+        dos_replace_abandon(second);
+        return dos_out_of_memory(error);
+    }
 }
 
 void dos_replace_abandon(dos_replace& out) {

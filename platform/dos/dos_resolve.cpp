@@ -205,13 +205,6 @@ bool dos_exact_host(const std::string& name, std::string& host) {
     return true;
 }
 
-bool dos_host_path(const std::string& name, std::string& host) {
-    dos_location where;
-    if (!dos_locate(name, where) || where.on_image) return false;
-    host = where.host;
-    return true;
-}
-
 std::string dos_host_parent(const std::string& host) {
     std::size_t slash = host.rfind('/');
     if (slash == std::string::npos) return ".";

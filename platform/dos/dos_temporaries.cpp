@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -196,6 +197,14 @@ bool dos_link_unnamed(int fd, const std::string& path) {
 
 void dos_unnamed_refused() { unnamed_off = true; }
 
+#ifdef TALVEX_TEST_SEAMS
+void dos_temporaries_reset() {
+    swept_dirs.clear();
+    unnamed_off = false;
+    empty_path_off = false;
+}
+#endif
+
 bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lock_fd) {
     lock_fd = -1;
     // The lock is taken before the file has a name, so that the name is never seen
@@ -263,7 +272,17 @@ void dos_discard_temporaries() {
 
 /* ---- Signals of a program without a console ---- */
 
+// Set while two renames that belong together are being made: a signal that comes to
+// another thread then is kept for the thread making them, which acts on it after the
+// second rename.
+static volatile std::sig_atomic_t renames_held = 0;
+static volatile std::sig_atomic_t held_signal = 0;
+
 static void discard_and_die(int sig) {
+    if (renames_held) {
+        held_signal = sig;
+        return;
+    }
     dos_discard_temporaries();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -278,5 +297,30 @@ void dos_discard_temporaries_on_signals() {
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         sigaction(sig, &action, nullptr);
+    }
+}
+
+/* ---- Two renames as one ---- */
+
+static sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    return set;
+}
+
+void dos_hold_ending_signals(sigset_t& saved) {
+    const sigset_t set = ending_signals();
+    pthread_sigmask(SIG_BLOCK, &set, &saved);
+    renames_held = 1;
+}
+
+void dos_release_ending_signals(const sigset_t& saved) {
+    renames_held = 0;
+    // A signal that came to this thread meanwhile is acted on as the mask is put back.
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (const int sig = held_signal) {
+        held_signal = 0;
+        std::raise(sig);
     }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <csignal>
 #include <sys/types.h>
 
 /* ---- Making and removing ---- */
@@ -77,3 +78,19 @@ void dos_discard_temporaries();
 // temporaries and then end the program as the signal would have. Signals the program
 // already handles or ignores keep their handling.
 void dos_discard_temporaries_on_signals();
+
+/* ---- Two renames as one ---- */
+
+// SIGINT, SIGTERM and SIGHUP held from the first of two renames that belong together to
+// the second, so that no signal leaves one new file beside one old: one that comes
+// meanwhile (to this thread, or to another of a program that dos_discard_temporaries_on_signals
+// set up) is acted on by release, once both renames are made. saved keeps the thread's
+// signal mask for release to put back.
+void dos_hold_ending_signals(sigset_t& saved);
+void dos_release_ending_signals(const sigset_t& saved);
+
+#ifdef TALVEX_TEST_SEAMS
+// Forgets the folders swept of stale temporaries and what the system was found to refuse
+// (the seams build alone: a test starts as a new run would).
+void dos_temporaries_reset();
+#endif

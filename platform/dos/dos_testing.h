@@ -9,7 +9,7 @@
 /* ---- Fault injection ---- */
 
 // Makes the file services fail on purpose, since permission bits stop nothing for root.
-enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync };
+enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync, memory };
 // The fault strikes once `after` more calls of its kind have succeeded (for write:
 // `after` more bytes), and then on every call of that kind until cleared. Faults of
 // different kinds may be armed together.
@@ -19,7 +19,9 @@ enum class dos_fault { none, open_read, read, open_write, write, rename, link, s
 // to; rename: dos_rename and each rename of a commit (for a new file written without a
 // name, the link that gives it its name); link: each second name a commit
 // gives to an old file (as if the file system had no links); sync: each forcing of a
-// new file to disk.
+// new file to disk; memory: each allocation of a platform call that grows with what it
+// reads or lists (an image file's contents, a text file's bytes, a search's entries, a
+// reader's or a writer's buffer), as if the memory had run out there.
 void dos_inject_fault(dos_fault kind, long after = 0);
 void dos_clear_faults();
 
@@ -27,3 +29,11 @@ void dos_clear_faults();
 
 // Resolves a DOS name to a host path; false when its drive does not exist or is an image.
 bool dos_host_path(const std::string& name, std::string& host);
+
+/* ---- A new run ---- */
+
+// Forgets everything the file services keep for a whole program (the kept listings, the
+// disk in each drive, the folders swept of stale temporaries, what the system was found
+// to refuse) and clears the faults, so that what follows runs as a new program would.
+// The tests call it before each test.
+void dos_reset_state();

@@ -77,6 +77,9 @@ struct dos_find_block {
     unsigned date = 0;
     std::uint64_t size = 0;
     std::string name;
+    // Why find-first found nothing where it is not that nothing matched: ENOMEM when the
+    // memory ran out listing the directory; 0 otherwise.
+    int failure = 0;
     // The search's own state.
     std::vector<dos_found> entries;
     std::size_t next = 0;

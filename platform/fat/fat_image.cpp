@@ -1,7 +1,6 @@
 // FAT12 and FAT16 image reading: directories, names and paths, and the calls of
 // fat_image.h. The boot sector, the table and the chains are fat_volume.cpp's.
 #include "fat_image.h"
-#include "fat_testing.h"
 
 #include "fat_volume.h"
 
@@ -176,11 +175,6 @@ static bool find_path(const fat_volume& vol, const std::vector<std::string>& pat
 }
 
 /* ---- The calls ---- */
-
-bool fat_check_image(const std::string& image_path, std::string& error) {
-    fat_volume vol;
-    return fat_open_volume(image_path, vol, error);
-}
 
 bool fat_volume_label(const std::string& image_path, std::string& label, std::string& error) {
     label.clear();

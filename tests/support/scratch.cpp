@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,7 +98,60 @@ int run_command(const std::string& command, const std::string& dir, std::string*
     return -1;
 }
 
-std::string bin_path(const std::string& name) { return std::string(TALVEX_BIN_DIR) + "/" + name; }
+/* ---- Built programs, for any user ---- */
+
+namespace {
+
+// True when a user other than root may reach path: every folder above it searchable by
+// all (a checkout in /root or in a folder of mode 0700 is not).
+bool reachable_by_anyone(const fs::path& path) {
+    fs::path at = fs::absolute(path);
+    for (fs::path dir = at.parent_path();; dir = dir.parent_path()) {
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (dir == dir.root_path()) return true;
+    }
+}
+
+// The programs copied, as they are built, to a folder every user can reach, for the
+// tests that run one as another user (setpriv) from a build that user cannot reach. The
+// folder goes with the test program (not with a child made by fork).
+struct reachable_copies {
+    fs::path dir;
+    pid_t owner = getpid();
+    std::vector<std::string> copied;
+    ~reachable_copies() {
+        std::error_code ec;
+        if (!dir.empty() && getpid() == owner) fs::remove_all(dir, ec);
+    }
+    std::string of(const std::string& name) {
+        if (dir.empty()) {
+            std::string tmpl = "/tmp/talvex-bin-XXXXXX";
+            if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+            dir = tmpl;
+            fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        }
+        const fs::path copy = dir / name;
+        if (std::find(copied.begin(), copied.end(), name) == copied.end()) {
+            fs::copy_file(fs::path(TALVEX_BIN_DIR) / name, copy, fs::copy_options::overwrite_existing);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+            copied.push_back(name);
+        }
+        return copy.string();
+    }
+};
+
+}  // namespace
+
+std::string bin_path(const std::string& name) {
+    const std::string built = std::string(TALVEX_BIN_DIR) + "/" + name;
+    static const bool reachable = reachable_by_anyone(built);
+    if (reachable || !fs::exists(built)) return built;
+    static reachable_copies copies;
+    return copies.of(name);
+}
 std::string source_path(const std::string& relative) { return std::string(TALVEX_SOURCE_DIR) + "/" + relative; }
 
 std::string name_from(const std::string& text) {

@@ -44,7 +44,10 @@ std::string read_file(const std::string& path);
 int run_command(const std::string& command, const std::string& dir,
                 std::string* out = nullptr, std::string* err = nullptr);
 
-// The path of a built program: TALVEX_BIN_DIR/name.
+// The path of a built program: TALVEX_BIN_DIR/name, or, where the build lies in a folder
+// that other users cannot reach (a checkout in /root or in a folder of mode 0700), a copy
+// of it made for this test program in a folder that any user can reach and run it from,
+// for the tests that run it as another user.
 std::string bin_path(const std::string& name);
 // The path of a file in the source tree.
 std::string source_path(const std::string& relative);

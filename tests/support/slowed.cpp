@@ -13,13 +13,14 @@
 #include <unistd.h>
 
 slowed_run start_slowed(const std::string& command, const std::string& dir, const std::string& syscall,
-                        int delay_ms, const std::string& out_file) {
+                        int delay_ms, const std::string& out_file, held_at at) {
     slowed_run run;
     const std::string pid_file = dir + "/.slowed-pid";
     std::remove(pid_file.c_str());
     // strace -e inject delays the call; -qq keeps strace's own lines out; the shell
     // notes its pid and becomes the program.
-    const std::string inject = "inject=" + syscall + ":delay_enter=" + std::to_string(delay_ms * 1000);
+    const std::string inject = "inject=" + syscall + (at == held_at::entry ? ":delay_enter=" : ":delay_exit=") +
+                               std::to_string(delay_ms * 1000);
     const std::string script = "echo $$ > " + shell_quote(pid_file) + "; exec " + command;
     run.tracer = fork();
     if (run.tracer < 0) {

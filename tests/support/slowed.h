@@ -11,11 +11,16 @@ struct slowed_run {
     pid_t program = -1;  // the program itself (strace's child)
 };
 
+// Where a held call is held: before it is made, or once it is made (its effect seen, the
+// program not yet back from it).
+enum class held_at { entry, exit };
+
 // Starts `command` (a /bin/sh command line, run in dir with stdin from /dev/null and
-// output to out_file) under strace, with every call of `syscall` held for delay_ms
-// before it is made. Returns when the program's pid is known.
+// output to out_file) under strace, with every call of `syscall` (one name, or several
+// separated by commas) held for delay_ms before it is made (or after: at). Returns when
+// the program's pid is known.
 slowed_run start_slowed(const std::string& command, const std::string& dir, const std::string& syscall,
-                        int delay_ms, const std::string& out_file = "/dev/null");
+                        int delay_ms, const std::string& out_file = "/dev/null", held_at at = held_at::entry);
 
 // Waits until `ready` is true (polled every 10 ms) for at most timeout_ms.
 bool wait_until(bool (*ready)(const std::string&), const std::string& arg, int timeout_ms);

@@ -1,5 +1,8 @@
-// Faults injected by the tests into the file services.
+// The file services' entry points for the tests, fuzzers and benchmarks (the seams build
+// alone): faults injected on purpose, a name's host path, and the reset of the state the
+// services keep for a whole program, so that each test starts as a new run would.
 #include "dos_internal.h"
+#include "dos_temporaries.h"
 
 #include <mutex>
 
@@ -7,7 +10,7 @@
 // bytes) succeed before it. Set by dos_inject_fault, counted down by dos_fault_strikes,
 // under the lock: a program may write two files from two threads at once.
 static std::mutex armed_lock;
-constexpr int fault_kinds = static_cast<int>(dos_fault::sync) + 1;
+constexpr int fault_kinds = static_cast<int>(dos_fault::memory) + 1;
 static bool armed[fault_kinds] = {};
 static long armed_after[fault_kinds] = {};
 
@@ -32,4 +35,22 @@ bool dos_fault_strikes(dos_fault kind, std::size_t amount) {
     }
     armed_after[k] = 0;
     return true;
+}
+
+/* ---- Where a name lies ---- */
+
+bool dos_host_path(const std::string& name, std::string& host) {
+    dos_location where;
+    if (!dos_locate(name, where) || where.on_image) return false;
+    host = where.host;
+    return true;
+}
+
+/* ---- A new run ---- */
+
+void dos_reset_state() {
+    dos_clear_faults();
+    dos_listing_reset();
+    dos_drives_reset();
+    dos_temporaries_reset();
 }
