@@ -1,7 +1,10 @@
 // Copying one file, and making the destination directory.
 #include "install_copy.h"
 
-#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
 
 /* ---- The files of one copy ---- */
 
@@ -33,19 +36,21 @@ bool copy_whole(install_state& state, const std::string& source_file, const std:
     if (!dos_open_read(source_file, files.source, reason)) return false;
     if (!dos_replace_begin(dest_file, files.dest, reason)) return false;
 
-    std::array<unsigned char, copy_buffer_size> file_buffer;
-    for (;;) {
-        const long got = dos_read(files.source, file_buffer.data(), file_buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            kind = failure_kind::cannot_read;
-            return false;
-        }
-        if (!dos_replace_write(files.dest, file_buffer.data(), static_cast<std::size_t>(got))) {
-            kind = failure_kind::cannot_write;
-            reason = files.dest.error;
-            return false;
-        }
+    // The buffer is taken for the copy and let go after it, so that short memory is one
+    // more copy that fails.
+    std::unique_ptr<unsigned char[]> file_buffer(new (std::nothrow) unsigned char[copy_buffer_size]);
+    if (!file_buffer) {
+        kind = failure_kind::cannot_read;
+        reason = std::strerror(ENOMEM);
+        return false;
+    }
+    switch (dos_copy_rest(files.source, files.dest, file_buffer.get(), copy_buffer_size)) {
+    case dos_copy_result::copied: break;
+    case dos_copy_result::read_failed: kind = failure_kind::cannot_read; return false;
+    case dos_copy_result::write_failed:
+        kind = failure_kind::cannot_write;
+        reason = files.dest.error;
+        return false;
     }
     dos_close_read(files.source);
     if (!dos_replace_commit(files.dest, reason)) {
@@ -62,7 +67,13 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
                         const std::string& dest_path, const std::string& file_name) {
     const std::string dest_file = dest_path + "\\" + file_name;
     install_failure failure{failure_kind::cannot_open, source_file + " -> " + dest_file, ""};
-    if (copy_whole(state, source_file, dest_file, failure.kind, failure.reason)) return dialog_answer::go_on;
+    try {
+        if (copy_whole(state, source_file, dest_file, failure.kind, failure.reason)) return dialog_answer::go_on;
+    } catch (const std::bad_alloc&) {
+        // Short memory is one more reason a copy fails (the files are closed by then).
+        failure.kind = failure_kind::cannot_read;
+        failure.reason = std::strerror(ENOMEM);
+    }
     return front.failed(state, failure);
 }
 

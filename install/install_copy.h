@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <string>
 
-// The copy buffer: files go through it this many bytes at a time.
-constexpr std::size_t copy_buffer_size = 256;
+// The copy buffer, where the system cannot copy a file itself (from an image, or between
+// two kinds of file system): files go through it this many bytes at a time, enough to
+// keep a disk busy.
+constexpr std::size_t copy_buffer_size = std::size_t{256} << 10;
 
 // The two files of one copy: the source open for reading and the destination written
 // under a temporary name beside its final name (a new file under no name at all).

@@ -41,7 +41,8 @@ TEST_P(CopySizes, GiveTheSameBytesAndReplaceAFileOfTheSameName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheBuffer, CopySizes,
-                         ::testing::Values(0, 1, 255, 256, 257, 512, 100000));
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 100000, copy_buffer_size - 1,
+                                           copy_buffer_size, copy_buffer_size + 1, 3 * copy_buffer_size + 7));
 
 struct failure_case {
     std::string name;
@@ -61,7 +62,8 @@ class CopyFailures : public Copy, public ::testing::WithParamInterface<failure_c
 // left in the directory.
 TEST_P(CopyFailures, AreReportedAndLeaveTheInstalledFileAsItWas) {
     const failure_case& c = GetParam();
-    write_file(src_dir + "/FILE.DAT", binary_bytes(3000, 3));
+    // Several buffers long, so that a read three pieces on fails part way.
+    write_file(src_dir + "/FILE.DAT", binary_bytes(3 * copy_buffer_size + 3000, 3));
     write_file(dst_dir + "/FILE.DAT", "installed before");
     dos_inject_fault(c.fault, c.after);
     start_script(c.key);
