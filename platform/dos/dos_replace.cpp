@@ -6,6 +6,7 @@
 #include "dos_internal.h"
 #include "dos_temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -710,6 +711,84 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
     return true;
 }
 
+/* ---- Many files at once ---- */
+
+// The file systems of the temporaries of files, each forced to the disk once: one of their
+// folders opened on each. index is the first file whose folder failed.
+static bool force_file_systems(const std::vector<dos_replace>& files, std::string& error, std::size_t& index) {
+    std::vector<std::uint64_t> devices;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].temp_path.empty()) continue;  // a new file without a name: nothing to force
+        const int fd = open(dos_host_parent(files[i].temp_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        bool ok = fd >= 0 && fstat(fd, &st) == 0;
+        if (ok && std::find(devices.begin(), devices.end(), std::uint64_t(st.st_dev)) == devices.end()) {
+            devices.push_back(st.st_dev);
+            ok = !dos_fault_strikes(dos_fault::sync) && syncfs(fd) == 0;
+            if (!ok && errno == 0) errno = EIO;
+        }
+        const int saved = errno;
+        if (fd >= 0) close(fd);
+        if (!ok) {
+            error = std::strerror(saved ? saved : EIO);
+            index = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+static void abandon_from(std::vector<dos_replace>& files, std::size_t from) {
+    for (std::size_t i = from; i < files.size(); ++i) dos_replace_abandon(files[i]);
+}
+
+// The steps: every file that replaces one flushed and closed under its temporary name;
+// their file systems forced to the disk; each renamed (a new one linked) into place.
+static bool commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        dos_replace& out = files[i];
+        if (out.unnamed && out.file && !out.failed) continue;
+        if (!replace_finish(out, error, false)) {
+            failed = i;
+            abandon_from(files, 0);
+            return false;
+        }
+    }
+    std::size_t index = 0;
+    if (!force_file_systems(files, error, index)) {
+        failed = index;
+        abandon_from(files, 0);
+        return false;
+    }
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        dos_replace& out = files[i];
+        const std::string folder = dos_host_parent(out.final_path);
+        bool ok;
+        if (out.unnamed) {
+            // A new file needs no forcing; one put under its name since begin is replaced
+            // as a single commit replaces it, forced first.
+            out.forced = true;
+            ok = commit_unnamed(out, error);
+        } else {
+            // On the disk already: a plain rename, with nothing more to wait for.
+            out.forced = true;
+            struct stat now {};
+            const bool stands = lstat(out.final_path.c_str(), &now) == 0;
+            ok = rename_into_place(out, error, stands ? &now : nullptr);
+        }
+        if (!ok) {
+            failed = i;
+            abandon_from(files, i + 1);
+            for (const std::string& f : folders) sync_dir(f);
+            return false;
+        }
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& f : folders) sync_dir(f);
+    return true;
+}
+
 /* ---- The calls, short memory made a failure ---- */
 
 bool dos_replace_commit(dos_replace& out, std::string& error) {
@@ -726,6 +805,16 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
         return commit_with_backup(out, backup_name, error);
     } catch (const std::bad_alloc&) {
         dos_replace_abandon(out);
+        return dos_out_of_memory(error);
+    }
+}
+
+bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
+    try {
+        return commit_all(files, error, failed);
+    } catch (const std::bad_alloc&) {
+        failed = 0;
+        abandon_from(files, 0);
         return dos_out_of_memory(error);
     }
 }

@@ -19,7 +19,7 @@ enum class dos_fault { none, open_read, read, open_write, write, rename, link, s
 // to; rename: dos_rename and each rename of a commit (for a new file written without a
 // name, the link that gives it its name); link: each second name a commit
 // gives to an old file (as if the file system had no links); sync: each forcing of a
-// new file to disk; memory: each allocation of a platform call that grows with what it
+// new file or of a whole file system to disk; memory: each allocation of a platform call that grows with what it
 // reads or lists (an image file's contents, a text file's bytes, a search's entries, a
 // reader's or a writer's buffer), as if the memory had run out there.
 void dos_inject_fault(dos_fault kind, long after = 0);

@@ -246,3 +246,41 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed);
 // Closes and removes the temporary file. Safe to call twice, and from a break handler.
 void dos_replace_abandon(dos_replace& out);
+
+// Commits many replacements together, for a program that writes many files at once (an
+// install over an old one): each is flushed and closed, then everything written on their
+// file systems is forced to the disk at once (one syncfs for each file system, in place
+// of one fsync for each file), and only then is each renamed into place, in order. A new
+// file (one that replaces nothing) needs no forcing and is linked to its name as commit
+// does. So a kill or a power cut at any moment leaves every name with its old file or
+// its new one, whole. False on the first failure, with failed its index in files and the
+// reason: where the forcing failed, no file is renamed (each is abandoned); where a rename
+// failed, the files before it are in place and it and those after it are abandoned. The
+// caller takes the files in batches (dos_replace_batch_files at a time), so that the
+// files open at once stay few.
+inline constexpr std::size_t dos_replace_batch_files = 128;
+bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed);
+
+/* ---- Forcing to the disk ---- */
+
+// The file systems a program writes to, each with one folder of it kept open, so that one
+// call can force everything written on them to the disk (syncfs) and tell whether the
+// disk took it: since Linux 5.8 that call reports a write-back that failed after the
+// folder was opened, which a file's own close does not. Add the destinations before
+// writing to them.
+struct dos_disk_set {
+    std::vector<int> folders;      // an open folder on each file system
+    std::vector<std::uint64_t> devices;  // the file system of each
+    std::vector<std::string> names;      // the DOS name each was added for
+};
+// Adds the file system that holds the DOS name (a folder or a file; where it does not
+// exist yet, the nearest folder above it that does), once for each file system. False
+// with the reason for a missing drive, an image drive (nothing is written there) or a
+// folder that cannot be opened.
+bool dos_disk_set_add(dos_disk_set& set, const std::string& name, std::string& error);
+// Forces everything written on each file system of the set onto its disk; false with the
+// system's reason (an Input/output error where the disk did not take what was written)
+// and failed_name the name given for the first file system that failed. Every file
+// system is forced, also after one failed.
+bool dos_disk_set_force(dos_disk_set& set, std::string& error, std::string& failed_name);
+void dos_disk_set_close(dos_disk_set& set);
