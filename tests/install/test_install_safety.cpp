@@ -1,0 +1,149 @@
+// What the installer calls done is on the disk: the copies are forced to the disk before
+// an option ends, a disk that does not take them fails the option, and replacements of
+// old files are put in place in batches that leave every name old or new and whole.
+#include "install_fixture.h"
+
+#include "dos_testing.h"
+#include "install_tables.h"
+
+#include <filesystem>
+#include <sys/mount.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using prompts = std::vector<std::string>;
+
+const char* const write_failure = "error: Cannot Write Destination File | Press R - Retry, C - Cancel, A - Abort";
+
+// Names of the files in a folder that begin with a dot: temporaries left behind.
+std::vector<std::string> dot_files(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+}
+
+// An ext4 disk whose own disk is a file on a small tmpfs: what it is given beyond the
+// tmpfs's room fails when it is written back, as a failing disk's does, while every
+// write and close before succeeds.
+struct failing_disk {
+    scratch_dir dir;
+    std::string backing = dir.at("backing"), mount_point = dir.at("disk");
+    bool mounted = false;
+    failing_disk() {
+        fs::create_directory(backing);
+        fs::create_directory(mount_point);
+        if (mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=6m") != 0) return;
+        const std::string image = backing + "/disk.img";
+        mounted = run_command("truncate -s 64M " + image + " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F " + image +
+                                  " && mount -o loop " + image + " " + shell_quote(mount_point),
+                              ".") == 0;
+    }
+    ~failing_disk() {
+        umount2(mount_point.c_str(), MNT_DETACH);
+        umount2(backing.c_str(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
+/* ---- Forced to the disk before the option is done ---- */
+
+// A disk that did not take the copies shows the copy's failure dialog after them; Retry
+// runs the option again, which then ends as any does.
+TEST_F(install_fixture, ADiskThatDoesNotTakeTheCopiesFailsTheOptionAndRetryRunsItAgain) {
+    insert("SPECS");
+    dos_inject_fault(dos_fault::sync);
+    on_prompt = [](const std::string& prompt) {
+        if (prompt == write_failure) dos_clear_faults();
+    };
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}R{Enter}OQ"), 0);
+    EXPECT_EQ(seen, (prompts{"menu", "source drive: A:", "destination drive: C:", "directory: C:\\SPECS", write_failure,
+                             "directory: C:\\SPECS", "error: C:\\SPECS already exists | Press C - Cancel  O - Overwrite",
+                             "menu"}));
+    EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+}
+
+// The installer as a process onto a disk whose write-back fails: the run does not call
+// the option done; it names the destination with the system's reason and exits 3.
+TEST_F(install_fixture, AnUnattendedRunOntoAFailingDiskExitsWithTheFailure) {
+    failing_disk disk;
+    ASSERT_TRUE(disk.mounted) << "cannot mount an ext4 disk on a loop device over a small tmpfs (the tests run as root)";
+    // More than the disk beneath can take.
+    for (int k = 0; k < 4; ++k)
+        write_file(disks_dir + "/SPECS/SPECS/BIG" + std::to_string(k) + ".DAT", binary_bytes(3 << 20, 40 + k));
+    std::string out, err;
+    const int status = run_command("env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + disk.mount_point) +
+                                       " " + shell_quote(bin_path("install")) + " --options B A: C:",
+                                   scratch.path.string(), &out, &err);
+    EXPECT_EQ(status, 3) << out << err;
+    const bool reason_given = err.find("install: Cannot Write Destination File: C:\\SPECS: Input/output error") == 0 ||
+                              err.find("install: Cannot Write Destination File: C:\\SPECS: No space left on device") == 0;
+    EXPECT_TRUE(reason_given) << err;
+}
+
+/* ---- Replacements in batches ---- */
+
+// Many more old files than a batch holds, each replaced; a failure part way leaves the
+// names before it new and those after it old, every one whole, and no temporary.
+struct batch_case {
+    std::string name;
+    dos_fault fault;
+    long after;            // renames, or forcings of a batch to the disk, that succeed first
+    std::size_t new_ones;  // the files, in name order, then in place
+};
+void PrintTo(const batch_case& c, std::ostream* os) { *os << c.name; }
+
+class OverwriteBatches : public install_fixture, public ::testing::WithParamInterface<batch_case> {};
+
+constexpr std::size_t many_files = 300;
+
+TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
+    const batch_case& c = GetParam();
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < many_files; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04zu.DAT", k);
+        names.push_back(name);
+        write_file(source + "/" + name, "new " + std::string(name));
+        write_file(c_dir + "/SPECS/" + name, "old " + std::string(name));
+    }
+    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    dos_inject_fault(c.fault, c.after);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    dos_clear_faults();
+    file_set expected;
+    for (std::size_t k = 0; k < many_files; ++k)
+        expected["SPECS/" + names[k]] = (k < c.new_ones ? "new " : "old ") + names[k];
+    EXPECT_EQ(host_tree(c_dir), expected);
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+    if (c.new_ones == many_files) {
+        EXPECT_EQ(status, 0) << err;
+    } else {
+        EXPECT_EQ(status, 3);
+        // The line names a file of the batch that failed: the first not in place, or
+        // for a forcing, the first of its batch.
+        const std::string first_line = err.substr(0, err.find('\n'));
+        EXPECT_NE(first_line.find(": Cannot Write Destination File: A:\\SPECS\\" + names[c.new_ones] + " -> C:\\SPECS\\" +
+                                  names[c.new_ones] + ": "),
+                  std::string::npos)
+            << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Many, OverwriteBatches,
+    ::testing::Values(batch_case{"AllReplaced", dos_fault::none, 0, many_files},
+                      batch_case{"ARenameFailsPartWay", dos_fault::rename, 200, 200},
+                      batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_files}),
+    [](const auto& param_info) { return param_info.param.name; });
