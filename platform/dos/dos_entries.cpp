@@ -53,9 +53,13 @@ bool dos_can_open_read_write(const std::string& name, std::string& error) {
     // Opened as for "r+": it succeeds on nothing but an existing entry that may be
     // written, and a directory refuses it with the system's reason. The open never
     // waits (a named pipe).
-    int fd = open(where.host.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    dos_anchor anchor;
+    if (!dos_anchor_folder(where, anchor, error)) return false;
+    int fd = open(dos_anchored(anchor, where.host).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int saved = errno;
+    dos_anchor_release(anchor);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = std::strerror(saved);
         return false;
     }
     struct stat st {};
@@ -70,19 +74,33 @@ bool dos_can_open_read_write(const std::string& name, std::string& error) {
 
 /* ---- Changes ---- */
 
-// Locates a name that is to be changed: false on a missing drive and on an image.
-static bool changeable(const std::string& name, std::string& host) {
+// Locates a name that is to be changed, its folder held open beneath the drive's root
+// (anchor): false on a missing drive, on an image and where a link stands in the folders.
+// host is the name's path through the held folder.
+static bool changeable(const std::string& name, std::string& host, dos_anchor& anchor) {
     dos_location where;
+    std::string error;
     if (name.empty() || !dos_locate(name, where) || where.on_image) return false;
-    host = where.host;
+    if (!dos_anchor_folder(where, anchor, error)) return false;
+    host = dos_anchored(anchor, where.host);
     return true;
 }
+
+// The held folders go when the call is done.
+struct anchors_held {
+    dos_anchor one, two;
+    ~anchors_held() {
+        dos_anchor_release(one);
+        dos_anchor_release(two);
+    }
+};
 
 // As DOS had it, a rename never replaces an existing entry (so a slip cannot lose a
 // file); renaming a name to itself (also in another letter case) succeeds.
 bool dos_rename(const std::string& from, const std::string& to) {
     std::string src, dst;
-    if (!changeable(from, src) || !changeable(to, dst)) return false;
+    anchors_held held;
+    if (!changeable(from, src, held.one) || !changeable(to, dst, held.two)) return false;
     struct stat a {}, b {};
     if (lstat(src.c_str(), &a) != 0) return false;
     if (lstat(dst.c_str(), &b) == 0 && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino)) return false;
@@ -93,7 +111,8 @@ bool dos_rename(const std::string& from, const std::string& to) {
 // Deletes a file; a directory is not deleted.
 bool dos_delete(const std::string& name) {
     std::string host;
-    if (!changeable(name, host)) return false;
+    anchors_held held;
+    if (!changeable(name, host, held.one)) return false;
     struct stat st {};
     if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return unlink(host.c_str()) == 0;
@@ -101,7 +120,8 @@ bool dos_delete(const std::string& name) {
 
 bool dos_mkdir(const std::string& name) {
     std::string host;
-    if (!changeable(name, host)) return false;
+    anchors_held held;
+    if (!changeable(name, host, held.one)) return false;
     return mkdir(host.c_str(), 0777) == 0;
 }
 

@@ -63,8 +63,8 @@ static bool dos_wild_match(const std::string& pattern, const std::string& name) 
 /* ---- Labels ---- */
 
 static bool host_label(const std::string& root, std::string& label) {
-    std::string path = root == "/" ? "/" + std::string(label_file) : root + "/" + label_file;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe there never waits
+    // A pipe there never waits; a link out of the disk is no label.
+    int fd = dos_open_beneath(root, label_file, O_RDONLY | O_NONBLOCK, 0, dos_links::inside);
     if (fd < 0) return false;
     struct stat st {};
     std::string text(label_read_limit, '\0');
@@ -104,10 +104,29 @@ static bool wanted(int entry_attrib, int mask) {
     return (entry_attrib & attr_volume) == 0;
 }
 
-static void search_host(const std::string& dir, const std::string& mask_text, int mask,
-                        std::vector<dos_found>& found) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
+// The folder of a located name opened for listing, beneath its drive's root where it has
+// one; nullptr with errno (EXDEV: beyond a link out of the disk).
+static DIR* open_folder(const dos_location& where) {
+    if (where.root.empty()) return opendir(where.host.c_str());
+    const int fd = dos_open_beneath(where.root, where.rel, O_RDONLY | O_DIRECTORY, 0, dos_links::inside);
+    if (fd < 0) return nullptr;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return d;
+}
+
+// Leaves failure EXDEV where the folder lies beyond a link out of the disk.
+static void search_host(const dos_location& where, const std::string& mask_text, int mask,
+                        std::vector<dos_found>& found, int& failure) {
+    DIR* d = open_folder(where);
+    if (!d) {
+        if (errno == EXDEV && !where.root.empty()) failure = EXDEV;
+        return;
+    }
     int dfd = dirfd(d);
     while (const dirent* e = readdir(d)) {
         std::string name = e->d_name;
@@ -178,7 +197,7 @@ static int find_first(const std::string& pattern, int attrib, dos_find_block& bl
     } else if (where.on_image) {
         search_image(where, mask_text, attrib, found);
     } else {
-        search_host(where.host, mask_text, attrib, found);
+        search_host(where, mask_text, attrib, found, block.failure);
     }
     dos_memory_point();
     std::stable_sort(found.begin(), found.end(),
@@ -208,7 +227,7 @@ bool dos_holds_files(const std::string& directory) {
     if (dos_find_first(directory + "\\*.*", 0, block) == 0) return true;
     dos_location where;
     if (!dos_locate(directory, where) || where.on_image) return false;
-    DIR* d = opendir(where.host.c_str());
+    DIR* d = open_folder(where);
     if (!d) return false;
     int dfd = dirfd(d);
     bool found = false;

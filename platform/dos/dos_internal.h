@@ -30,6 +30,11 @@ struct dos_location {
     std::string image;               // host path of the image file (when on an image)
     std::vector<std::string> parts;  // components from the image's root (when on an image)
     bool drive_root = false;         // the name is the root of a drive given by its letter
+    // For a name with a drive letter on a directory drive: the drive's root as the map
+    // names it, and the components from it ('/' between them; empty for the root), so
+    // that the name can be opened beneath the root. root is empty for any other name.
+    std::string root;
+    std::string rel;
     // What stood under host when it was resolved (host only), so that a caller about to
     // write there need not look again: when final_known, final_exists tells whether an
     // entry stands there and final_stat (not following a link) what it is.
@@ -59,11 +64,41 @@ bool dos_locate_to_read(const std::string& name, dos_location& where, std::strin
 // and for a name with "." or ".." components (which resolution takes lexically). No look
 // at the disk: a caller that opens the path and finds it there needs no resolution, and
 // one that does not resolves the name. On an image drive the path names nothing.
-bool dos_exact_host(const std::string& name, std::string& host);
+// root and rel, when given, are filled as dos_location's are.
+bool dos_exact_host(const std::string& name, std::string& host, std::string* root = nullptr,
+                    std::string* rel = nullptr);
 
 // The host path or image file of the disk that drive letter `letter` ('A' to 'Z') holds
 // now, read from TALVEX_DRIVES now (dos_drives.cpp); false when the drive does not exist.
 bool dos_drive_root(char letter, std::string& root);
+
+/* ---- Beneath a drive's root ---- */
+
+// What a name opened beneath its drive's root may pass through.
+enum class dos_links {
+    none,    // no symbolic link at all (a name to be written): each folder is what it is named
+    inside,  // links that stay beneath the root (a name to be read); one leading out is refused
+};
+// Opens rel (components separated by '/', no "." or "..") beneath the host folder root,
+// with open's flags and mode; root itself may be a link. -1 with errno; EXDEV where a
+// link stands that the rule refuses. Uses openat2 where the system has it, else one
+// component at a time without following links (any link is refused then).
+int dos_open_beneath(const std::string& root, const std::string& rel, int flags, mode_t mode, dos_links links);
+
+// The folder of a name to be written, held open: fd is the folder opened beneath its
+// drive's root with no link on the way, and path a host path that names that very
+// folder however the names above it change (through /proc/self/fd, where the system
+// has it). A name without a drive letter gets its host folder as it stands (fd -1).
+struct dos_anchor {
+    int fd = -1;
+    std::string path;
+};
+// False with the reason (dos_link_out_reason for a link on the way) when the folder
+// cannot be opened so.
+bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::string& error);
+void dos_anchor_release(dos_anchor& anchor);
+// The host path of host's last component in the anchored folder.
+std::string dos_anchored(const dos_anchor& anchor, const std::string& host);
 
 // The directory part of a host path ("." for a bare name), where a file beside it goes.
 std::string dos_host_parent(const std::string& host);

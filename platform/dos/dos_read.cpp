@@ -92,18 +92,22 @@ static int regular_fd(int fd, std::string& error) {
 // The open itself never waits (a named pipe with no writer would hold the program for
 // ever); -1 with the reason. A regular file's reads never wait, so O_NONBLOCK may stay:
 // it changes nothing.
-static int open_regular_fd(const std::string& host, std::string& error) {
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// A name of a drive (root set) is opened beneath the drive's root, through no link that
+// leads out of the disk.
+static int open_regular_fd(const std::string& host, const std::string& root, const std::string& rel,
+                           std::string& error) {
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = root.empty() ? open(host.c_str(), flags) : dos_open_beneath(root, rel, flags, 0, dos_links::inside);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == EXDEV && !root.empty() ? dos_link_out_reason : std::strerror(errno);
         return -1;
     }
     return regular_fd(fd, error);
 }
 
 // The same, as a stream; nullptr with the reason.
-static std::FILE* open_regular(const std::string& host, std::string& error) {
-    int fd = open_regular_fd(host, error);
+static std::FILE* open_regular(const dos_location& where, std::string& error) {
+    int fd = open_regular_fd(where.host, where.root, where.rel, error);
     if (fd < 0) return nullptr;
     std::FILE* f = fdopen(fd, "rb");
     if (!f) {
@@ -120,19 +124,26 @@ static bool open_read(const std::string& name, dos_reader& reader, std::string& 
     std::unique_ptr<char[]> buffer(new char[read_buffer_size]);
     // A name that opens as it is given needs no resolution (the usual case: a file found
     // by a search, under the name the search gave); else it is resolved, letter case and all.
-    std::string exact;
-    const bool direct = dos_exact_host(name, exact);
+    std::string exact, exact_root, exact_rel;
+    const bool direct = dos_exact_host(name, exact, &exact_root, &exact_rel);
     dos_location where;
     if (!direct && !dos_locate_to_read(name, where, error)) return false;
     if (dos_fault_strikes(dos_fault::open_read)) {
         error = std::strerror(EIO);
         return false;
     }
-    int fd = direct ? open(exact.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (fd >= 0) {
-        fd = regular_fd(fd, error);
-        if (fd < 0) return false;
-    } else {
+    int fd = -1;
+    if (direct) {
+        // A link out of the disk is refused as it stands; any other failure (another
+        // letter case) is the resolution's to tell.
+        std::string reason;
+        fd = open_regular_fd(exact, exact_root, exact_rel, reason);
+        if (fd < 0 && reason == dos_link_out_reason) {
+            error = reason;
+            return false;
+        }
+    }
+    if (fd < 0) {
         if (direct && !dos_locate_to_read(name, where, error)) return false;
         if (where.on_image) {
             dos_memory_point();
@@ -142,7 +153,7 @@ static bool open_read(const std::string& name, dos_reader& reader, std::string& 
             reader.open = true;
             return true;
         }
-        fd = open_regular_fd(where.host, error);
+        fd = open_regular_fd(where.host, where.root, where.rel, error);
         if (fd < 0) return false;
     }
     // Reads are buffered here, with no stream: a 256-byte copy loop then costs one copy
@@ -280,7 +291,7 @@ static bool read_text_file(const std::string& name, std::string& text, std::stri
     } else {
         // Closed on every way out, also when a break handler ends the program from
         // inside the read (the tests' console ends it by an exception).
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular(where.host, error), std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(open_regular(where, error), std::fclose);
         if (!f) return false;
         // Large reads straight into the text: the stream's own buffer would only add a copy.
         std::setvbuf(f.get(), nullptr, _IONBF, 0);

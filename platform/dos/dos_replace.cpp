@@ -58,6 +58,12 @@ static void keep_owner_and_mode(int fd, const struct stat& old) {
 
 static int replace_refused(const std::string& path);
 
+// The folder held since begin is let go once the commit is done (or abandoned).
+static void release_folder(dos_replace& out) {
+    if (out.folder_fd >= 0) close(out.folder_fd);
+    out.folder_fd = -1;
+}
+
 /* ---- Writing ---- */
 
 static bool replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
@@ -67,18 +73,36 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     std::unique_ptr<char[]> buffer(new char[write_buffer_size]);
     dos_location where;
     if (!dos_locate_writable(name, where, error)) return false;
+    // The folder is held open beneath the drive's root from here to the commit: every
+    // step writes through it.
+    dos_anchor folder;
+    if (!dos_anchor_folder(where, folder, error)) return false;
+    out.folder_fd = folder.fd;
     out.final_path = where.host;
-    // The lookup has just looked at the final name; where it could not tell, it is looked at here.
+    out.write_path = dos_anchored(folder, where.host);
+    // The lookup has just looked at the final name; where it could not tell (or the
+    // folder is held, and what stands in it now counts), it is looked at here.
     struct stat lst = where.final_stat;
-    bool exists = where.final_known ? where.final_exists : lstat(out.final_path.c_str(), &lst) == 0;
+    bool exists = where.final_known && folder.fd < 0 ? where.final_exists : lstat(out.write_path.c_str(), &lst) == 0;
     struct stat st = lst;
     if (exists && S_ISLNK(lst.st_mode)) {
         // Followed, a link to a file gives the file it names, and the link stays; else the
-        // link is what the new file replaces, whatever it points at.
+        // link is what the new file replaces, whatever it points at. On a drive, only a
+        // link that stays on its disk is followed.
         struct stat target {};
-        if (at_link == dos_link::follow && stat(out.final_path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-            if (char* real = realpath(out.final_path.c_str(), nullptr)) {
+        if (at_link == dos_link::follow && stat(out.write_path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            if (!where.root.empty()) {
+                const int beneath = dos_open_beneath(where.root, where.rel, O_PATH, 0, dos_links::inside);
+                if (beneath < 0) {
+                    error = errno == EXDEV ? dos_link_out_reason : std::strerror(errno);
+                    dos_replace_abandon(out);
+                    return false;
+                }
+                close(beneath);
+            }
+            if (char* real = realpath(out.write_path.c_str(), nullptr)) {
                 out.final_path = real;
+                out.write_path = real;
                 out.through_link = true;
                 std::free(real);
                 st = target;
@@ -97,7 +121,7 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // A file that could not be renamed over (an append-only or immutable folder or file)
     // is refused now, before a temporary is written beside it that nobody could remove.
     if (exists) {
-        if (int refused = replace_refused(out.final_path)) {
+        if (int refused = replace_refused(out.write_path)) {
             error = std::strerror(refused);
             return false;
         }
@@ -106,7 +130,7 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // until they are set); a new file (and one that replaces a link) is made with those
     // of any created file.
     const bool keeps_old = exists && S_ISREG(st.st_mode);
-    const std::string dir = dos_host_parent(out.final_path);
+    const std::string dir = dos_host_parent(out.write_path);
     // A new file is written without a name and linked to its own at commit: no temporary
     // name to make and rename, and a run killed half way leaves nothing at all. Where
     // the system has no such files, it is written under a temporary name as any other.
@@ -135,7 +159,9 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
 
 bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
     try {
-        return replace_begin(name, out, error, at_link);
+        if (replace_begin(name, out, error, at_link)) return true;
+        release_folder(out);
+        return false;
     } catch (const std::bad_alloc&) {
         dos_replace_abandon(out);
         return dos_out_of_memory(error);
@@ -307,7 +333,7 @@ static int replace_refused(const std::string& path) {
 // another without being forced), which is the wait the caller gave up. False where the
 // system has no exchange; nothing has changed then.
 static bool exchange_into_place(dos_replace& out) {
-    if (renameat2(AT_FDCWD, out.temp_path.c_str(), AT_FDCWD, out.final_path.c_str(), RENAME_EXCHANGE) != 0)
+    if (renameat2(AT_FDCWD, out.temp_path.c_str(), AT_FDCWD, out.write_path.c_str(), RENAME_EXCHANGE) != 0)
         return false;
     unlink(out.temp_path.c_str());  // the old file, now under the temporary name
     return true;
@@ -320,7 +346,7 @@ static bool rename_into_place(dos_replace& out, std::string& error, const struct
     if (now && S_ISDIR(now->st_mode)) return commit_fail(out, error, EISDIR);
     if (!fault_asked && dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
     const bool exchange = !out.forced && now && (S_ISREG(now->st_mode) || S_ISLNK(now->st_mode));
-    if (!(exchange && exchange_into_place(out)) && std::rename(out.temp_path.c_str(), out.final_path.c_str()) != 0)
+    if (!(exchange && exchange_into_place(out)) && std::rename(out.temp_path.c_str(), out.write_path.c_str()) != 0)
         return commit_fail(out, error, errno);
     forget_temp(out.temp_path, out.lock_fd);
     return true;
@@ -362,7 +388,7 @@ static bool copy_contents(int from, int to) {
 // later file is made unnamed). False with errno set; out then still holds the unnamed file.
 static bool name_temporary(dos_replace& out) {
     if (!out.unnamed) return true;
-    const std::string dir = dos_host_parent(out.final_path);
+    const std::string dir = dos_host_parent(out.write_path);
     errno = 0;
     if (std::fflush(out.file) != 0) {
         if (errno == 0) errno = EIO;
@@ -407,7 +433,7 @@ static bool commit_unnamed(dos_replace& out, std::string& error) {
         return false;
     }
     if (dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
-    if (dos_link_unnamed(fileno(out.file), out.final_path)) {
+    if (dos_link_unnamed(fileno(out.file), out.write_path)) {
         out.unnamed = false;
         const bool closed = std::fclose(out.file) == 0;
         const int saved = errno;
@@ -416,14 +442,14 @@ static bool commit_unnamed(dos_replace& out, std::string& error) {
         out.stream_buffer = nullptr;
         if (closed) return true;
         // The file took its name but its last writes may be lost: the name goes again.
-        unlink(out.final_path.c_str());
+        unlink(out.write_path.c_str());
         error = std::strerror(saved ? saved : EIO);
         return false;
     }
     if (errno != EEXIST && !link_refused(errno)) return commit_fail(out, error, errno);
     if (!name_temporary(out)) return commit_fail(out, error, errno);
     struct stat now {};
-    const bool stands = lstat(out.final_path.c_str(), &now) == 0;
+    const bool stands = lstat(out.write_path.c_str(), &now) == 0;
     return replace_finish(out, error, stands && out.forced) &&
            rename_into_place(out, error, stands ? &now : nullptr, true);
 }
@@ -515,8 +541,8 @@ static bool copy_second_name(const std::string& from, const std::string& dir, se
 }
 
 void dos_replace_forget_old(const dos_replace& out) {
-    if (out.final_path.empty()) return;
-    int fd = open(out.final_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out.write_path.empty()) return;
+    int fd = open(out.write_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -538,19 +564,21 @@ static bool replace_commit(dos_replace& out, std::string& error) {
     // One look at the final name serves both steps: whether the new contents must reach
     // the disk first, and whether a directory now stands in the way.
     struct stat now {};
-    const bool stands = out.file && lstat(out.final_path.c_str(), &now) == 0;
+    const bool stands = out.file && lstat(out.write_path.c_str(), &now) == 0;
     return replace_finish(out, error, stands && out.forced) && rename_into_place(out, error, stands ? &now : nullptr);
 }
 
 // The backup's host path: backup_name, or beside the file a followed link names, under
 // that file's own name with the backup's extension.
+// A backup in the file's own folder is made through the folder held for the file; one
+// elsewhere through its own folder, held in held.
 static bool backup_path(const dos_replace& out, const std::string& backup_name, std::string& backup,
-                        std::string& error) {
+                        dos_anchor& held, std::string& error) {
     dos_location where;
     std::string name = backup_name;
     if (out.through_link) {
-        std::string dir = dos_host_parent(out.final_path);
-        dos_name_parts own = dos_split(out.final_path.substr(out.final_path.rfind('/') + 1));
+        std::string dir = dos_host_parent(out.write_path);
+        dos_name_parts own = dos_split(out.write_path.substr(out.write_path.rfind('/') + 1));
         own.ext = dos_split(backup_name).ext;
         // A folder name that holds a backslash is taken as it stands, not split at it.
         if (dir.find('\\') != std::string::npos) {
@@ -560,7 +588,14 @@ static bool backup_path(const dos_replace& out, const std::string& backup_name, 
         name = (dir == "/" ? "/" : dir + "/") + dos_merge(own);
     }
     if (!dos_locate_writable(name, where, error)) return false;
-    backup = where.host;
+    if (!out.through_link && dos_host_parent(where.host) == dos_host_parent(out.final_path)) {
+        dos_anchor same;
+        same.path = dos_host_parent(out.write_path);
+        backup = dos_anchored(same, where.host);
+        return true;
+    }
+    if (!dos_anchor_folder(where, held, error)) return false;
+    backup = dos_anchored(held, where.host);
     return true;
 }
 
@@ -571,7 +606,11 @@ static bool backup_path(const dos_replace& out, const std::string& backup_name, 
 // the end.
 static bool commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     std::string backup;
-    if (!backup_path(out, backup_name, backup, error)) {
+    struct folder_held {
+        dos_anchor anchor;
+        ~folder_held() { dos_anchor_release(anchor); }
+    } backup_folder;
+    if (!backup_path(out, backup_name, backup, backup_folder.anchor, error)) {
         dos_replace_abandon(out);
         return false;
     }
@@ -579,28 +618,28 @@ static bool commit_with_backup(dos_replace& out, const std::string& backup_name,
     if (!replace_finish(out, error, true)) return false;
 
     struct stat fin {}, bak {};
-    bool had_file = lstat(out.final_path.c_str(), &fin) == 0;
+    bool had_file = lstat(out.write_path.c_str(), &fin) == 0;
     if (had_file && S_ISDIR(fin.st_mode)) return commit_fail(out, error, EISDIR);
     bool had_backup = lstat(backup.c_str(), &bak) == 0;
     // A file that is its own backup (a name with the backup's extension) is replaced
     // and keeps no backup.
-    bool same = backup == out.final_path || (had_file && had_backup && fin.st_dev == bak.st_dev && fin.st_ino == bak.st_ino);
+    bool same = backup == out.write_path || (had_file && had_backup && fin.st_dev == bak.st_dev && fin.st_ino == bak.st_ino);
     if (!had_file || same) return rename_into_place(out, error, had_file ? &fin : nullptr);
     if (had_backup && S_ISDIR(bak.st_mode)) return commit_fail(out, error, EISDIR);
-    for (const std::string* path : {&out.final_path, &backup})
+    for (const std::string* path : {&out.write_path, &backup})
         if (int refused = replace_refused(*path)) return commit_fail(out, error, refused);
 
     const std::string backup_dir = dos_host_parent(backup);
     second_name kept;  // the old backup, until the new file is in place
     if (had_backup && !link_second_name(backup, backup_dir, kept)) kept = second_name{};
     second_name old_file;
-    if (S_ISREG(fin.st_mode) && !link_second_name(out.final_path, backup_dir, old_file) &&
-        !copy_second_name(out.final_path, backup_dir, old_file)) {
+    if (S_ISREG(fin.st_mode) && !link_second_name(out.write_path, backup_dir, old_file) &&
+        !copy_second_name(out.write_path, backup_dir, old_file)) {
         int saved = errno;
         second_name_drop(kept);
         return commit_fail(out, error, saved);
     }
-    if (old_file.path.empty() && !link_second_name(out.final_path, backup_dir, old_file)) {
+    if (old_file.path.empty() && !link_second_name(out.write_path, backup_dir, old_file)) {
         // Not a file (a link that the new file replaces): the link itself is the backup.
         int saved = errno;
         second_name_drop(kept);
@@ -613,7 +652,7 @@ static bool commit_with_backup(dos_replace& out, const std::string& backup_name,
         return commit_fail(out, error, saved);
     }
     second_name_taken(old_file);
-    if (!checked_rename(out.temp_path, out.final_path)) {
+    if (!checked_rename(out.temp_path, out.write_path)) {
         int saved = errno;
         if (!kept.path.empty() && rename_name(kept.path, backup)) second_name_taken(kept);
         second_name_drop(kept);
@@ -622,7 +661,7 @@ static bool commit_with_backup(dos_replace& out, const std::string& backup_name,
     forget_temp(out.temp_path, out.lock_fd);
     second_name_drop(kept);
     sync_dir(backup_dir);
-    if (dos_host_parent(out.final_path) != backup_dir) sync_dir(dos_host_parent(out.final_path));
+    if (dos_host_parent(out.write_path) != backup_dir) sync_dir(dos_host_parent(out.write_path));
     return true;
 }
 
@@ -653,7 +692,7 @@ static bool commit_pair(dos_replace& first, dos_replace& second, std::string& er
         }
     }
     for (int i = 0; i < 2; ++i) {
-        if (int refused = replace_refused(files[i]->final_path)) {
+        if (int refused = replace_refused(files[i]->write_path)) {
             failed = i;
             error = std::strerror(refused);
             dos_replace_abandon(first);
@@ -662,9 +701,9 @@ static bool commit_pair(dos_replace& first, dos_replace& second, std::string& er
         }
     }
     struct stat old {};
-    bool had_first = lstat(first.final_path.c_str(), &old) == 0;
+    bool had_first = lstat(first.write_path.c_str(), &old) == 0;
     second_name kept;
-    if (had_first && !link_second_name(first.final_path, dos_host_parent(first.final_path), kept)) kept = second_name{};
+    if (had_first && !link_second_name(first.write_path, dos_host_parent(first.write_path), kept)) kept = second_name{};
     struct stat made {};
     fstat(first.lock_fd, &made);
     // From the first rename to the second, no signal ends the program: it is acted on
@@ -680,7 +719,7 @@ static bool commit_pair(dos_replace& first, dos_replace& second, std::string& er
 // The renames of a pair, the first old file put back when the second fails.
 static bool rename_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed,
                         second_name& kept, bool had_first, const struct stat& made) {
-    if (!checked_rename(first.temp_path, first.final_path)) {
+    if (!checked_rename(first.temp_path, first.write_path)) {
         failed = 0;
         error = std::strerror(errno ? errno : EIO);
         second_name_drop(kept);
@@ -689,15 +728,15 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
         return false;
     }
     forget_temp(first.temp_path, first.lock_fd);
-    if (!checked_rename(second.temp_path, second.final_path)) {
+    if (!checked_rename(second.temp_path, second.write_path)) {
         failed = 1;
         error = std::strerror(errno ? errno : EIO);
         if (!kept.path.empty()) {
-            if (rename_name(kept.path, first.final_path)) second_name_taken(kept);
+            if (rename_name(kept.path, first.write_path)) second_name_taken(kept);
         } else if (!had_first) {
             struct stat now {};
-            if (lstat(first.final_path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-                unlink(first.final_path.c_str());
+            if (lstat(first.write_path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+                unlink(first.write_path.c_str());
         }
         second_name_drop(kept);
         dos_replace_abandon(second);
@@ -705,9 +744,9 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
     }
     forget_temp(second.temp_path, second.lock_fd);
     second_name_drop(kept);
-    sync_dir(dos_host_parent(first.final_path));
-    if (dos_host_parent(second.final_path) != dos_host_parent(first.final_path))
-        sync_dir(dos_host_parent(second.final_path));
+    sync_dir(dos_host_parent(first.write_path));
+    if (dos_host_parent(second.write_path) != dos_host_parent(first.write_path))
+        sync_dir(dos_host_parent(second.write_path));
     return true;
 }
 
@@ -763,7 +802,7 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
     std::vector<std::string> folders;
     for (std::size_t i = 0; i < files.size(); ++i) {
         dos_replace& out = files[i];
-        const std::string folder = dos_host_parent(out.final_path);
+        const std::string folder = dos_host_parent(out.write_path);
         bool ok;
         if (out.unnamed) {
             // A new file needs no forcing; one put under its name since begin is replaced
@@ -774,7 +813,7 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
             // On the disk already: a plain rename, with nothing more to wait for.
             out.forced = true;
             struct stat now {};
-            const bool stands = lstat(out.final_path.c_str(), &now) == 0;
+            const bool stands = lstat(out.write_path.c_str(), &now) == 0;
             ok = rename_into_place(out, error, stands ? &now : nullptr);
         }
         if (!ok) {
@@ -791,9 +830,14 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
 
 /* ---- The calls, short memory made a failure ---- */
 
+static bool folders_released(bool ok, dos_replace& out) {
+    release_folder(out);
+    return ok;
+}
+
 bool dos_replace_commit(dos_replace& out, std::string& error) {
     try {
-        return replace_commit(out, error);
+        return folders_released(replace_commit(out, error), out);
     } catch (const std::bad_alloc&) {
         dos_replace_abandon(out);
         return dos_out_of_memory(error);
@@ -802,7 +846,7 @@ bool dos_replace_commit(dos_replace& out, std::string& error) {
 
 bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_name, std::string& error) {
     try {
-        return commit_with_backup(out, backup_name, error);
+        return folders_released(commit_with_backup(out, backup_name, error), out);
     } catch (const std::bad_alloc&) {
         dos_replace_abandon(out);
         return dos_out_of_memory(error);
@@ -811,7 +855,9 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
 
 bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
     try {
-        return commit_all(files, error, failed);
+        const bool ok = commit_all(files, error, failed);
+        for (dos_replace& out : files) release_folder(out);
+        return ok;
     } catch (const std::bad_alloc&) {
         failed = 0;
         abandon_from(files, 0);
@@ -821,7 +867,9 @@ bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error,
 
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
     try {
-        return commit_pair(first, second, error, failed);
+        const bool ok = commit_pair(first, second, error, failed);
+        release_folder(first);
+        return folders_released(ok, second);
     } catch (const std::bad_alloc&) {
         failed = 0;
         dos_replace_abandon(first);
@@ -846,4 +894,5 @@ void dos_replace_abandon(dos_replace& out) {
         close(out.lock_fd);
         out.lock_fd = -1;
     }
+    release_folder(out);
 }

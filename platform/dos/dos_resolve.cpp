@@ -149,6 +149,7 @@ static bool locate(const std::string& name, dos_location& where, bool look_at_fi
             dir_st = st;
             dir_known = true;
         }
+        where.root = base;
     } else {
         if (!rest.empty() && dos_is_separator(rest[0])) base.assign(1, '/');
         parts = split_components(rest);
@@ -165,6 +166,7 @@ static bool locate(const std::string& name, dos_location& where, bool look_at_fi
             matching = match_component(host, dir_known ? &dir_st : nullptr, part, found, seen,
                                        look_at_final || k + 1 < parts.size(), refreshed);
         host = join(host, found);
+        if (drive != 0) where.rel = where.rel.empty() ? found : where.rel + "/" + found;
         // A component that is no link names the directory its status tells of.
         dir_known = seen.known && seen.exists && S_ISDIR(seen.st.st_mode);
         if (dir_known) dir_st = seen.st;
@@ -186,10 +188,11 @@ bool dos_locate_to_read(const std::string& name, dos_location& where, std::strin
     return false;
 }
 
-bool dos_exact_host(const std::string& name, std::string& host) {
+bool dos_exact_host(const std::string& name, std::string& host, std::string* root, std::string* rel) {
     std::string base;
     std::size_t from = 0;
-    if (const int drive = dos_drive_of(name); drive != 0) {
+    const int drive = dos_drive_of(name);
+    if (drive != 0) {
         if (!dos_drive_root(static_cast<char>('A' + drive - 1), base)) return false;
         from = 2;
     } else if (!name.empty() && dos_is_separator(name[0])) {
@@ -197,9 +200,12 @@ bool dos_exact_host(const std::string& name, std::string& host) {
     }
     const std::vector<std::string> parts = split_components(name.substr(from));
     host = base;
+    if (root) *root = drive != 0 ? base : "";
+    if (rel) rel->clear();
     for (const std::string& part : parts) {
         if (part == "." || part == "..") return false;
         host = join(host, part);
+        if (rel && drive != 0) *rel = rel->empty() ? part : *rel + "/" + part;
     }
     if (host.empty()) host = ".";
     return true;

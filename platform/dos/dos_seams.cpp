@@ -11,7 +11,7 @@
 // bytes) succeed before it. Set by dos_inject_fault, counted down by dos_fault_strikes,
 // under the lock: a program may write two files from two threads at once.
 static std::mutex armed_lock;
-constexpr int fault_kinds = static_cast<int>(dos_fault::memory) + 1;
+constexpr int fault_kinds = static_cast<int>(dos_fault::no_openat2) + 1;
 static bool armed[fault_kinds] = {};
 static long armed_after[fault_kinds] = {};
 

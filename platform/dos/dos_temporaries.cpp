@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,7 +62,9 @@ static bool still_named(const std::string& path, int fd) {
 
 // The folders whose stale temporaries this run has removed; one look per folder is
 // enough, since a killed run leaves its temporaries behind only when this one starts.
-static std::vector<std::string> swept_dirs;
+// Each is known by its device and inode: a folder written through a descriptor held
+// open is named by the descriptor's number, which another folder may have later.
+static std::vector<std::pair<dev_t, ino_t>> swept_dirs;
 
 void dos_remove_stale_temporaries(const std::string& dir) {
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,8 +94,11 @@ void dos_remove_stale_temporaries(const std::string& dir) {
 }
 
 static void sweep_once(const std::string& dir) {
-    if (std::find(swept_dirs.begin(), swept_dirs.end(), dir) != swept_dirs.end()) return;
-    swept_dirs.push_back(dir);
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) return;
+    const std::pair<dev_t, ino_t> folder{st.st_dev, st.st_ino};
+    if (std::find(swept_dirs.begin(), swept_dirs.end(), folder) != swept_dirs.end()) return;
+    swept_dirs.push_back(folder);
     dos_remove_stale_temporaries(dir);
 }
 

@@ -9,7 +9,7 @@
 /* ---- Fault injection ---- */
 
 // Makes the file services fail on purpose, since permission bits stop nothing for root.
-enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync, memory };
+enum class dos_fault { none, open_read, read, open_write, write, rename, link, sync, memory, no_openat2 };
 // The fault strikes once `after` more calls of its kind have succeeded (for write:
 // `after` more bytes), and then on every call of that kind until cleared. Faults of
 // different kinds may be armed together.
@@ -19,9 +19,12 @@ enum class dos_fault { none, open_read, read, open_write, write, rename, link, s
 // to; rename: dos_rename and each rename of a commit (for a new file written without a
 // name, the link that gives it its name); link: each second name a commit
 // gives to an old file (as if the file system had no links); sync: each forcing of a
-// new file or of a whole file system to disk; memory: each allocation of a platform call that grows with what it
-// reads or lists (an image file's contents, a text file's bytes, a search's entries, a
-// reader's or a writer's buffer), as if the memory had run out there.
+// new file or of a whole file system to disk; memory: each allocation of a platform
+// call that grows with what it reads or lists (an image file's contents, a text file's
+// bytes, a search's entries, a reader's or a writer's buffer), as if the memory had run
+// out there; no_openat2: each
+// open beneath a drive's root, made one component at a time as on a system without
+// openat2.
 void dos_inject_fault(dos_fault kind, long after = 0);
 void dos_clear_faults();
 

@@ -15,6 +15,14 @@
 // access, never cached, so pointing a drive's link at another directory changes the disk.
 //
 // A drive mapped to a regular file is a floppy or disk image (FAT12 or FAT16), read-only.
+//
+// Nothing leaves its drive: a name with a drive letter is opened beneath the drive's root
+// (which may itself be a link). A name that is written, made, renamed or deleted passes
+// through no symbolic link in its folders, and a link standing under the name itself is
+// replaced, never written through (unless the caller asks to follow it: dos_link); a
+// name that is read may pass through links that stay on the disk, never through one
+// that leads out of it. Each such refusal gives the reason dos_link_out_reason. A name
+// without a drive letter is a host path and is taken as it stands.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +33,15 @@
 #include <vector>
 
 /* ---- Names ---- */
+
+// The reason a call gives (and errno EXDEV) where a name of a drive would leave the disk
+// by a symbolic link: one leading out of it in a name read, any link in the folders of a
+// name written.
+inline constexpr const char* dos_link_out_reason = "a link out of the disk";
+// True when the name (a file or a folder of a directory drive) lies beyond a link that
+// leads out of its disk, so that it cannot be read: a caller walking a disk skips it and
+// can say why.
+bool dos_leads_out(const std::string& name);
 
 struct dos_name_parts {
     std::string drive;  // "C:" or empty
@@ -79,7 +96,8 @@ struct dos_find_block {
     std::uint64_t size = 0;
     std::string name;
     // Why find-first found nothing where it is not that nothing matched: ENOMEM when the
-    // memory ran out listing the directory; 0 otherwise.
+    // memory ran out listing the directory, EXDEV when the directory lies beyond a link
+    // out of its disk (dos_link_out_reason); 0 otherwise.
     int failure = 0;
     // The search's own state.
     std::vector<dos_found> entries;
@@ -176,8 +194,13 @@ struct dos_replace {
     int lock_fd = -1;        // holds the temporary's lock until it is renamed or removed
     std::string temp_path;   // host path of the temporary file while it exists
     std::string final_path;  // host path the file gets at commit
+    // The same through its folder held open (folder_fd: opened beneath the drive's root,
+    // with no link on the way), which every step of the writing uses, so that a folder
+    // swapped for a link meanwhile changes nothing; final_path where nothing is held.
+    std::string write_path;
+    int folder_fd = -1;
     bool through_link = false;  // the name was a link to a file, which is the one replaced
-    bool unnamed = false;    // a new file without any name yet: commit links it to final_path
+    bool unnamed = false;    // a new file without any name yet: commit links it to its name
     bool failed = false;     // a write failed; commit will refuse
     // Whether commit forces the new contents onto the disk before they replace a file, so
     // that a crash leaves the old or the new file. A file made again by every run (a
