@@ -87,7 +87,12 @@ bool copy_whole(install_state& state, const std::string& source_file, const std:
     copy_files files(state);
     // A file that will not open, on either side, is told by one dialog.
     kind = failure_kind::cannot_open;
-    if (!dos_open_read(source_file, files.source, reason)) return false;
+    if (!dos_open_read(source_file, files.source, reason)) {
+        // A file that is a link leading out of the disk (or became one since the
+        // listing) is not read: skipped, and said.
+        if (reason == dos_link_out_reason) kind = failure_kind::link_off_disk;
+        return false;
+    }
     if (!dos_replace_begin(dest_file, files.dest, reason)) return false;
     if (!note_destination(state, dest_path, reason)) return false;
 
@@ -137,6 +142,8 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
     const std::string dest_file = dest_path + "\\" + file_name;
     install_failure failure{failure_kind::cannot_open, source_file + " -> " + dest_file, ""};
     try {
+        // Where the failure is a link, the line names the link: the source file skipped,
+        // or the destination folder that is one (or lies beneath one).
         bool waiting = false;
         if (copy_whole(state, source_file, dest_path, dest_file, failure.where, failure.kind, failure.reason,
                        waiting)) {
@@ -144,6 +151,8 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
             if (state.copies->waiting.size() < dos_replace_batch_files) return dialog_answer::go_on;
             return put_copies_in_place(state, front);
         }
+        if (failure.kind == failure_kind::link_off_disk) failure.where = source_file;
+        else if (failure.reason == dos_link_out_reason) failure.where = dest_path;
     } catch (const std::bad_alloc&) {
         // Short memory is one more reason a copy fails (the files are closed by then).
         failure.kind = failure_kind::cannot_read;

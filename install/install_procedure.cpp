@@ -7,6 +7,9 @@
 #include "install_disks.h"
 #include "install_tables.h"
 
+#include <cerrno>
+#include <cstring>
+
 bool same_start(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && dos_same_letters(std::string_view(text).substr(0, prefix.size()), prefix);
 }
@@ -79,7 +82,15 @@ bool run_row(install_state& state, install_front& front, int row) {
 
         dos_find_block found;
         if (dos_find_first(source_path + "*.*", 0, found) != 0) {
-            const install_failure failure{failure_kind::no_source_files, source_path, ""};
+            // A source folder that is a link leading out of the disk is not read: the
+            // row is skipped, and the front says so.
+            if (found.failure == EXDEV) {
+                front.failed(state, {failure_kind::link_off_disk, state.source_drive + step.source_path,
+                                     dos_link_out_reason});
+                return true;
+            }
+            const install_failure failure{failure_kind::no_source_files, source_path,
+                                          found.failure != 0 ? std::strerror(found.failure) : ""};
             if (front.failed(state, failure) == dialog_answer::cancel) return false;
             continue;
         }

@@ -51,6 +51,12 @@ dialog_answer unattended_front::guard_destination(const install_state& state, fu
 
 // Nobody is there to answer: the run ends with the dialog's text.
 dialog_answer unattended_front::failed(const install_state&, const install_failure& failure) {
+    if (failure.kind == failure_kind::link_off_disk) {
+        // Told, and the run goes on without it; the exit status says not all was installed.
+        say(failure.where + failure_dialog(failure.kind).first);
+        skipped = true;
+        return dialog_answer::give_up;
+    }
     ended = true;
     std::string text = failure_dialog(failure.kind).first;
     if (failure.kind == failure_kind::wrong_disk)
@@ -82,7 +88,7 @@ void unattended_front::summary() {
 
 int unattended_front::finish() {
     summary();
-    return ended || option_stopped ? exit_failed : 0;
+    return ended || option_stopped || skipped ? exit_failed : 0;
 }
 
 /* ---- The destination drive ---- */

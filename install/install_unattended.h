@@ -49,6 +49,7 @@ class unattended_front : public install_front {
     unattended_request asked;  // what the command line asked for
     bool ended = false;          // a failure ended the run
     bool option_stopped = false; // an option stopped at a destination holding files
+    bool skipped = false;        // a source link leading out of its disk was skipped
     std::uint64_t files_copied = 0;
     std::uint64_t bytes_copied = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
