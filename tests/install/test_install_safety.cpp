@@ -6,8 +6,11 @@
 #include "dos_testing.h"
 #include "install_tables.h"
 
+#include <csignal>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,3 +150,44 @@ INSTANTIATE_TEST_SUITE_P(
                       batch_case{"ARenameFailsPartWay", dos_fault::rename, 200, 200},
                       batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_files}),
     [](const auto& param_info) { return param_info.param.name; });
+
+/* ---- A folder swapped for a link while root installs ---- */
+
+// Another user, who may write in C:, swaps the destination folder for a link to a folder
+// only root may write, and back, as fast as the shell goes, while root installs into it
+// fifty times over: no run writes anything outside C:.
+TEST_F(install_fixture, AFolderSwappedForALinkDuringARootInstallLeadsNoWriteOutOfTheDrive) {
+    ASSERT_EQ(geteuid(), 0u) << "the test runs as root";
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    for (int k = 0; k < 200; ++k) write_file(source + "/M" + std::to_string(k) + ".DAT", "small file " + std::to_string(k));
+    scratch_dir outside;
+    const std::string root_only = outside.at("root-only");
+    fs::create_directories(root_only);
+    chmod(root_only.c_str(), 0700);
+    // The other user reaches C: and may write in it.
+    chmod(scratch.path.c_str(), 0755);
+    chmod(c_dir.c_str(), 0777);
+    const std::string stop = scratch.at("stop"), pid_file = scratch.at("swapper.pid");
+    // It counts its swaps, so that the test knows the race was run.
+    const std::string swapper = "cd " + shell_quote(c_dir) + " && n=0 && while [ ! -e " + shell_quote(stop) +
+                                " ]; do mv SPECS SPECS.real; ln -s " + shell_quote(root_only) +
+                                " SPECS; rm -f SPECS; mv SPECS.real SPECS; n=$((n+1)); done 2>/dev/null; echo $n > swaps";
+    ASSERT_EQ(run_command("setpriv --reuid=65534 --regid=65534 --clear-groups sh -c " + shell_quote(swapper) +
+                              " >/dev/null 2>&1 & echo $! > " + shell_quote(pid_file),
+                          "/"),
+              0);
+    const pid_t swapper_pid = std::stoi(read_file(pid_file));
+    const std::string install = "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+                                shell_quote(bin_path("install")) + " --options B --overwrite A: C:";
+    for (int run = 0; run < 50; ++run) {
+        std::string out, err;
+        const int status = run_command(install, scratch.path.string(), &out, &err);
+        EXPECT_TRUE(status == 0 || status == 3) << "run " << run << ": " << status << " " << err;
+        ASSERT_TRUE(fs::is_empty(root_only)) << "run " << run << " wrote outside C:";
+    }
+    write_file(stop, "");
+    for (int k = 0; k < 500 && kill(swapper_pid, 0) == 0; ++k) usleep(10000);
+    EXPECT_NE(kill(swapper_pid, 0), 0) << "the swapper did not stop";
+    // The folder was swapped many times over while the runs went on.
+    EXPECT_GE(std::stoi(read_file(c_dir + "/swaps")), 50);
+}
