@@ -799,10 +799,17 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
         abandon_from(files, 0);
         return false;
     }
+    // The folders renamed in, each once: told by the folder itself, since each file names
+    // its folder through a descriptor of its own.
     std::vector<std::string> folders;
+    std::vector<std::pair<dev_t, ino_t>> folder_ids;
     for (std::size_t i = 0; i < files.size(); ++i) {
         dos_replace& out = files[i];
         const std::string folder = dos_host_parent(out.write_path);
+        struct stat folder_st {};
+        const bool folder_known = out.folder_fd >= 0 ? fstat(out.folder_fd, &folder_st) == 0
+                                                     : stat(folder.c_str(), &folder_st) == 0;
+        const std::pair<dev_t, ino_t> folder_id{folder_st.st_dev, folder_st.st_ino};
         bool ok;
         if (out.unnamed) {
             // A new file needs no forcing; one put under its name since begin is replaced
@@ -822,7 +829,12 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
             for (const std::string& f : folders) sync_dir(f);
             return false;
         }
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        if (!folder_known) {
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        } else if (std::find(folder_ids.begin(), folder_ids.end(), folder_id) == folder_ids.end()) {
+            folder_ids.push_back(folder_id);
+            folders.push_back(folder);
+        }
     }
     for (const std::string& f : folders) sync_dir(f);
     return true;
