@@ -191,3 +191,47 @@ TEST_F(install_fixture, AFolderSwappedForALinkDuringARootInstallLeadsNoWriteOutO
     // The folder was swapped many times over while the runs went on.
     EXPECT_GE(std::stoi(read_file(c_dir + "/swaps")), 50);
 }
+
+/* ---- Ended while a batch waits ---- */
+
+// A signal while replacements wait in their batch (a large file copied after them holds
+// the run): every waiting temporary goes and every name keeps its old file.
+class EndedWithABatchWaiting : public install_fixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndedWithABatchWaiting, LeavesEveryOldFileAndNoTemporary) {
+    const int sig = GetParam();
+    constexpr int waiting = 100;  // fewer than a batch: none is put in place before the large file
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    for (int k = 0; k < waiting; ++k) {
+        const std::string name = "F" + std::to_string(1000 + k) + ".DAT";
+        write_file(source + "/" + name, "new");
+        write_file(c_dir + "/SPECS/" + name, "old");
+    }
+    {
+        std::FILE* f = std::fopen((source + "/ZBIG.DAT").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source + "/ZBIG.DAT", std::uintmax_t{2} << 30);  // sparse: quick to make, long to copy
+    }
+    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+    const std::string script =
+        "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+        shell_quote(bin_path("install")) + " --options B --overwrite A: C: >out 2>err & pid=$!\n" +
+        "for i in $(seq 2000); do [ $(ls -A " + shell_quote(c_dir + "/SPECS") + " | grep -c '^\\.') -gt " +
+        std::to_string(waiting) + " ] && break; sleep 0.005; done\n" + "kill -" + std::to_string(sig) +
+        " $pid; wait $pid; echo $? >status\n";
+    ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+    EXPECT_EQ(read_file(scratch.at("status")), std::to_string(128 + sig) + "\n") << read_file(scratch.at("err"));
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+    for (const auto& [path, bytes] : host_tree(c_dir)) EXPECT_EQ(bytes, "old") << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedWithABatchWaiting, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param == SIGINT    ? "Interrupt"
+                                                : param_info.param == SIGTERM ? "Terminate"
+                                                                              : "HangUp");
+                         });
