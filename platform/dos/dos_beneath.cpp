@@ -100,15 +100,16 @@ bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::strin
     }
     char through[32];
     std::snprintf(through, sizeof through, "/proc/self/fd/%d", anchor.fd);
-    struct stat by_fd {}, by_path {};
-    if (fstat(anchor.fd, &by_fd) == 0 && stat(through, &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
-        by_fd.st_ino == by_path.st_ino) {
-        anchor.path = through;
-    } else {
-        // No /proc: the folder has been checked to lie beneath the root, and its host path
-        // is used from here on.
-        anchor.path = folder;
+    // Whether /proc names a descriptor's folder, learnt at the first folder held.
+    static int proc_names_folders = -1;
+    if (proc_names_folders < 0) {
+        struct stat by_fd {}, by_path {};
+        proc_names_folders = fstat(anchor.fd, &by_fd) == 0 && stat(through, &by_path) == 0 &&
+                             by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
     }
+    // Without /proc the folder has still been checked to lie beneath the root, and its
+    // host path is used from here on.
+    anchor.path = proc_names_folders ? through : folder;
     return true;
 }
 
@@ -133,4 +134,27 @@ bool dos_leads_out(const std::string& name) {
         return false;
     }
     return errno == EXDEV;
+}
+
+bool dos_link_on_way(const std::string& name, std::string& link) {
+    dos_location where;
+    if (!dos_locate(name, where) || where.on_image || where.root.empty()) return false;
+    std::string host = where.root == "/" ? "" : where.root;
+    std::string dos_name = std::string(1, dos_upper(name[0])) + ":";
+    std::size_t from = 0;
+    while (from < where.rel.size()) {
+        std::size_t slash = where.rel.find('/', from);
+        if (slash == std::string::npos) slash = where.rel.size();
+        const std::string part = where.rel.substr(from, slash - from);
+        host += "/" + part;
+        dos_name += "\\" + part;
+        struct stat st {};
+        if (lstat(host.c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            link = dos_name;
+            return true;
+        }
+        from = slash + 1;
+    }
+    return false;
 }

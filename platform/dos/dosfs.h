@@ -42,6 +42,10 @@ inline constexpr const char* dos_link_out_reason = "a link out of the disk";
 // leads out of its disk, so that it cannot be read: a caller walking a disk skips it and
 // can say why.
 bool dos_leads_out(const std::string& name);
+// The first symbolic link on the way from a drive's root to the name (the name itself
+// too), as a DOS name ("C:\TALVEX"), for a caller to say which link it refused; false
+// where there is none (or the name is no name of a directory drive).
+bool dos_link_on_way(const std::string& name, std::string& link);
 
 struct dos_name_parts {
     std::string drive;  // "C:" or empty

@@ -171,4 +171,52 @@ TEST(TwoSaves, TheBackupStepLeavesNoSecondName) {
     EXPECT_EQ(st.st_nlink, 1u);
 }
 
+/* ---- Links out of a drive ---- */
+
+// matlist asked to write a list into a folder of C: that is a link out of the drive
+// refuses, names the reason and writes nothing there; the pair it makes itself stands.
+TEST(LinksOut, MatlistWritesNoListThroughALinkedFolder) {
+    scratch_dir dir, outside;
+    fs::create_directory(dir.at("c"));
+    fs::copy_file(source_path("examples/parts.txt"), dir.path / "parts.txt");
+    fs::create_directory_symlink(outside.path, dir.at("c/OUT"));
+    std::string err;
+    EXPECT_EQ(run_command("TALVEX_DRIVES=C=c " + shell_quote(bin_path("matlist")) + " I --csv 'C:\\OUT\\LIST.CSV'",
+                          dir.path.string(), nullptr, &err),
+              2);
+    EXPECT_NE(err.find(std::string(": ") + dos_link_out_reason), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(outside.path));
+}
+
+// catpad's catalog folder is swapped for a link to another folder while the catalog is
+// edited: the save refuses with the reason on row 24, and neither folder changes.
+TEST(LinksOut, CatpadSavesNothingThroughASwappedFolder) {
+    scratch_dir dir, outside;
+    fs::create_directories(dir.at("c/REAL"));
+    write_file(dir.at("c/REAL/T.CAT"), small_catalog);
+    write_file(outside.at("T.CAT"), "not catpad's\r\n");
+    tmux_options options;
+    options.dir = dir.path.string();
+    options.env = {{"TALVEX_DRIVES", "C=" + dir.at("c")}};
+    tmux_run run = tmux_start({bin_path("catpad"), "C:\\REAL\\T.CAT"}, options);
+    ASSERT_TRUE(tmux_wait_for_text(run, ":Change Field")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"Escape"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "Type in a new value")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_text(run, "77");
+    fs::rename(dir.at("c/REAL"), dir.at("c/MOVED"));
+    fs::create_directory_symlink(outside.path, dir.at("c/REAL"));
+    tmux_send_keys(run, {"Enter", "NPage", "NPage"});
+    ASSERT_TRUE(tmux_wait_for_text(run, std::string(": ") + dos_link_out_reason, 10000))
+        << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"g"});
+    ASSERT_TRUE(tmux_wait_for_text(run, "Quit")) << tmux_screen_text(tmux_capture(run));
+    tmux_send_keys(run, {"y"});
+    ASSERT_TRUE(tmux_wait_for_end(run, 10000)) << tmux_screen_text(tmux_capture(run));
+    EXPECT_EQ(names_in(outside.path.string()), (std::vector<std::string>{"T.CAT"}));
+    EXPECT_EQ(read_file(outside.at("T.CAT")), "not catpad's\r\n");
+    EXPECT_EQ(names_in(dir.at("c/MOVED")), (std::vector<std::string>{"T.CAT"}));
+    EXPECT_EQ(read_file(dir.at("c/MOVED/T.CAT")), small_catalog);
+}
+
+
 }  // namespace
