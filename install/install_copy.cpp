@@ -152,7 +152,8 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
             return put_copies_in_place(state, front);
         }
         if (failure.kind == failure_kind::link_off_disk) failure.where = source_file;
-        else if (failure.reason == dos_link_out_reason) failure.where = dest_path;
+        else if (failure.reason == dos_link_out_reason && !dos_link_on_way(dest_file, failure.where))
+            failure.where = dest_path;
     } catch (const std::bad_alloc&) {
         // Short memory is one more reason a copy fails (the files are closed by then).
         failure.kind = failure_kind::cannot_read;

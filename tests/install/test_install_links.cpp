@@ -123,6 +123,17 @@ TEST_P(LinkedDestination, EndsAnUnattendedRunWithALineNamingTheLink) {
     expect_nothing_written();
 }
 
+// A link further up is named too: the folder above the destination that is one.
+TEST_F(install_fixture, ALinkedFolderAboveTheDestinationIsNamed) {
+    scratch_dir outside;
+    fs::create_directory_symlink(outside.path, c_dir + "/APPS");
+    insert("SPECS");
+    std::string err;
+    EXPECT_EQ(run_unattended(*this, {"--options", "B", "--dir", "\\APPS\\TVX", "A:", "C:"}, err), 3);
+    EXPECT_EQ(err.substr(err.find(": ") + 2), "Cannot Open Destination File: C:\\APPS: a link out of the disk\n");
+    EXPECT_TRUE(fs::is_empty(outside.path));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedDestination,
                          ::testing::Values(folder_link_case{"ToAFolderOutside", false},
                                            folder_link_case{"ToAFolderOfTheDrive", true}),
