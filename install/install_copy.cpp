@@ -63,6 +63,13 @@ dialog_answer force_copies(install_state& state, install_front& front) {
     return front.failed(state, failure);
 }
 
+void name_links_off_disk(install_state& state, install_front& front, const std::string& source_path) {
+    const std::string folder = source_path.substr(0, source_path.size() - 1);
+    for (const std::string& name : dos_folder_links(folder))
+        if (dos_leads_out(source_path + name))
+            front.failed(state, {failure_kind::link_off_disk, source_path + name, dos_link_out_reason});
+}
+
 /* ---- Copying one file ---- */
 
 namespace {

@@ -79,6 +79,11 @@ dialog_answer put_copies_in_place(install_state& state, install_front& front);
 // else the answer to the failure (the disk did not take what was written).
 dialog_answer force_copies(install_state& state, install_front& front);
 
+// Tells the front of each link in the source folder (source_path ends in a backslash)
+// that leads out of its disk: a search finds no link, so none is copied, and these are
+// named as skipped.
+void name_links_off_disk(install_state& state, install_front& front, const std::string& source_path);
+
 // The break handler's: removes the file being copied and the waiting ones.
 void abandon_copies(install_state& state);
 

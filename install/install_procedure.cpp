@@ -94,6 +94,7 @@ bool run_row(install_state& state, install_front& front, int row) {
             if (front.failed(state, failure) == dialog_answer::cancel) return false;
             continue;
         }
+        name_links_off_disk(state, front, source_path);
         switch (copy_row(state, front, source_path, dest_path, found)) {
         case row_end::done: return true;
         case row_end::cancel: return false;

@@ -119,6 +119,12 @@ struct dos_find_block {
 int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
 int dos_find_next(dos_find_block& block);
 
+// The names of the symbolic links standing in a folder of a directory drive (names that
+// begin with a dot left out), in name order, which a search never finds: for a program
+// copying the folder's files to say which it did not read. Empty on an image drive, or
+// where the folder cannot be opened.
+std::vector<std::string> dos_folder_links(const std::string& folder);
+
 // True when the directory holds an entry that a file copied into it could replace: an
 // ordinary file (as a search with mask 0 finds) or a symbolic link under a name such a
 // search would show, whatever the link points at.

@@ -177,6 +177,36 @@ TEST_F(LinkedSource, FolderIsSkippedAndNamedByAnUnattendedRun) {
     EXPECT_EQ(host_tree(c_dir), expected_without_lisp());
 }
 
+// A file of the disk that is a link out of it is named as skipped; one to another file of
+// the disk is passed over as a search passes it; the other files install.
+struct LinkedSourceFile : install_fixture {
+    scratch_dir outside;
+    void SetUp() override {
+        install_fixture::SetUp();
+        write_file(outside.at("secret"), "root's alone");
+        const std::string folder = disks_dir + "/SPECS/SPECS";
+        fs::create_symlink(outside.at("secret"), folder + "/SECRET.DAT");
+        fs::create_symlink(disk_contents().at("SPECS").at("SPECS").begin()->first, folder + "/SAME.DAT");
+        insert("SPECS");
+    }
+};
+
+TEST_F(LinkedSourceFile, IsSkippedAndNamedInTheMenu) {
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}xQ"), 0);
+    EXPECT_EQ(seen, (prompts{"menu", "source drive: A:", "destination drive: C:", "directory: C:\\SPECS",
+                             "error: A:\\SPECS\\SECRET.DAT skipped: a link out of the disk | Press any key to continue...",
+                             "menu"}));
+    EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+}
+
+TEST_F(LinkedSourceFile, IsSkippedAndNamedByAnUnattendedRun) {
+    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    std::string err;
+    EXPECT_EQ(run_unattended(*this, {"--options", "B", "A:", "C:"}, err), 3);
+    EXPECT_EQ(err.substr(err.find(": ") + 2), "A:\\SPECS\\SECRET.DAT skipped: a link out of the disk\n");
+    EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+}
+
 // A file swapped for a link out of the disk after the folder was listed is not read
 // either: the copy skips it, names it and leaves the destination alone.
 TEST_F(install_fixture, ASourceFileThatIsALinkOutOfTheDiskIsSkipped) {
