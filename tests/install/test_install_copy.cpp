@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"ReadFailsAtOnce", dos_fault::read, 0, "A", "Cannot Read Source File", dialog_answer::give_up},
         failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", dialog_answer::cancel},
         failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", dialog_answer::retry},
-        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", dialog_answer::retry}),
+        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", dialog_answer::retry},
+        failure_case{"MemoryRunsOutOpening", dos_fault::memory, 0, "a", "Cannot Open Destination File", dialog_answer::give_up},
+        failure_case{"MemoryRunsOutWriting", dos_fault::memory, 1, "c", "Cannot Open Destination File", dialog_answer::cancel}),
     [](const auto& param_info) { return param_info.param.name; });
 
 // A source that has gone leaves the destination alone: the destination is never
