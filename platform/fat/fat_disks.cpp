@@ -1,8 +1,10 @@
 // The disks the image reader keeps: each image's volume opened once and kept while the
-// same file, unwritten, stands under its path.
+// same file, unwritten, stands under its path (an image written just before it was
+// opened is read afresh at each call until it has settled).
 #include "fat_disks.h"
 
 #include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -23,6 +25,14 @@ fat_identity identity_of(const struct stat& st) {
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// True when the image had settled before it was opened: a write after the open then
+// changes its times.
+bool settled(const fat_disk& disk) {
+    return nanoseconds(disk.opened) - nanoseconds(disk.identity.changed) > fat_settle_ns;
+}
+
 bool same_identity(const fat_identity& a, const fat_identity& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && same_time(a.modified, b.modified) &&
            same_time(a.changed, b.changed);
@@ -40,7 +50,7 @@ std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string
     const bool looked = stat(image_path.c_str(), &now) == 0;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (kept[i]->path != image_path) continue;
-        if (looked && same_identity(kept[i]->identity, identity_of(now))) {
+        if (looked && settled(*kept[i]) && same_identity(kept[i]->identity, identity_of(now))) {
             std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
                         kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             return kept.front();
@@ -49,6 +59,7 @@ std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string
         break;
     }
     auto disk = std::make_shared<fat_disk>();
+    clock_gettime(CLOCK_REALTIME_COARSE, &disk->opened);
     if (!fat_open_volume(image_path, disk->vol, error)) return nullptr;
     // The identity of the file opened (not of the one looked at before: the path may have
     // changed in between), so that a change after the open is seen at the next call.

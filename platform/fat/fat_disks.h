@@ -18,6 +18,10 @@
 // How many images are kept at once: a drive's set of disks, looked through for a label,
 // is read once too.
 constexpr std::size_t fat_kept_disks = 8;
+// File times advance by the system's clock tick: two writes within one tick can leave the
+// same times. A kept image is trusted only once it was opened this long after its last
+// change, so that any write after the open shows in its times.
+constexpr long fat_settle_ns = 50'000'000;
 
 // An entry with the cluster its contents begin at.
 struct dir_record {
@@ -46,6 +50,7 @@ struct fat_identity {
 struct fat_disk {
     std::string path;      // the path it was opened under
     fat_identity identity; // the file it is
+    timespec opened{};     // the system's clock when it was opened (coarse, as file times are)
     fat_volume vol;
     std::unordered_map<std::uint32_t, std::unique_ptr<fat_directory>> directories;  // by first cluster (0: root)
     bool free_known = false;      // free_bytes has been counted
