@@ -4,6 +4,7 @@
 #include "required_tool.h"
 #include "install_fixture.h"
 
+#include "install_copy.h"
 #include "install_tables.h"
 
 #include <filesystem>
@@ -282,4 +283,34 @@ TEST_F(InstallFromImages, ShortMemoryIsACopyErrorThatLeavesNoPartOfAFile) {
         }
     }
     EXPECT_TRUE(all_copied);
+}
+
+// A file whose clusters lie in several runs on the image, longer than the copy buffer
+// many times over and of no round size, is installed byte for byte.
+TEST_F(InstallFromImages, AFileInSeveralPiecesOfTheImageIsCopiedWhole) {
+    const std::string image = images_dir + "/pieces.img";
+    ASSERT_TRUE(tool("mkfs.fat -F 16 -s 4 -n SPECS -C " + shell_quote(image) + " 16384 >/dev/null"));
+    ASSERT_TRUE(tool("mmd -i " + shell_quote(image) + " ::SPECS"));
+    const file_set kept = {{"FIRST.DAT", binary_bytes(300000, 1)}, {"THIRD.DAT", binary_bytes(10000, 3)}};
+    const std::string pieces = binary_bytes(3 * copy_buffer_size + 12345, 4);
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        write_file(scratch.at(name), bytes);
+        return tool("mcopy -i " + shell_quote(image) + " " + shell_quote(scratch.at(name)) + " ::SPECS/" + name);
+    };
+    // The second file's room, freed, takes the start of the last one; the rest follows
+    // the third.
+    ASSERT_TRUE(put("FIRST.DAT", kept.at("FIRST.DAT")));
+    ASSERT_TRUE(put("SECOND.DAT", binary_bytes(300000, 2)));
+    ASSERT_TRUE(put("THIRD.DAT", kept.at("THIRD.DAT")));
+    ASSERT_TRUE(tool("mdel -i " + shell_quote(image) + " ::SPECS/SECOND.DAT"));
+    ASSERT_TRUE(put("PIECES.DAT", pieces));
+    std::string runs;
+    ASSERT_TRUE(tool("mshowfat -i " + shell_quote(image) + " ::SPECS/PIECES.DAT", &runs));
+    ASSERT_NE(runs.find("> <"), std::string::npos) << "not in pieces: " << runs;
+    insert_image(image);
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}Q"), 0);
+    file_set expected;
+    for (const auto& [name, bytes] : kept) expected["SPECS/" + name] = bytes;
+    expected["SPECS/PIECES.DAT"] = pieces;
+    EXPECT_EQ(host_tree(c_dir), expected);
 }
