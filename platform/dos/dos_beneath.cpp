@@ -3,6 +3,7 @@
 // opened as the drive map names it (it may be a link: disk sets and the link way use one).
 #include "dos_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,7 +14,8 @@
 
 // Whether the system has openat2; set once it has been found missing (an older kernel, or
 // a sandbox that refuses the call).
-static bool openat2_missing = false;
+// (Atomic: two threads of a program may open files at once.)
+static std::atomic<bool> openat2_missing{false};
 
 static int open_root(const std::string& root) { return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
@@ -101,8 +103,8 @@ bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::strin
     char through[32];
     std::snprintf(through, sizeof through, "/proc/self/fd/%d", anchor.fd);
     // Whether /proc names a descriptor's folder, learnt at the first folder held.
-    static int proc_names_folders = -1;
-    if (proc_names_folders < 0) {
+    static std::atomic<int> proc_names_folders{-1};
+    if (proc_names_folders.load() < 0) {
         struct stat by_fd {}, by_path {};
         proc_names_folders = fstat(anchor.fd, &by_fd) == 0 && stat(through, &by_path) == 0 &&
                              by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;

@@ -137,7 +137,7 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     int fd = exists ? -1 : dos_open_unnamed(dir, created_mode);
     out.unnamed = fd >= 0;
     if (!out.unnamed &&
-        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode)) {
+        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode, false)) {
         error = std::strerror(errno);
         return false;
     }
@@ -246,6 +246,11 @@ static bool replace_finish(dos_replace& out, std::string& error, bool replaces) 
     }
     errno = 0;
     bool ok = !out.failed && std::fflush(out.file) == 0 && (!replaces || checked_sync(fileno(out.file)));
+    // The temporary's lock, held by the file alone while it was written, outlives its close.
+    if (ok && !out.temp_path.empty() && out.lock_fd < 0) {
+        out.lock_fd = fcntl(fileno(out.file), F_DUPFD_CLOEXEC, 0);
+        ok = out.lock_fd >= 0;
+    }
     int saved = errno;
     if (std::fclose(out.file) != 0 && ok) {
         ok = false;
@@ -311,16 +316,18 @@ static int replace_refused(const std::string& path) {
     struct stat dst {};
     if (stat(dir.c_str(), &dst) != 0) return 0;
     if ((dst.st_mode & S_ISVTX) && geteuid() != 0 && st.st_uid != geteuid() && dst.st_uid != geteuid()) return EPERM;
-    auto flags_refuse = [](const std::string& at, int mask) {
-        int fd = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // The folder may be one held open, named through /proc (a link there): it is
+    // followed; the file never is.
+    auto flags_refuse = [](const std::string& at, int mask, int follow) {
+        int fd = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | follow);
         if (fd < 0) return false;
         int flags = 0;
         bool refuse = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & mask) != 0;
         close(fd);
         return refuse;
     };
-    if (S_ISREG(st.st_mode) && flags_refuse(path, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
-    if (flags_refuse(dir, FS_IMMUTABLE_FL | FS_APPEND_FL)) return EPERM;
+    if (S_ISREG(st.st_mode) && flags_refuse(path, FS_IMMUTABLE_FL | FS_APPEND_FL, O_NOFOLLOW)) return EPERM;
+    if (flags_refuse(dir, FS_IMMUTABLE_FL | FS_APPEND_FL, O_DIRECTORY)) return EPERM;
     return 0;
 }
 
@@ -752,24 +759,38 @@ static bool rename_pair(dos_replace& first, dos_replace& second, std::string& er
 
 /* ---- Many files at once ---- */
 
-// The file systems of the temporaries of files, each forced to the disk once: one of their
-// folders opened on each. index is the first file whose folder failed.
+// The file system a file is written on, and a host path of its folder.
+struct folder_seen {
+    std::uint64_t device = 0;
+    std::string path;
+};
+static bool folder_of(const dos_replace& out, folder_seen& folder) {
+    folder.path = dos_host_parent(out.write_path);
+    struct stat st {};
+    if ((out.folder_fd >= 0 ? fstat(out.folder_fd, &st) : stat(folder.path.c_str(), &st)) != 0) return false;
+    folder.device = st.st_dev;
+    return true;
+}
+
+// The file systems of the temporaries of files, each forced to the disk once. index is
+// the first file whose file system failed.
 static bool force_file_systems(const std::vector<dos_replace>& files, std::string& error, std::size_t& index) {
     std::vector<std::uint64_t> devices;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].temp_path.empty()) continue;  // a new file without a name: nothing to force
-        const int fd = open(dos_host_parent(files[i].temp_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        bool ok = fd >= 0 && fstat(fd, &st) == 0;
-        if (ok && std::find(devices.begin(), devices.end(), std::uint64_t(st.st_dev)) == devices.end()) {
-            devices.push_back(st.st_dev);
-            ok = !dos_fault_strikes(dos_fault::sync) && syncfs(fd) == 0;
-            if (!ok && errno == 0) errno = EIO;
+        folder_seen folder;
+        bool ok = folder_of(files[i], folder);
+        if (ok && std::find(devices.begin(), devices.end(), folder.device) == devices.end()) {
+            devices.push_back(folder.device);
+            const int fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            errno = 0;
+            ok = fd >= 0 && !dos_fault_strikes(dos_fault::sync) && syncfs(fd) == 0;
+            const int saved = errno;
+            if (fd >= 0) close(fd);
+            errno = saved;
         }
-        const int saved = errno;
-        if (fd >= 0) close(fd);
         if (!ok) {
-            error = std::strerror(saved ? saved : EIO);
+            error = std::strerror(errno ? errno : EIO);
             index = i;
             return false;
         }
@@ -799,17 +820,11 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
         abandon_from(files, 0);
         return false;
     }
-    // The folders renamed in, each once: told by the folder itself, since each file names
-    // its folder through a descriptor of its own.
-    std::vector<std::string> folders;
-    std::vector<std::pair<dev_t, ino_t>> folder_ids;
+    // The renames are not forced to the disk here: each name holds its old file or its
+    // new one, whole, at every moment, and the next batch's forcing (or the caller's own,
+    // dos_disk_set_force, before it calls the files done) takes them to the disk.
     for (std::size_t i = 0; i < files.size(); ++i) {
         dos_replace& out = files[i];
-        const std::string folder = dos_host_parent(out.write_path);
-        struct stat folder_st {};
-        const bool folder_known = out.folder_fd >= 0 ? fstat(out.folder_fd, &folder_st) == 0
-                                                     : stat(folder.c_str(), &folder_st) == 0;
-        const std::pair<dev_t, ino_t> folder_id{folder_st.st_dev, folder_st.st_ino};
         bool ok;
         if (out.unnamed) {
             // A new file needs no forcing; one put under its name since begin is replaced
@@ -817,26 +832,17 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
             out.forced = true;
             ok = commit_unnamed(out, error);
         } else {
-            // On the disk already: a plain rename, with nothing more to wait for.
+            // On the disk already: a plain rename, with nothing more to wait for (and no
+            // look first: a directory put under the name meanwhile refuses it itself).
             out.forced = true;
-            struct stat now {};
-            const bool stands = lstat(out.write_path.c_str(), &now) == 0;
-            ok = rename_into_place(out, error, stands ? &now : nullptr);
+            ok = rename_into_place(out, error, nullptr);
         }
         if (!ok) {
             failed = i;
             abandon_from(files, i + 1);
-            for (const std::string& f : folders) sync_dir(f);
             return false;
         }
-        if (!folder_known) {
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-        } else if (std::find(folder_ids.begin(), folder_ids.end(), folder_id) == folder_ids.end()) {
-            folder_ids.push_back(folder_id);
-            folders.push_back(folder);
-        }
     }
-    for (const std::string& f : folders) sync_dir(f);
     return true;
 }
 

@@ -104,7 +104,8 @@ static void sweep_once(const std::string& dir) {
 
 /* ---- Making ---- */
 
-bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd, mode_t mode) {
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd, mode_t mode,
+                        bool lock_apart) {
     sweep_once(dir);
     fd = lock_fd = -1;
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
@@ -120,8 +121,8 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
             return false;
         }
         if (flock(made, LOCK_EX | LOCK_NB) == 0 && still_named(path, made)) {
-            lock_fd = fcntl(made, F_DUPFD_CLOEXEC, 0);
-            if (lock_fd < 0) {
+            lock_fd = lock_apart ? fcntl(made, F_DUPFD_CLOEXEC, 0) : -1;
+            if (lock_apart && lock_fd < 0) {
                 int saved = errno;
                 close(made);
                 unlink(path.c_str());

@@ -28,9 +28,11 @@ inline constexpr mode_t created_mode = 0666;
 // Creates an empty temporary file in host directory dir, locked, noted, with its
 // descriptor in fd and a second descriptor that holds the lock in lock_fd (it stays
 // locked when fd is closed, until lock_fd is). False with errno set when none can be made.
-// The first call for a folder removes the stale temporaries in it.
+// The first call for a folder removes the stale temporaries in it. Without lock_apart,
+// lock_fd is -1 and fd alone holds the lock: the caller makes its second descriptor
+// before it closes fd (a writer with many files open at once then holds one each).
 bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd,
-                        mode_t mode = private_mode);
+                        mode_t mode = private_mode, bool lock_apart = true);
 
 // Gives a new name of the temporary form, in host directory dir, to the existing file at
 // from (a hard link), locked (lock_fd) and noted. False with errno set when no link can

@@ -290,7 +290,9 @@ void dos_replace_abandon(dos_replace& out);
 // reason: where the forcing failed, no file is renamed (each is abandoned); where a rename
 // failed, the files before it are in place and it and those after it are abandoned. The
 // caller takes the files in batches (dos_replace_batch_files at a time), so that the
-// files open at once stay few.
+// files open at once stay few. The renames themselves are not forced to the disk (a power
+// cut before they are leaves old files, whole): the caller forces its file systems
+// (dos_disk_set_force) before it calls the files done.
 inline constexpr std::size_t dos_replace_batch_files = 128;
 bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed);
 

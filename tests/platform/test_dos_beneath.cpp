@@ -172,6 +172,24 @@ TEST_P(beneath_test, AFolderSwappedForALinkIsNotFollowed) {
     EXPECT_EQ(read_file(at("home/MOVED/OLD.BAK")), "old");
 }
 
+// A source folder listed, then swapped for a link out of the disk before its file is
+// read: the read is refused, and nothing outside is read.
+TEST_P(beneath_test, AFolderSwappedAfterItsListingIsNotRead) {
+    make_file("disk/LISP/SECRET", "on the disk\r\n");
+    make_file("outside/SECRET", "not the disk's\r\n");
+    map_drives("A=disk");
+    EXPECT_EQ(found_names("A:\\LISP\\*.*", 0), "SECRET");
+    fs::rename(at("disk/LISP"), at("disk/MOVED"));
+    fs::create_directory_symlink(at("outside"), at("disk/LISP"));
+    std::string text, error;
+    EXPECT_FALSE(dos_read_text_file("A:\\LISP\\SECRET", text, error));
+    EXPECT_EQ(error, dos_link_out_reason);
+    dos_reader reader;
+    EXPECT_FALSE(dos_open_read("A:\\LISP\\SECRET", reader, error));
+    EXPECT_EQ(error, dos_link_out_reason);
+    EXPECT_TRUE(text.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Opens, beneath_test, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ByComponents" : "WithOpenat2"; });
 

@@ -150,7 +150,7 @@ TEST_F(dos_test, PairWithoutALinkOfTheFirstStillCommits) {
 }
 
 // An immutable second file (or one in an append-only folder) is found before the first
-// is renamed.
+// is renamed; the same for names of a drive, written through the folder held open.
 TEST_F(dos_test, PairRefusedBeforeEitherRename) {
     struct row {
         const char* what;
@@ -164,16 +164,18 @@ TEST_F(dos_test, PairRefusedBeforeEitherRename) {
         {"an immutable first file", "+i", "quant.in", 0},
         {"an append-only folder", "+a", ".", 0},
     };
+    for (bool by_drive : {false, true})
     for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
+        SCOPED_TRACE(std::string(r.what) + (by_drive ? ", by drive" : ""));
         small_disk disk("256k");
         ASSERT_FALSE(disk.path.empty());
         write_file(disk.at("quant.in"), "old quant");
         write_file(disk.at("mark.in"), "old mark");
+        map_drives("C=" + disk.path);
         dos_replace first, second;
         std::string error;
-        ASSERT_TRUE(begin_with(disk.at("quant.in"), "new quant", first, error)) << error;
-        ASSERT_TRUE(begin_with(disk.at("mark.in"), "new mark", second, error)) << error;
+        ASSERT_TRUE(begin_with(by_drive ? "C:\\quant.in" : disk.at("quant.in"), "new quant", first, error)) << error;
+        ASSERT_TRUE(begin_with(by_drive ? "C:\\MARK.IN" : disk.at("mark.in"), "new mark", second, error)) << error;
         ASSERT_EQ(run_command(std::string("chattr ") + r.attribute + " " + r.on, disk.path), 0);
         int failed = -1;
         EXPECT_FALSE(dos_replace_commit_pair(first, second, error, failed));
@@ -188,6 +190,26 @@ TEST_F(dos_test, PairRefusedBeforeEitherRename) {
             EXPECT_EQ(listing(disk.path), "mark.in quant.in");
         }
     }
+}
+
+// A file in an append-only folder is refused before a temporary is written beside it,
+// by its host path and by its name on a drive alike.
+TEST_F(dos_test, AppendOnlyFolderRefusedBeforeATemporary) {
+    small_disk disk("256k");
+    ASSERT_FALSE(disk.path.empty());
+    write_file(disk.at("LIST.CSV"), "old");
+    map_drives("C=" + disk.path);
+    ASSERT_EQ(run_command("chattr +a .", disk.path), 0);
+    for (const std::string& name : {disk.at("LIST.CSV"), std::string("C:\\LIST.CSV")}) {
+        SCOPED_TRACE(name);
+        dos_replace out;
+        std::string error;
+        EXPECT_FALSE(dos_replace_begin(name, out, error));
+        EXPECT_EQ(error, "Operation not permitted");
+        EXPECT_EQ(listing(disk.path), "LIST.CSV");
+    }
+    ASSERT_EQ(run_command("chattr -a .", disk.path), 0);
+    EXPECT_EQ(read_file(disk.at("LIST.CSV")), "old");
 }
 
 /* ---- Temporaries of dead runs ---- */
