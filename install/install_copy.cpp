@@ -1,7 +1,10 @@
 // Copying one file, and making the destination directory.
 #include "install_copy.h"
 
-#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
 
 /* ---- The files of one copy ---- */
 
@@ -19,35 +22,118 @@ void copy_files::abandon() {
     dest = dos_replace{};
 }
 
+/* ---- The copies of one option ---- */
+
+option_copies::option_copies(install_state& state) : run(state) { run.copies = this; }
+
+option_copies::~option_copies() {
+    abandon();
+    dos_disk_set_close(disks);
+    run.copies = nullptr;
+}
+
+void option_copies::abandon() {
+    for (dos_replace& file : waiting) dos_replace_abandon(file);
+    waiting.clear();
+    waiting_where.clear();
+}
+
+void abandon_copies(install_state& state) {
+    if (state.copy_under_way) state.copy_under_way->abandon();
+    if (state.copies) state.copies->abandon();
+}
+
+dialog_answer put_copies_in_place(install_state& state, install_front& front) {
+    option_copies* copies = state.copies;
+    if (!copies || copies->waiting.empty()) return dialog_answer::go_on;
+    install_failure failure{failure_kind::cannot_write, "", ""};
+    std::size_t failed = 0;
+    const bool placed = dos_replace_commit_all(copies->waiting, failure.reason, failed);
+    if (!placed) failure.where = copies->waiting_where.at(failed);
+    // Every file of the batch is in place or given up by now.
+    copies->waiting.clear();
+    copies->waiting_where.clear();
+    return placed ? dialog_answer::go_on : front.failed(state, failure);
+}
+
+dialog_answer force_copies(install_state& state, install_front& front) {
+    if (!state.copies) return dialog_answer::go_on;
+    install_failure failure{failure_kind::cannot_write, "", ""};
+    if (dos_disk_set_force(state.copies->disks, failure.reason, failure.where)) return dialog_answer::go_on;
+    return front.failed(state, failure);
+}
+
+void name_links_off_disk(install_state& state, install_front& front, const std::string& source_path) {
+    const std::string folder = source_path.substr(0, source_path.size() - 1);
+    for (const std::string& name : dos_folder_links(folder))
+        if (dos_leads_out(source_path + name))
+            front.failed(state, {failure_kind::link_off_disk, source_path + name, dos_link_out_reason});
+}
+
 /* ---- Copying one file ---- */
 
 namespace {
 
+// Notes the file system of the destination directory, for the forcing at the option's
+// end: once for each directory copied into in a row.
+bool note_destination(install_state& state, const std::string& dest_path, std::string& reason) {
+    option_copies* copies = state.copies;
+    if (!copies || copies->last_destination == dest_path) return true;
+    if (!dos_disk_set_add(copies->disks, dest_path, reason)) return false;
+    copies->last_destination = dest_path;
+    return true;
+}
+
 // Copies the bytes whole, or gives the kind of failure and the system's words for it.
-// Every file is closed when it returns.
-bool copy_whole(install_state& state, const std::string& source_file, const std::string& dest_file,
-                failure_kind& kind, std::string& reason) {
+// Every file is closed when it returns; a replacement written within an option is left
+// waiting in its batch (waiting set), else the copy is in place.
+bool copy_whole(install_state& state, const std::string& source_file, const std::string& dest_path,
+                const std::string& dest_file, const std::string& where, failure_kind& kind, std::string& reason,
+                bool& waiting) {
+    waiting = false;
     copy_files files(state);
     // A file that will not open, on either side, is told by one dialog.
     kind = failure_kind::cannot_open;
-    if (!dos_open_read(source_file, files.source, reason)) return false;
+    if (!dos_open_read(source_file, files.source, reason)) {
+        // A file that is a link leading out of the disk (or became one since the
+        // listing) is not read: skipped, and said.
+        if (reason == dos_link_out_reason) kind = failure_kind::link_off_disk;
+        return false;
+    }
     if (!dos_replace_begin(dest_file, files.dest, reason)) return false;
+    if (!note_destination(state, dest_path, reason)) return false;
 
-    std::array<unsigned char, copy_buffer_size> file_buffer;
-    for (;;) {
-        const long got = dos_read(files.source, file_buffer.data(), file_buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            kind = failure_kind::cannot_read;
-            return false;
-        }
-        if (!dos_replace_write(files.dest, file_buffer.data(), static_cast<std::size_t>(got))) {
-            kind = failure_kind::cannot_write;
-            reason = files.dest.error;
-            return false;
-        }
+    // The buffer is taken for the copy and let go after it, so that short memory is one
+    // more copy that fails.
+    std::unique_ptr<unsigned char[]> file_buffer(new (std::nothrow) unsigned char[copy_buffer_size]);
+    if (!file_buffer) {
+        kind = failure_kind::cannot_read;
+        reason = std::strerror(ENOMEM);
+        return false;
+    }
+    switch (dos_copy_rest(files.source, files.dest, file_buffer.get(), copy_buffer_size)) {
+    case dos_copy_result::copied: break;
+    case dos_copy_result::read_failed: kind = failure_kind::cannot_read; return false;
+    case dos_copy_result::write_failed:
+        kind = failure_kind::cannot_write;
+        reason = files.dest.error;
+        return false;
     }
     dos_close_read(files.source);
+    // A new file is linked to its name at once (nothing is lost if it never reaches the
+    // disk: the forcing at the option's end tells); a replacement waits for its batch, to
+    // be forced to the disk with the others before any of them takes an old file's place.
+    if (state.copies && !files.dest.unnamed) {
+        option_copies& copies = *state.copies;
+        // Room for a whole batch at once, so that putting a file in it takes no memory.
+        copies.waiting.reserve(dos_replace_batch_files);
+        copies.waiting_where.reserve(dos_replace_batch_files);
+        copies.waiting_where.push_back(where);
+        copies.waiting.push_back(std::move(files.dest));
+        files.dest = dos_replace{};
+        waiting = true;
+        return true;
+    }
     if (!dos_replace_commit(files.dest, reason)) {
         kind = failure_kind::cannot_write;
         return false;
@@ -62,7 +148,24 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
                         const std::string& dest_path, const std::string& file_name) {
     const std::string dest_file = dest_path + "\\" + file_name;
     install_failure failure{failure_kind::cannot_open, source_file + " -> " + dest_file, ""};
-    if (copy_whole(state, source_file, dest_file, failure.kind, failure.reason)) return dialog_answer::go_on;
+    try {
+        // Where the failure is a link, the line names the link: the source file skipped,
+        // or the destination folder that is one (or lies beneath one).
+        bool waiting = false;
+        if (copy_whole(state, source_file, dest_path, dest_file, failure.where, failure.kind, failure.reason,
+                       waiting)) {
+            if (!waiting) return dialog_answer::go_on;
+            if (state.copies->waiting.size() < dos_replace_batch_files) return dialog_answer::go_on;
+            return put_copies_in_place(state, front);
+        }
+        if (failure.kind == failure_kind::link_off_disk) failure.where = source_file;
+        else if (failure.reason == dos_link_out_reason && !dos_link_on_way(dest_file, failure.where))
+            failure.where = dest_path;
+    } catch (const std::bad_alloc&) {
+        // Short memory is one more reason a copy fails (the files are closed by then).
+        failure.kind = failure_kind::cannot_read;
+        failure.reason = std::strerror(ENOMEM);
+    }
     return front.failed(state, failure);
 }
 

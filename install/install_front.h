@@ -27,11 +27,13 @@ enum class failure_kind {
     cannot_open,      // a file to copy, or its destination, would not open
     cannot_read,      // reading the file to copy failed
     cannot_write,     // writing the copy, or putting it in place, failed
+    link_off_disk,    // a source folder or file is a link leading out of its disk: skipped
 };
 
 struct install_failure {
     failure_kind kind;
-    std::string where;    // what the procedure was at: "A:\LISP\", or "A:\LISP\X.LSP -> C:\TALVEX\X.LSP"
+    std::string where;    // what the procedure was at: "A:\LISP\", or "A:\LISP\X.LSP -> C:\TALVEX\X.LSP";
+                          // the name skipped (link_off_disk); the destination folder where it is a link
     std::string reason;   // the system's words for it, when it gave any
     const type_disk* wanted = nullptr;  // the disk asked for (wrong_disk)
 };
@@ -59,7 +61,8 @@ class install_front {
     // Pre: dest_path holds files and the row guards it (refuse or ask). go_on or cancel.
     virtual dialog_answer guard_destination(const install_state& state, full_destination when_full,
                                             const std::string& dest_path) = 0;
-    // A failure: retry or cancel, or for a file's copy also give_up.
+    // A failure: retry or cancel, or for a file's copy also give_up; a source skipped
+    // (link_off_disk) is told and answered give_up.
     virtual dialog_answer failed(const install_state& state, const install_failure& failure) = 0;
 
     /* ---- Windows and messages ---- */

@@ -68,11 +68,11 @@ class break_scope {
     break_scope& operator=(const break_scope&) = delete;
 };
 
-// The break handler: removes the file being copied and lets the front end the run (the
+// The break handler: removes the files being copied and lets the front end the run (the
 // screen's is cleared to white on black and 0 returned, so that the program ends with
 // exit status 0).
 int c_break() {
-    if (running.state && running.state->copy_under_way) running.state->copy_under_way->abandon();
+    if (running.state) abandon_copies(*running.state);
     if (running.front) return running.front->interrupted();
     clear_screen(plain_attr);
     return 0;

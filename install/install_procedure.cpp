@@ -3,8 +3,12 @@
 
 #include "dos_case.h"
 #include "dosfs.h"
+#include "install_copy.h"
 #include "install_disks.h"
 #include "install_tables.h"
+
+#include <cerrno>
+#include <cstring>
 
 bool same_start(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && dos_same_letters(std::string_view(text).substr(0, prefix.size()), prefix);
@@ -41,19 +45,21 @@ row_end copy_row(install_state& state, install_front& front, const std::string& 
     std::string source_file = source_path + found.name;
     front.status_window(window_step::open, state, source_file, dest_path);
     front.make_destination(dest_path);
+    dialog_answer answer = dialog_answer::go_on;
     for (;;) {
-        const dialog_answer answer = front.copy(state, source_file, dest_path, found);
-        if (answer == dialog_answer::cancel || answer == dialog_answer::retry) {
-            front.status_window(window_step::close, state, "", "");
-            return answer == dialog_answer::cancel ? row_end::cancel : row_end::retry;
-        }
+        answer = front.copy(state, source_file, dest_path, found);
+        if (answer == dialog_answer::cancel || answer == dialog_answer::retry) break;
         const bool more = dos_find_next(found) == 0;
         if (more) source_file = source_path + found.name;
         front.status_window(window_step::next, state, source_file, dest_path);
         if (!more) break;
     }
+    // However the row ends, the files it copied are put in place: ending never undoes.
+    const dialog_answer placed = put_copies_in_place(state, front);
+    if (answer == dialog_answer::go_on || answer == dialog_answer::give_up) answer = placed;
     front.status_window(window_step::close, state, "", "");
-    return row_end::done;
+    if (answer == dialog_answer::cancel) return row_end::cancel;
+    return answer == dialog_answer::retry ? row_end::retry : row_end::done;
 }
 
 // Runs row `row`; false when the option ends here.
@@ -80,10 +86,19 @@ bool run_row(install_state& state, install_front& front, int row) {
 
         dos_find_block found;
         if (dos_find_first(source_path + "*.*", 0, found) != 0) {
-            const install_failure failure{failure_kind::no_source_files, source_path, ""};
+            // A source folder that is a link leading out of the disk is not read: the
+            // row is skipped, and the front says so.
+            if (found.failure == EXDEV) {
+                front.failed(state, {failure_kind::link_off_disk, state.source_drive + step.source_path,
+                                     dos_link_out_reason});
+                return true;
+            }
+            const install_failure failure{failure_kind::no_source_files, source_path,
+                                          found.failure != 0 ? std::strerror(found.failure) : ""};
             if (front.failed(state, failure) == dialog_answer::cancel) return false;
             continue;
         }
+        name_links_off_disk(state, front, source_path);
         switch (copy_row(state, front, source_path, dest_path, found)) {
         case row_end::done: return true;
         case row_end::cancel: return false;
@@ -92,15 +107,27 @@ bool run_row(install_state& state, install_front& front, int row) {
     }
 }
 
-}  // namespace
-
 /* ---- One option ---- */
+
+// Runs the option's rows in order; false when one ended the option.
+bool run_rows(install_state& state, install_front& front, int number) {
+    for (int row = 0; procedure[row].option_number != 0; ++row) {
+        if (procedure[row].option_number != number) continue;
+        if (!run_row(state, front, row)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void selection(install_state& state, install_front& front, char option_letter) {
     const int number = option_of_letter(option_letter);
     state.dest_drive = front.destination_drive(state);
-    for (int row = 0; procedure[row].option_number != 0; ++row) {
-        if (procedure[row].option_number != number) continue;
-        if (!run_row(state, front, row)) return;
+    for (;;) {
+        option_copies copies(state);
+        run_rows(state, front, number);
+        // The option is done only once the disk holds what it copied, however it ended;
+        // when the disk did not take it, Retry runs the option again.
+        if (force_copies(state, front) != dialog_answer::retry) return;
     }
 }

@@ -55,6 +55,11 @@ dialog_answer screen_front::guard_destination(const install_state&, full_destina
 
 dialog_answer screen_front::failed(const install_state&, const install_failure& failure) {
     const dialog_lines lines = failure_dialog(failure.kind);
+    if (failure.kind == failure_kind::link_off_disk) {
+        // The name goes first: "A:\LISP skipped: a link out of the disk".
+        error_dialog(failure.where + lines.first, lines.second);
+        return dialog_answer::give_up;
+    }
     const int key = error_dialog(lines.first, lines.second);
     switch (failure.kind) {
     case failure_kind::wrong_disk:
@@ -63,6 +68,7 @@ dialog_answer screen_front::failed(const install_state&, const install_failure& 
     case failure_kind::cannot_open:
     case failure_kind::cannot_read:
     case failure_kind::cannot_write:
+    case failure_kind::link_off_disk:
         space_unknown(progress);  // a full disk may be why
         if (key == 'A') return dialog_answer::give_up;
         return key == 'C' ? dialog_answer::cancel : dialog_answer::retry;

@@ -7,6 +7,7 @@
 #include <string>
 
 class copy_files;
+class option_copies;
 
 // The longest destination directory that may be typed at the prompt (or given by --dir).
 constexpr std::size_t typed_path_max = 31;
@@ -29,4 +30,5 @@ struct install_state {
     std::string save_path;      // the destination (drive and path) a row settled last; rows that continue it take it
     menu_layout menu;           // where the menu stands; set once by install_main
     copy_files* copy_under_way = nullptr;  // the copy being made, which a break abandons; kept by copy_files
+    option_copies* copies = nullptr;       // the option's waiting copies and destinations; kept by option_copies
 };

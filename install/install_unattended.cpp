@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // Exit statuses of an unattended run.
 constexpr int exit_failed = 3;  // a dialog would have been shown, or an option stopped
+constexpr int exit_short_memory = 2;  // a copy failed for want of memory: the machine's fault, not the disks'
 constexpr int exit_interrupted = 130;
 
 }  // namespace
@@ -54,7 +56,14 @@ dialog_answer unattended_front::guard_destination(const install_state& state, fu
 
 // Nobody is there to answer: the run ends with the dialog's text.
 dialog_answer unattended_front::failed(const install_state&, const install_failure& failure) {
+    if (failure.kind == failure_kind::link_off_disk) {
+        // Told, and the run goes on without it; the exit status says not all was installed.
+        say(failure.where + failure_dialog(failure.kind).first);
+        skipped = true;
+        return dialog_answer::give_up;
+    }
     ended = true;
+    if (failure.reason == std::strerror(ENOMEM)) short_memory = true;
     std::string text = failure_dialog(failure.kind).first;
     if (failure.kind == failure_kind::wrong_disk)
         text += std::string(": ") + failure.wanted->disk_name + " (volume label " + failure.wanted->volume_label +
@@ -85,7 +94,8 @@ void unattended_front::summary() {
 
 int unattended_front::finish() {
     summary();
-    return ended || option_stopped ? exit_failed : 0;
+    if (short_memory) return exit_short_memory;
+    return ended || option_stopped || skipped ? exit_failed : 0;
 }
 
 /* ---- The destination drive ---- */

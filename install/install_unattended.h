@@ -53,6 +53,8 @@ class unattended_front : public install_front {
     unattended_request asked;     // what the command line asked for
     bool ended = false;           // a failure ended the run (a dry run's: or would end it)
     bool option_stopped = false;  // an option stopped at a destination holding files
+    bool skipped = false;         // a source link leading out of its disk was skipped
+    bool short_memory = false;    // a copy failed for want of memory (exit status 2)
     int dest_drive_number = 0;    // the destination drive, A = 0; set by destination_drive()
     std::uint64_t files_copied = 0;  // files told so far
     std::uint64_t bytes_copied = 0;  // their bytes

@@ -147,9 +147,9 @@ static bool open_read(const std::string& name, dos_reader& reader, std::string& 
         if (direct && !dos_locate_to_read(name, where, error)) return false;
         if (where.on_image) {
             dos_memory_point();
-            if (!fat_read_file(where.image, where.parts, reader.image_data, error)) return false;
+            reader.image_file = fat_open_file(where.image, where.parts, error);
+            if (!reader.image_file) return false;
             reader.from_image = true;
-            reader.image_pos = 0;
             reader.open = true;
             return true;
         }
@@ -178,11 +178,12 @@ long dos_read(dos_reader& reader, void* buffer, std::size_t size) {
     if (!reader.open) return -1;
     if (dos_fault_strikes(dos_fault::read)) return -1;
     if (reader.from_image) {
-        std::size_t left = reader.image_data.size() - reader.image_pos;
-        std::size_t n = size < left ? size : left;
-        std::memcpy(buffer, reader.image_data.data() + reader.image_pos, n);
-        reader.image_pos += n;
-        return static_cast<long>(n);
+        // Straight from the image's clusters into the caller's buffer.
+        if (reader.read_error) return -1;
+        std::string ignored;
+        const long got = fat_read_piece(*reader.image_file, buffer, size, ignored);
+        if (got < 0) reader.read_error = true;
+        return got;
     }
     // After a read error every later read fails too, rather than look like the end.
     if (reader.read_error) return -1;
@@ -343,7 +344,7 @@ bool dos_open_text(const std::string& name, dos_text_reader& reader, std::string
     if (!dos_open_read(name, reader.reader, error)) return false;
     struct stat st {};
     if (reader.reader.from_image)
-        reader.file_size = reader.reader.image_data.size();
+        reader.file_size = fat_file_size(*reader.reader.image_file);
     else if (fstat(reader.reader.fd, &st) == 0)
         reader.file_size = static_cast<std::uint64_t>(st.st_size);
     return true;

@@ -3,6 +3,7 @@
 // services keep for a whole program, so that each test starts as a new run would.
 #include "dos_internal.h"
 #include "dos_temporaries.h"
+#include "fat_image.h"
 
 #include <mutex>
 
@@ -53,4 +54,5 @@ void dos_reset_state() {
     dos_listing_reset();
     dos_drives_reset();
     dos_temporaries_reset();
+    fat_forget_disks();
 }

@@ -1,6 +1,7 @@
 // Temporary files: named, locked, noted in fixed slots a signal handler can read, and
 // removed when the run that wrote them is gone.
 #include "dos_temporaries.h"
+#include "dosfs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -242,9 +243,9 @@ bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lo
 /* ---- The run's temporaries ---- */
 
 // A program has few files being replaced at once (matlist its two outputs and a kept
-// old list, the installer one copy, catpad one save and two backup links); the slots
-// leave room for more.
-constexpr int temporary_slots = 8;
+// old list, catpad one save and two backup links), or one batch of them (the installer
+// over an old install); the slots leave room for more.
+constexpr int temporary_slots = static_cast<int>(dos_replace_batch_files) + 8;
 constexpr std::size_t temporary_path_room = 4096;
 
 struct temporary_slot {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,12 @@ struct dos_find_block {
 int dos_find_first(const std::string& pattern, int attrib, dos_find_block& block);
 int dos_find_next(dos_find_block& block);
 
+// The names of the symbolic links standing in a folder of a directory drive (names that
+// begin with a dot left out), in name order, which a search never finds: for a program
+// copying the folder's files to say which it did not read. Empty on an image drive, or
+// where the folder cannot be opened.
+std::vector<std::string> dos_folder_links(const std::string& folder);
+
 // True when the directory holds an entry that a file copied into it could replace: an
 // ordinary file (as a search with mask 0 finds) or a symbolic link under a name such a
 // search would show, whatever the link points at.
@@ -136,6 +143,8 @@ bool dos_free_space(int drive_no, std::uint64_t& bytes);
 
 /* ---- Reading ---- */
 
+struct fat_file;
+
 // A file open for reading: a host file, or the contents of a file on an image.
 struct dos_reader {
     int fd = -1;                    // the host file's descriptor, -1 when none is open
@@ -144,8 +153,7 @@ struct dos_reader {
     std::size_t buffer_len = 0;     // the bytes stream_buffer holds
     bool read_error = false;        // a read failed: every later read fails too
     bool at_end = false;            // the end of the file was read
-    std::string image_data;      // a file read from an image
-    std::size_t image_pos = 0;
+    std::shared_ptr<fat_file> image_file;  // a file on an image, its clusters read as asked
     bool from_image = false;
     bool open = false;
 };
@@ -234,6 +242,13 @@ bool dos_replace_begin(const std::string& name, dos_replace& out, std::string& e
 bool dos_replace_write(dos_replace& out, const void* data, std::size_t size);
 // Writes text with every LF as CR LF.
 bool dos_replace_write_text(dos_replace& out, std::string_view text);
+// Copies what is left to read of `from` to the end of `to`: between two host files by the
+// system's own copy (copy_file_range, which passes no byte through the program), else
+// through buffer, buffer_size bytes at a time (128 KB or more keeps a disk busy). What
+// failed, if anything: the read (the reader's read_error set) or the write (to.error
+// gives the reason, and commit will refuse).
+enum class dos_copy_result { copied, read_failed, write_failed };
+dos_copy_result dos_copy_rest(dos_reader& from, dos_replace& to, void* buffer, std::size_t buffer_size);
 // Forces what has been written so far onto the disk where the file replaces one, as
 // commit does, so that a commit made later has little left to wait for (two files
 // written side by side are forced to the disk at the same time). False when a write

@@ -2,7 +2,12 @@
 // fat_image.h. The boot sector, the table and the chains are fat_volume.cpp's.
 #include "fat_image.h"
 
+#include "fat_disks.h"
 #include "fat_volume.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 /* ---- Directory entries ---- */
 
@@ -17,12 +22,6 @@ constexpr int long_name_attrib = 0x0F;    // read-only, hidden, system and volum
 constexpr int long_name_mask = 0x3F;
 constexpr int volume_attrib = 0x08;
 constexpr int directory_attrib = 0x10;
-
-// An entry with the cluster its contents begin at.
-struct dir_record {
-    fat_entry entry;
-    std::uint32_t cluster;
-};
 
 static unsigned byte_at(const std::string& b, std::size_t at) {
     return static_cast<unsigned char>(b[at]);
@@ -94,42 +93,45 @@ static void decode_directory(const std::string& bytes, std::vector<dir_record>& 
     }
 }
 
-// The records of the root (cluster 0) or of the subdirectory whose chain begins at cluster.
-static bool load_directory(const fat_volume& vol, std::uint32_t cluster,
-                           std::vector<dir_record>& records, std::string* label,
-                           std::string& error) {
+// The letters of a name as the directory's index keeps them: upper case.
+static std::string index_key(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+// The root (cluster 0) or the subdirectory whose chain begins at cluster, decoded at its
+// first use on the disk and kept with it.
+static const fat_directory* load_directory(fat_disk& disk, std::uint32_t cluster, std::string& error) {
+    if (auto kept = disk.directories.find(cluster); kept != disk.directories.end()) return kept->second.get();
+    const fat_volume& vol = disk.vol;
     std::string bytes;
     bool ok = cluster == 0
         ? fat_read_bytes(vol, vol.root_offset, std::size_t{vol.root_entries} * dir_entry_size, bytes, error)
         : fat_read_chain(vol, cluster, max_directory_bytes, false, bytes, error);
-    if (!ok) return false;
+    if (!ok) return nullptr;
     // A subdirectory begins with its "." entry, naming its own first cluster: anything
     // else is not the directory the entry pointing here meant.
     if (cluster != 0 && !fat_is_dot_entry(bytes, cluster)) {
         error = "the disk image is damaged: a directory does not begin with its own \".\" entry";
-        return false;
+        return nullptr;
     }
-    decode_directory(bytes, records, label);
-    return true;
+    auto dir = std::make_unique<fat_directory>();
+    decode_directory(bytes, dir->records, &dir->label);
+    dir->by_name.reserve(dir->records.size());
+    for (std::size_t i = 0; i < dir->records.size(); ++i) dir->by_name.emplace(index_key(dir->records[i].entry.name), i);
+    const fat_directory* made = dir.get();
+    disk.directories.emplace(cluster, std::move(dir));
+    return made;
 }
 
 /* ---- Paths ---- */
 
-static bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-static const dir_record* find_record(const std::vector<dir_record>& records, const std::string& name) {
-    for (const dir_record& r : records)
-        if (same_name(r.entry.name, name)) return &r;
-    return nullptr;
+// The first record of the name, letter case ignored.
+static const dir_record* find_record(const fat_directory& dir, const std::string& name) {
+    const auto found = dir.by_name.find(index_key(name));
+    return found == dir.by_name.end() ? nullptr : &dir.records[found->second];
 }
 
 static bool not_found(std::string& error) {
@@ -139,20 +141,20 @@ static bool not_found(std::string& error) {
 
 // The first cluster of the directory named by the first `depth` components of path
 // (0 for the root).
-static bool find_directory(const fat_volume& vol, const std::vector<std::string>& path,
-                           std::size_t depth, std::uint32_t& cluster, std::string& error) {
+static bool find_directory(fat_disk& disk, const std::vector<std::string>& path, std::size_t depth,
+                           std::uint32_t& cluster, std::string& error) {
     cluster = 0;
-    std::vector<dir_record> records;
     for (std::size_t i = 0; i < depth; ++i) {
-        if (!load_directory(vol, cluster, records, nullptr, error)) return false;
-        const dir_record* r = find_record(records, path[i]);
+        const fat_directory* dir = load_directory(disk, cluster, error);
+        if (!dir) return false;
+        const dir_record* r = find_record(*dir, path[i]);
         if (!r) return not_found(error);
         if (!(r->entry.attrib & directory_attrib)) {
             error = "not a directory on the disk image";
             return false;
         }
         // Only ".." entries may point at the root with cluster 0, and those are kept out.
-        if (!fat_is_data_cluster(vol, r->cluster)) {
+        if (!fat_is_data_cluster(disk.vol, r->cluster)) {
             error = "the disk image is damaged: a directory begins outside the file system";
             return false;
         }
@@ -162,15 +164,32 @@ static bool find_directory(const fat_volume& vol, const std::vector<std::string>
 }
 
 // The record at path (Pre: path is not empty).
-static bool find_path(const fat_volume& vol, const std::vector<std::string>& path,
-                      dir_record& found, std::string& error) {
+static bool find_path(fat_disk& disk, const std::vector<std::string>& path, dir_record& found, std::string& error) {
     std::uint32_t cluster = 0;
-    if (!find_directory(vol, path, path.size() - 1, cluster, error)) return false;
-    std::vector<dir_record> records;
-    if (!load_directory(vol, cluster, records, nullptr, error)) return false;
-    const dir_record* r = find_record(records, path.back());
+    if (!find_directory(disk, path, path.size() - 1, cluster, error)) return false;
+    const fat_directory* dir = load_directory(disk, cluster, error);
+    if (!dir) return false;
+    const dir_record* r = find_record(*dir, path.back());
     if (!r) return not_found(error);
     found = *r;
+    return true;
+}
+
+// The record of the file at path, checked to be a file the file system can hold.
+static bool find_file(fat_disk& disk, const std::vector<std::string>& path, dir_record& found, std::string& error) {
+    if (path.empty()) {
+        error = "a directory, not a file, on the disk image";
+        return false;
+    }
+    if (!find_path(disk, path, found, error)) return false;
+    if (found.entry.attrib & directory_attrib) {
+        error = "a directory, not a file, on the disk image";
+        return false;
+    }
+    if (std::uint64_t{found.entry.size} > std::uint64_t{disk.vol.cluster_count} * disk.vol.cluster_size) {
+        error = "the disk image is damaged: a file is larger than the file system";
+        return false;
+    }
     return true;
 }
 
@@ -178,14 +197,16 @@ static bool find_path(const fat_volume& vol, const std::vector<std::string>& pat
 
 bool fat_volume_label(const std::string& image_path, std::string& label, std::string& error) {
     label.clear();
-    fat_volume vol;
-    if (!fat_open_volume(image_path, vol, error)) return false;
-    std::vector<dir_record> records;
-    if (!load_directory(vol, 0, records, &label, error)) return false;
+    auto lock = fat_lock_disks();
+    const auto disk = fat_disk_at(image_path, error);
+    if (!disk) return false;
+    const fat_directory* root = load_directory(*disk, 0, error);
+    if (!root) return false;
+    label = root->label;
     if (label.empty()) {
         bool safe = true;
-        for (char c : vol.boot_label) safe = safe && !unsafe_name_byte(static_cast<unsigned char>(c));
-        std::string boot = safe ? trimmed(vol.boot_label) : std::string();
+        for (char c : disk->vol.boot_label) safe = safe && !unsafe_name_byte(static_cast<unsigned char>(c));
+        std::string boot = safe ? trimmed(disk->vol.boot_label) : std::string();
         // mkfs leaves this text in the boot sector of a disk given no label.
         if (boot != "NO NAME") label = boot;
     }
@@ -199,65 +220,150 @@ bool fat_volume_label(const std::string& image_path, std::string& label, std::st
 bool fat_list_dir(const std::string& image_path, const std::vector<std::string>& dir,
                   std::vector<fat_entry>& entries, std::string& error) {
     entries.clear();
-    fat_volume vol;
-    if (!fat_open_volume(image_path, vol, error)) return false;
+    auto lock = fat_lock_disks();
+    const auto disk = fat_disk_at(image_path, error);
+    if (!disk) return false;
     std::uint32_t cluster = 0;
-    if (!find_directory(vol, dir, dir.size(), cluster, error)) return false;
-    std::vector<dir_record> records;
-    if (!load_directory(vol, cluster, records, nullptr, error)) return false;
-    for (const dir_record& r : records) entries.push_back(r.entry);
+    if (!find_directory(*disk, dir, dir.size(), cluster, error)) return false;
+    const fat_directory* listed = load_directory(*disk, cluster, error);
+    if (!listed) return false;
+    entries.reserve(listed->records.size());
+    for (const dir_record& r : listed->records) entries.push_back(r.entry);
     return true;
 }
 
 bool fat_stat(const std::string& image_path, const std::vector<std::string>& path,
               fat_entry& entry, std::string& error) {
-    fat_volume vol;
-    if (!fat_open_volume(image_path, vol, error)) return false;
+    auto lock = fat_lock_disks();
+    const auto disk = fat_disk_at(image_path, error);
+    if (!disk) return false;
     if (path.empty()) {
         entry = fat_entry{"", directory_attrib, 0, 0, 0};
         return true;
     }
     dir_record r;
-    if (!find_path(vol, path, r, error)) return false;
+    if (!find_path(*disk, path, r, error)) return false;
     entry = r.entry;
+    return true;
+}
+
+/* ---- Files ---- */
+
+struct fat_file {
+    std::shared_ptr<const fat_disk> disk;  // the image read (kept open while the file is)
+    // The file's bytes in the image, neighbouring clusters together: (offset, length).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
+    std::size_t piece = 0;        // the piece read next
+    std::uint64_t piece_pos = 0;  // bytes of it already read
+    std::uint64_t size = 0;       // the file's size
+};
+
+static bool open_file(const std::string& image_path, const std::vector<std::string>& path, fat_file& file,
+                      std::vector<std::uint32_t>* clusters_read, std::string& error) {
+    auto lock = fat_lock_disks();
+    const auto disk = fat_disk_at(image_path, error);
+    if (!disk) return false;
+    dir_record r;
+    if (!find_file(*disk, path, r, error)) return false;
+    const fat_volume& vol = disk->vol;
+    std::vector<std::uint32_t> clusters;
+    bool ended = false;
+    if (r.entry.size > 0 && !fat_chain_clusters(vol, r.cluster, r.entry.size, clusters, ended, error)) return false;
+    if (std::uint64_t{clusters.size()} * vol.cluster_size < r.entry.size) {
+        error = "the disk image is damaged: a file's cluster chain is shorter than the file";
+        return false;
+    }
+    file = fat_file{};
+    std::uint64_t left = r.entry.size;
+    for (std::size_t i = 0; i < clusters.size();) {
+        std::size_t run = 1;
+        while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run) ++run;
+        const std::uint64_t offset = vol.data_offset + std::uint64_t{clusters[i] - 2} * vol.cluster_size;
+        const std::uint64_t length = std::min<std::uint64_t>(std::uint64_t{run} * vol.cluster_size, left);
+        if (offset > vol.image_size || length > vol.image_size - offset) {
+            error = "the disk image is damaged: a read falls outside it";
+            return false;
+        }
+        file.pieces.emplace_back(offset, length);
+        left -= length;
+        i += run;
+    }
+    file.disk = disk;
+    file.size = r.entry.size;
+    if (clusters_read) *clusters_read = std::move(clusters);
+    return true;
+}
+
+std::shared_ptr<fat_file> fat_open_file(const std::string& image_path, const std::vector<std::string>& path,
+                                        std::string& error) {
+    auto file = std::make_shared<fat_file>();
+    if (!open_file(image_path, path, *file, nullptr, error)) return nullptr;
+    return file;
+}
+
+std::uint64_t fat_file_size(const fat_file& file) { return file.size; }
+
+long fat_read_piece(fat_file& file, void* buffer, std::size_t size, std::string& error) {
+    char* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < size && file.piece < file.pieces.size()) {
+        const auto [offset, length] = file.pieces[file.piece];
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - got, length - file.piece_pos));
+        const ssize_t n = pread(file.disk->vol.fd, out + got, want, static_cast<off_t>(offset + file.piece_pos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "the disk image cannot be read";
+            return -1;
+        }
+        got += static_cast<std::size_t>(n);
+        file.piece_pos += static_cast<std::uint64_t>(n);
+        if (file.piece_pos == length) {
+            ++file.piece;
+            file.piece_pos = 0;
+        }
+    }
+    return static_cast<long>(got);
+}
+
+// The whole contents through the reader above: read straight into the text.
+static bool read_whole(fat_file& file, std::string& contents, std::string& error) {
+    contents.resize(static_cast<std::size_t>(file.size));
+    const long got = fat_read_piece(file, contents.data(), contents.size(), error);
+    if (got < 0 || static_cast<std::uint64_t>(got) != file.size) {
+        contents.clear();
+        if (got >= 0) error = "the disk image cannot be read";
+        return false;
+    }
     return true;
 }
 
 bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
                    std::string& contents, std::string& error) {
-    fat_file_extent extent;
-    return fat_read_file_extent(image_path, path, contents, extent, error);
+    contents.clear();
+    fat_file file;
+    return open_file(image_path, path, file, nullptr, error) && read_whole(file, contents, error);
 }
 
 bool fat_read_file_extent(const std::string& image_path, const std::vector<std::string>& path,
                           std::string& contents, fat_file_extent& extent, std::string& error) {
     contents.clear();
     extent = fat_file_extent{};
-    fat_volume vol;
-    if (!fat_open_volume(image_path, vol, error)) return false;
-    if (path.empty()) {
-        error = "a directory, not a file, on the disk image";
-        return false;
-    }
-    dir_record r;
-    if (!find_path(vol, path, r, error)) return false;
-    if (r.entry.attrib & directory_attrib) {
-        error = "a directory, not a file, on the disk image";
-        return false;
-    }
-    if (std::uint64_t{r.entry.size} > std::uint64_t{vol.cluster_count} * vol.cluster_size) {
-        error = "the disk image is damaged: a file is larger than the file system";
-        return false;
-    }
-    extent.data_offset = vol.data_offset;
-    extent.cluster_size = vol.cluster_size;
-    return fat_read_chain(vol, r.cluster, r.entry.size, true, contents, error, &extent.clusters);
+    fat_file file;
+    if (!open_file(image_path, path, file, &extent.clusters, error)) return false;
+    extent.data_offset = file.disk->vol.data_offset;
+    extent.cluster_size = file.disk->vol.cluster_size;
+    return read_whole(file, contents, error);
 }
 
 bool fat_free_space(const std::string& image_path, std::uint64_t& bytes, std::string& error) {
     bytes = 0;
-    fat_volume vol;
-    if (!fat_open_volume(image_path, vol, error)) return false;
-    bytes = fat_free_bytes(vol);
+    auto lock = fat_lock_disks();
+    const auto disk = fat_disk_at(image_path, error);
+    if (!disk) return false;
+    if (!disk->free_known) {
+        disk->free_bytes = fat_free_bytes(disk->vol);
+        disk->free_known = true;
+    }
+    bytes = disk->free_bytes;
     return true;
 }

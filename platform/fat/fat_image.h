@@ -11,12 +11,17 @@
 // images, after the root's last whole sector, which is also taken when no subdirectory
 // tells). Images hold one file
 // system from their first sector (as mkfs.fat makes them and floppies are imaged); an
-// image of a partitioned disk is not read, nor is FAT32. The image is opened and
-// read afresh at every call, so a drive's link may be pointed at another image between
-// two calls.
+// image of a partitioned disk is not read, nor is FAT32.
+//
+// An image's boot sector, table and directories are read once and kept while the same
+// file stands under the path, unwritten: every call looks at the path (following a
+// drive's link) and reads the image afresh when another file stands there or the file
+// has been written since, so a drive's link may be pointed at another image between two
+// calls. A few images are kept at once (fat_disks.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,22 @@ bool fat_stat(const std::string& image_path, const std::vector<std::string>& pat
 // cluster before that is an error.
 bool fat_read_file(const std::string& image_path, const std::vector<std::string>& path,
                    std::string& contents, std::string& error);
+
+// A file of an image open for reading a piece at a time: its clusters are found and
+// checked whole when it opens, and each read takes its bytes straight from the image
+// into the caller's buffer. It keeps the image it was opened on, even when the drive's
+// disk changes meanwhile.
+struct fat_file;
+// The file at a path from the root; nullptr with the reason, as fat_read_file fails.
+std::shared_ptr<fat_file> fat_open_file(const std::string& image_path, const std::vector<std::string>& path,
+                                        std::string& error);
+std::uint64_t fat_file_size(const fat_file& file);
+// Reads the next bytes of the file into buffer, at most size: how many, 0 at its end,
+// -1 (with the reason) when the image cannot be read.
+long fat_read_piece(fat_file& file, void* buffer, std::size_t size, std::string& error);
+
+// Forgets every image read so far (the tests' new run).
+void fat_forget_disks();
 
 // Free bytes of the image's file system (free clusters times cluster size).
 bool fat_free_space(const std::string& image_path, std::uint64_t& bytes, std::string& error);

@@ -247,11 +247,16 @@ static bool in_use(const fat_volume& vol, std::uint32_t entry) {
 // the chain is shorter). Every cluster taken must lie in the data area and be marked in
 // use, and the chain may not loop. A chain is checked whole before anything is read from
 // it, so that a damaged one costs no reading and no memory.
-static bool chain_clusters(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
+bool fat_chain_clusters(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
                            std::vector<std::uint32_t>& clusters, bool& ended, std::string& error) {
     clusters.clear();
     ended = false;
-    std::vector<bool> seen(std::size_t{vol.cluster_count} + 2, false);
+    // A new walk number marks this walk's clusters; when the numbers wrap round, every
+    // mark is cleared once.
+    if (vol.chain_marks.size() != std::size_t{vol.cluster_count} + 2 || ++vol.chain_walk == 0) {
+        vol.chain_marks.assign(std::size_t{vol.cluster_count} + 2, 0);
+        vol.chain_walk = 1;
+    }
     std::uint64_t wanted = limit / vol.cluster_size + (limit % vol.cluster_size != 0);
     std::uint32_t cluster = first;
     while (clusters.size() < wanted) {
@@ -259,11 +264,11 @@ static bool chain_clusters(const fat_volume& vol, std::uint32_t first, std::uint
             error = "the disk image is damaged: a cluster chain leaves the file system";
             return false;
         }
-        if (seen[cluster]) {
+        if (vol.chain_marks[cluster] == vol.chain_walk) {
             error = "the disk image is damaged: a cluster chain loops";
             return false;
         }
-        seen[cluster] = true;
+        vol.chain_marks[cluster] = vol.chain_walk;
         std::uint32_t next = fat_table_entry(vol, cluster);
         if (!in_use(vol, next)) {
             error = "the disk image is damaged: a cluster chain runs into a free, reserved or bad cluster";
@@ -288,7 +293,7 @@ bool fat_read_chain(const fat_volume& vol, std::uint32_t first, std::uint64_t li
     if (limit == 0) return true;
     std::vector<std::uint32_t> clusters;
     bool ended = false;
-    if (!chain_clusters(vol, first, limit, clusters, ended, error)) return false;
+    if (!fat_chain_clusters(vol, first, limit, clusters, ended, error)) return false;
     std::uint64_t have = std::uint64_t{clusters.size()} * vol.cluster_size;
     if (have < limit && require_limit) {
         error = "the disk image is damaged: a file's cluster chain is shorter than the file";

@@ -27,6 +27,10 @@ struct fat_volume {
     bool fat12 = false;                // 12-bit table entries, else 16-bit
     std::string fat;                   // the first table, entries 0 .. cluster_count + 1
     std::string boot_label;            // the boot sector's 11-byte label field, or empty
+    // The loop check of the chain walks: per cluster, the number of the last walk that
+    // met it, so that a walk costs its own length and no table of every cluster.
+    mutable std::vector<std::uint32_t> chain_marks;
+    mutable std::uint32_t chain_walk = 0;
 
     fat_volume() = default;
     fat_volume(const fat_volume&) = delete;
@@ -49,6 +53,13 @@ std::uint32_t fat_table_entry(const fat_volume& vol, std::uint32_t cluster);
 
 // True when a cluster number names a data cluster of the volume.
 bool fat_is_data_cluster(const fat_volume& vol, std::uint32_t cluster);
+
+// The clusters of the chain from first, as many as hold limit bytes (all of them when
+// the chain is shorter; ended then set). False when a cluster taken lies outside the data
+// area, is marked free, reserved or bad, or comes a second time. The chain is checked
+// whole before anything is read from it.
+bool fat_chain_clusters(const fat_volume& vol, std::uint32_t first, std::uint64_t limit,
+                        std::vector<std::uint32_t>& clusters, bool& ended, std::string& error);
 
 // Reads the cluster chain from first, at most limit bytes of it (the whole chain when
 // limit is the chain's own length or more). False when a cluster that holds bytes to be

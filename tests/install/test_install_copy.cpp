@@ -41,7 +41,8 @@ TEST_P(CopySizes, GiveTheSameBytesAndReplaceAFileOfTheSameName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheBuffer, CopySizes,
-                         ::testing::Values(0, 1, 255, 256, 257, 512, 100000));
+                         ::testing::Values(0, 1, 255, 256, 257, 512, 100000, copy_buffer_size - 1,
+                                           copy_buffer_size, copy_buffer_size + 1, 3 * copy_buffer_size + 7));
 
 struct failure_case {
     std::string name;
@@ -61,7 +62,8 @@ class CopyFailures : public Copy, public ::testing::WithParamInterface<failure_c
 // left in the directory.
 TEST_P(CopyFailures, AreReportedAndLeaveTheInstalledFileAsItWas) {
     const failure_case& c = GetParam();
-    write_file(src_dir + "/FILE.DAT", binary_bytes(3000, 3));
+    // Several buffers long, so that a read three pieces on fails part way.
+    write_file(src_dir + "/FILE.DAT", binary_bytes(3 * copy_buffer_size + 3000, 3));
     write_file(dst_dir + "/FILE.DAT", "installed before");
     dos_inject_fault(c.fault, c.after);
     start_script(c.key);
@@ -81,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"ReadFailsAtOnce", dos_fault::read, 0, "A", "Cannot Read Source File", dialog_answer::give_up},
         failure_case{"WriteFailsPartWay", dos_fault::write, 1000, "C", "Cannot Write Destination File", dialog_answer::cancel},
         failure_case{"WriteFailsAtOnce", dos_fault::write, 0, "x", "Cannot Write Destination File", dialog_answer::retry},
-        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", dialog_answer::retry}),
+        failure_case{"RenameFails", dos_fault::rename, 0, "{Esc}", "Cannot Write Destination File", dialog_answer::retry},
+        failure_case{"MemoryRunsOutOpening", dos_fault::memory, 0, "a", "Cannot Open Destination File", dialog_answer::give_up},
+        failure_case{"MemoryRunsOutWriting", dos_fault::memory, 1, "c", "Cannot Open Destination File", dialog_answer::cancel}),
     [](const auto& param_info) { return param_info.param.name; });
 
 // A source that has gone leaves the destination alone: the destination is never

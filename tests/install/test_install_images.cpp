@@ -4,6 +4,7 @@
 #include "required_tool.h"
 #include "install_fixture.h"
 
+#include "install_copy.h"
 #include "install_tables.h"
 
 #include <filesystem>
@@ -215,3 +216,101 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& image) { return loop_first_cluster(image, "::SUPPORT/SUPPORT2.DAT"); },
                     "error: Cannot Open Destination File | Press R - Retry, C - Cancel, A - Abort"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The disk in the drive is read once, yet an image written between two options is read
+// afresh: the second install takes the file as it stands now.
+TEST_F(InstallFromImages, AnImageWrittenBetweenTwoOptionsIsReadAfresh) {
+    const file_set first = expected_install('B');
+    const std::string changed_name = first.begin()->first.substr(std::string("SPECS/").size());
+    const std::string changed_bytes = binary_bytes(5000, 23);
+    write_file(scratch.at("changed"), changed_bytes);
+    insert_image(image_of("SPECS"));
+    int directory_prompts = 0;
+    on_prompt = [&](const std::string& prompt) {
+        if (prompt == "directory: C:\\SPECS" && ++directory_prompts == 2)
+            tool("mcopy -o -i " + shell_quote(image_of("SPECS")) + " " + shell_quote(scratch.at("changed")) +
+                 " ::SPECS/" + changed_name);
+    };
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}B{Enter}{Enter}OQ"), 0);
+    EXPECT_EQ(directory_prompts, 2);
+    file_set expected = first;
+    expected["SPECS/" + changed_name] = changed_bytes;
+    EXPECT_EQ(host_tree(c_dir), expected);
+}
+
+// Short memory while a large file comes from an image: under every limit of the address
+// space the run ends with every file copied, or with the line of the file that could not
+// be and exit status 2, never by a signal; no file under C: is ever part of one.
+TEST_F(InstallFromImages, ShortMemoryIsACopyErrorThatLeavesNoPartOfAFile) {
+    const std::string image = images_dir + "/big.img";
+    const file_set files = {{"BIG.DAT", binary_bytes(6 << 20, 11)}, {"SMALL.DAT", "a small file\r\n"}};
+    ASSERT_TRUE(tool("mkfs.fat -F 16 -s 4 -n SPECS -C " + shell_quote(image) + " 16384 >/dev/null"));
+    ASSERT_TRUE(tool("mmd -i " + shell_quote(image) + " ::SPECS"));
+    for (const auto& [name, bytes] : files) {
+        write_file(scratch.at(name), bytes);
+        ASSERT_TRUE(tool("mcopy -i " + shell_quote(image) + " " + shell_quote(scratch.at(name)) + " ::SPECS/" + name));
+    }
+    const std::string install = "env TALVEX_DRIVES=" + shell_quote("A=" + image + ";C=" + c_dir) + " " +
+                                shell_quote(bin_path("install"));
+    // Below some limit the loader cannot even map the program's libraries: the range
+    // begins where the program starts.
+    int lowest = 0;
+    for (int kb = 2000; kb <= 64000 && lowest == 0; kb += 1000)
+        if (run_command("ulimit -v " + std::to_string(kb) + "; exec " + install + " --version", "/") == 0) lowest = kb;
+    ASSERT_NE(lowest, 0);
+    bool all_copied = false;
+    // Finely over the limits where the memory runs out somewhere in the run, then one
+    // with room to spare.
+    std::vector<int> limits;
+    for (int kb = lowest; kb <= lowest + 16000; kb += 250) limits.push_back(kb);
+    limits.push_back(lowest + 40000);
+    for (int kb : limits) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(kb));
+        fs::remove_all(c_dir);
+        fs::create_directories(c_dir);
+        std::string out, err;
+        const int status = run_command("ulimit -v " + std::to_string(kb) + "; exec " + install + " --options B A: C:",
+                                       scratch.path.string(), &out, &err);
+        ASSERT_TRUE(status == 0 || status == 2) << status << ": " << err;
+        file_set installed;
+        for (const auto& [path, bytes] : host_tree(c_dir)) installed[path.substr(std::string("SPECS/").size())] = bytes;
+        if (status == 0) {
+            all_copied = true;
+            EXPECT_EQ(installed, files);
+        } else {
+            EXPECT_NE(err.find(": A:\\SPECS\\"), std::string::npos) << err;
+            for (const auto& [name, bytes] : installed) EXPECT_TRUE(files.count(name) && files.at(name) == bytes) << name;
+        }
+    }
+    EXPECT_TRUE(all_copied);
+}
+
+// A file whose clusters lie in several runs on the image, longer than the copy buffer
+// many times over and of no round size, is installed byte for byte.
+TEST_F(InstallFromImages, AFileInSeveralPiecesOfTheImageIsCopiedWhole) {
+    const std::string image = images_dir + "/pieces.img";
+    ASSERT_TRUE(tool("mkfs.fat -F 16 -s 4 -n SPECS -C " + shell_quote(image) + " 16384 >/dev/null"));
+    ASSERT_TRUE(tool("mmd -i " + shell_quote(image) + " ::SPECS"));
+    const file_set kept = {{"FIRST.DAT", binary_bytes(300000, 1)}, {"THIRD.DAT", binary_bytes(10000, 3)}};
+    const std::string pieces = binary_bytes(3 * copy_buffer_size + 12345, 4);
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        write_file(scratch.at(name), bytes);
+        return tool("mcopy -i " + shell_quote(image) + " " + shell_quote(scratch.at(name)) + " ::SPECS/" + name);
+    };
+    // The second file's room, freed, takes the start of the last one; the rest follows
+    // the third.
+    ASSERT_TRUE(put("FIRST.DAT", kept.at("FIRST.DAT")));
+    ASSERT_TRUE(put("SECOND.DAT", binary_bytes(300000, 2)));
+    ASSERT_TRUE(put("THIRD.DAT", kept.at("THIRD.DAT")));
+    ASSERT_TRUE(tool("mdel -i " + shell_quote(image) + " ::SPECS/SECOND.DAT"));
+    ASSERT_TRUE(put("PIECES.DAT", pieces));
+    std::string runs;
+    ASSERT_TRUE(tool("mshowfat -i " + shell_quote(image) + " ::SPECS/PIECES.DAT", &runs));
+    ASSERT_NE(runs.find("> <"), std::string::npos) << "not in pieces: " << runs;
+    insert_image(image);
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}Q"), 0);
+    file_set expected;
+    for (const auto& [name, bytes] : kept) expected["SPECS/" + name] = bytes;
+    expected["SPECS/PIECES.DAT"] = pieces;
+    EXPECT_EQ(host_tree(c_dir), expected);
+}

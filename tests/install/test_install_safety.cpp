@@ -1,0 +1,239 @@
+// What the installer calls done is on the disk: the copies are forced to the disk before
+// an option ends, a disk that does not take them fails the option, and replacements of
+// old files are put in place in batches that leave every name old or new and whole.
+#include "install_fixture.h"
+
+#include "dos_testing.h"
+#include "install_tables.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using prompts = std::vector<std::string>;
+
+const char* const write_failure = "error: Cannot Write Destination File | Press R - Retry, C - Cancel, A - Abort";
+
+// Names of the files in a folder that begin with a dot: temporaries left behind.
+std::vector<std::string> dot_files(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+}
+
+// An ext4 disk whose own disk is a file on a small tmpfs: what it is given beyond the
+// tmpfs's room fails when it is written back, as a failing disk's does, while every
+// write and close before succeeds (and the file system goes on, rather than turn
+// read-only at the first failure).
+struct failing_disk {
+    scratch_dir dir;
+    std::string backing = dir.at("backing"), mount_point = dir.at("disk");
+    bool mounted = false;
+    failing_disk() {
+        fs::create_directory(backing);
+        fs::create_directory(mount_point);
+        if (mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=6m") != 0) return;
+        const std::string image = backing + "/disk.img";
+        mounted = run_command("truncate -s 64M " + image + " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F -O ^has_journal " + image +
+                                  " && mount -o loop,errors=continue " + image + " " + shell_quote(mount_point),
+                              ".") == 0;
+    }
+    ~failing_disk() {
+        umount2(mount_point.c_str(), MNT_DETACH);
+        umount2(backing.c_str(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
+/* ---- Forced to the disk before the option is done ---- */
+
+// A disk that did not take the copies shows the copy's failure dialog after them; Retry
+// runs the option again, which then ends as any does.
+TEST_F(install_fixture, ADiskThatDoesNotTakeTheCopiesFailsTheOptionAndRetryRunsItAgain) {
+    insert("SPECS");
+    dos_inject_fault(dos_fault::sync);
+    on_prompt = [](const std::string& prompt) {
+        if (prompt == write_failure) dos_clear_faults();
+    };
+    EXPECT_EQ(run({}, "B{Enter}{Enter}{Enter}R{Enter}OQ"), 0);
+    EXPECT_EQ(seen, (prompts{"menu", "source drive: A:", "destination drive: C:", "directory: C:\\SPECS", write_failure,
+                             "directory: C:\\SPECS", "error: C:\\SPECS already exists | Press C - Cancel  O - Overwrite",
+                             "menu"}));
+    EXPECT_EQ(host_tree(c_dir), expected_install('B'));
+}
+
+// The installer as a process onto a disk whose write-back fails: the run does not call
+// the option done; it names the destination with the system's reason and exits 3.
+TEST_F(install_fixture, AnUnattendedRunOntoAFailingDiskExitsWithTheFailure) {
+    failing_disk disk;
+    ASSERT_TRUE(disk.mounted) << "cannot mount an ext4 disk on a loop device over a small tmpfs (the tests run as root)";
+    // More than the disk beneath can take.
+    for (int k = 0; k < 4; ++k)
+        write_file(disks_dir + "/SPECS/SPECS/BIG" + std::to_string(k) + ".DAT", binary_bytes(3 << 20, 40 + k));
+    std::string out, err;
+    const int status = run_command("env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + disk.mount_point) +
+                                       " " + shell_quote(bin_path("install")) + " --options B A: C:",
+                                   scratch.path.string(), &out, &err);
+    EXPECT_EQ(status, 3) << out << err;
+    // The failure shows when the disk is forced at the option's end, or earlier where the
+    // file system has given up meanwhile (turned read-only): never an option called done.
+    EXPECT_EQ(err.rfind("install: Cannot Write Destination File: ", 0), 0u) << err;
+    EXPECT_NE(err.find("C:\\SPECS"), std::string::npos) << err;
+}
+
+/* ---- Replacements in batches ---- */
+
+// Many more old files than a batch holds, each replaced; a failure part way leaves the
+// names before it new and those after it old, every one whole, and no temporary.
+struct batch_case {
+    std::string name;
+    dos_fault fault;
+    long after;            // renames, or forcings of a batch to the disk, that succeed first
+    std::size_t new_ones;  // the files, in name order, then in place
+};
+void PrintTo(const batch_case& c, std::ostream* os) { *os << c.name; }
+
+class OverwriteBatches : public install_fixture, public ::testing::WithParamInterface<batch_case> {};
+
+constexpr std::size_t many_files = 300;
+
+TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
+    const batch_case& c = GetParam();
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < many_files; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04zu.DAT", k);
+        names.push_back(name);
+        write_file(source + "/" + name, "new " + std::string(name));
+        write_file(c_dir + "/SPECS/" + name, "old " + std::string(name));
+    }
+    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    dos_inject_fault(c.fault, c.after);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    dos_clear_faults();
+    file_set expected;
+    for (std::size_t k = 0; k < many_files; ++k)
+        expected["SPECS/" + names[k]] = (k < c.new_ones ? "new " : "old ") + names[k];
+    EXPECT_EQ(host_tree(c_dir), expected);
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+    if (c.new_ones == many_files) {
+        EXPECT_EQ(status, 0) << err;
+    } else {
+        EXPECT_EQ(status, 3);
+        // The line names a file of the batch that failed: the first not in place, or
+        // for a forcing, the first of its batch.
+        const std::string first_line = err.substr(0, err.find('\n'));
+        EXPECT_NE(first_line.find(": Cannot Write Destination File: A:\\SPECS\\" + names[c.new_ones] + " -> C:\\SPECS\\" +
+                                  names[c.new_ones] + ": "),
+                  std::string::npos)
+            << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Many, OverwriteBatches,
+    ::testing::Values(batch_case{"AllReplaced", dos_fault::none, 0, many_files},
+                      batch_case{"ARenameFailsPartWay", dos_fault::rename, 200, 200},
+                      batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_files}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+/* ---- A folder swapped for a link while root installs ---- */
+
+// Another user, who may write in C:, swaps the destination folder for a link to a folder
+// only root may write, and back, as fast as the shell goes, while root installs into it
+// fifty times over: no run writes anything outside C:.
+TEST_F(install_fixture, AFolderSwappedForALinkDuringARootInstallLeadsNoWriteOutOfTheDrive) {
+    ASSERT_EQ(geteuid(), 0u) << "the test runs as root";
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    for (int k = 0; k < 200; ++k) write_file(source + "/M" + std::to_string(k) + ".DAT", "small file " + std::to_string(k));
+    scratch_dir outside;
+    const std::string root_only = outside.at("root-only");
+    fs::create_directories(root_only);
+    chmod(root_only.c_str(), 0700);
+    // The other user reaches C: and may write in it.
+    chmod(scratch.path.c_str(), 0755);
+    chmod(c_dir.c_str(), 0777);
+    const std::string stop = scratch.at("stop"), pid_file = scratch.at("swapper.pid");
+    // It counts its swaps, so that the test knows the race was run.
+    const std::string swapper = "cd " + shell_quote(c_dir) + " && n=0 && while [ ! -e " + shell_quote(stop) +
+                                " ]; do mv SPECS SPECS.real; ln -s " + shell_quote(root_only) +
+                                " SPECS; rm -f SPECS; mv SPECS.real SPECS; n=$((n+1)); done 2>/dev/null; echo $n > swaps";
+    ASSERT_EQ(run_command("setpriv --reuid=65534 --regid=65534 --clear-groups sh -c " + shell_quote(swapper) +
+                              " >/dev/null 2>&1 & echo $! > " + shell_quote(pid_file),
+                          "/"),
+              0);
+    const pid_t swapper_pid = std::stoi(read_file(pid_file));
+    const std::string install = "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+                                shell_quote(bin_path("install")) + " --options B --overwrite A: C:";
+    for (int run = 0; run < 50; ++run) {
+        std::string out, err;
+        const int status = run_command(install, scratch.path.string(), &out, &err);
+        EXPECT_TRUE(status == 0 || status == 3) << "run " << run << ": " << status << " " << err;
+        ASSERT_TRUE(fs::is_empty(root_only)) << "run " << run << " wrote outside C:";
+    }
+    write_file(stop, "");
+    for (int k = 0; k < 500 && kill(swapper_pid, 0) == 0; ++k) usleep(10000);
+    EXPECT_NE(kill(swapper_pid, 0), 0) << "the swapper did not stop";
+    // The folder was swapped many times over while the runs went on.
+    EXPECT_GE(std::stoi(read_file(c_dir + "/swaps")), 50);
+}
+
+/* ---- Ended while a batch waits ---- */
+
+// A signal while replacements wait in their batch (a large file copied after them holds
+// the run): every waiting temporary goes and every name keeps its old file.
+class EndedWithABatchWaiting : public install_fixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndedWithABatchWaiting, LeavesEveryOldFileAndNoTemporary) {
+    const int sig = GetParam();
+    constexpr int waiting = 100;  // fewer than a batch: none is put in place before the large file
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    for (int k = 0; k < waiting; ++k) {
+        const std::string name = "F" + std::to_string(1000 + k) + ".DAT";
+        write_file(source + "/" + name, "new");
+        write_file(c_dir + "/SPECS/" + name, "old");
+    }
+    {
+        std::FILE* f = std::fopen((source + "/ZBIG.DAT").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source + "/ZBIG.DAT", std::uintmax_t{2} << 30);  // sparse: quick to make, long to copy
+    }
+    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+    const std::string script =
+        "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+        shell_quote(bin_path("install")) + " --options B --overwrite A: C: >out 2>err & pid=$!\n" +
+        "for i in $(seq 2000); do [ $(ls -A " + shell_quote(c_dir + "/SPECS") + " | grep -c '^\\.') -gt " +
+        std::to_string(waiting) + " ] && break; sleep 0.005; done\n" + "kill -" + std::to_string(sig) +
+        " $pid; wait $pid; echo $? >status\n";
+    ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+    EXPECT_EQ(read_file(scratch.at("status")), std::to_string(128 + sig) + "\n") << read_file(scratch.at("err"));
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+    for (const auto& [path, bytes] : host_tree(c_dir)) EXPECT_EQ(bytes, "old") << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedWithABatchWaiting, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param == SIGINT    ? "Interrupt"
+                                                : param_info.param == SIGTERM ? "Terminate"
+                                                                              : "HangUp");
+                         });
