@@ -191,7 +191,7 @@ TEST_P(beneath_test, AFolderSwappedAfterItsListingIsNotRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, beneath_test, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ByComponents" : "WithOpenat2"; });
+                         [](const auto& param_info) { return param_info.param ? "ByComponents" : "WithOpenat2"; });
 
 /* ---- Another user swapping the folder ---- */
 
