@@ -170,7 +170,7 @@ TEST_F(LinkedSource, FolderIsSkippedAndNamedInTheMenu) {
 }
 
 TEST_F(LinkedSource, FolderIsSkippedAndNamedByAnUnattendedRun) {
-    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/*;C=" + c_dir);
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/*;C=" + c_dir);
     std::string err;
     EXPECT_EQ(run_unattended(*this, {"--options", "A", "A:", "C:"}, err), 3);
     EXPECT_EQ(err.substr(err.find(": ") + 2), "A:\\LISP skipped: a link out of the disk\n");
@@ -200,7 +200,7 @@ TEST_F(LinkedSourceFile, IsSkippedAndNamedInTheMenu) {
 }
 
 TEST_F(LinkedSourceFile, IsSkippedAndNamedByAnUnattendedRun) {
-    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     std::string err;
     EXPECT_EQ(run_unattended(*this, {"--options", "B", "A:", "C:"}, err), 3);
     EXPECT_EQ(err.substr(err.find(": ") + 2), "A:\\SPECS\\SECRET.DAT skipped: a link out of the disk\n");

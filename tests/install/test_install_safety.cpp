@@ -73,13 +73,13 @@ TEST_F(install_fixture, ADiskThatDoesNotTakeTheCopiesFailsTheOptionAndRetryRunsI
 // The installer as a process onto a disk whose write-back fails: the run does not call
 // the option done; it names the destination with the system's reason and exits 3.
 TEST_F(install_fixture, AnUnattendedRunOntoAFailingDiskExitsWithTheFailure) {
-    failing_disk disk;
-    ASSERT_TRUE(disk.mounted) << "cannot mount an ext4 disk on a loop device over a small tmpfs (the tests run as root)";
+    failing_disk failing;
+    ASSERT_TRUE(failing.mounted) << "cannot mount an ext4 disk on a loop device over a small tmpfs (the tests run as root)";
     // More than the disk beneath can take.
     for (int k = 0; k < 4; ++k)
         write_file(disks_dir + "/SPECS/SPECS/BIG" + std::to_string(k) + ".DAT", binary_bytes(3 << 20, 40 + k));
     std::string out, err;
-    const int status = run_command("env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + disk.mount_point) +
+    const int status = run_command("env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + failing.mount_point) +
                                        " " + shell_quote(bin_path("install")) + " --options B A: C:",
                                    scratch.path.string(), &out, &err);
     EXPECT_EQ(status, 3) << out << err;
@@ -119,7 +119,7 @@ TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
         write_file(source + "/" + name, "new " + std::string(name));
         write_file(c_dir + "/SPECS/" + name, "old " + std::string(name));
     }
-    env_guard drives("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     dos_inject_fault(c.fault, c.after);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
