@@ -5,7 +5,6 @@
 #include "console.h"
 #include "editor.h"
 #include "history.h"
-#include "recovery.h"
 #include "save.h"
 #include "screen.h"
 #include "search.h"
@@ -93,7 +92,6 @@ void last_line_key(editor_state& ed) {
 // the field that was edited.
 static void apply_change(editor_state& ed, const field_change& step, const std::string& text) {
     buffer_set_line(ed.file, step.line_no, text);
-    keep_recovery(ed);
     ed.field = step.field_no;
     go_to_line(ed, step.line_no);
 }

@@ -34,6 +34,19 @@ static int catpad_break() {
     return 0;
 }
 
+// The filter that stood before catpad's own (the disk change of F12, say).
+static key_filter outer_filter = nullptr;
+
+// SIGHUP, SIGTERM or a terminal gone away, at whatever key wait: the unsaved edits go to
+// the recovery file, and the program ends as the ending asked. Other keys go on.
+static int catpad_key(int key) {
+    if (key == key_ended) {
+        if (running) keep_recovery(*running);
+        con_end_as_asked();
+    }
+    return outer_filter ? outer_filter(key) : key;
+}
+
 // The walk of one loaded file, from its header to the save (or to leaving it unsaved).
 static void walk_file(editor_state& ed) {
     // Another editor of the catalog is told by the lock; the one that holds it is offered
@@ -74,6 +87,9 @@ int catpad_main(int argc, char** argv) {
     editor_state ed;
     running_guard guard(ed);
     con_set_break_handler(catpad_break);
+    if (con_key_filter() != catpad_key) outer_filter = con_key_filter();
+    con_set_key_filter(catpad_key);
+    con_take_ended_key();
     init_parms(ed);
     if (argc == 2) take_as_first_input(ed, argv[1]);
     int answer = 0;

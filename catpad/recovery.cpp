@@ -35,19 +35,25 @@ static bool write_recovery(const editor_state& ed, const std::string& name) {
     return dos_replace_commit(out.out, error);
 }
 
-void keep_recovery(editor_state& ed) {
-    if (ed.locked_out) return;
-    if (!buffer_changed(ed.file)) {
-        drop_recovery(ed);
-        return;
+bool keep_recovery(editor_state& ed) {
+    if (ed.locked_out || !buffer_changed(ed.file)) return true;
+    // Where the catalog could not be replaced, a file made beside it could never be
+    // removed again: the probe is refused before it writes anything there.
+    {
+        replace_handle probe;
+        std::string error;
+        if (!dos_replace_begin(ed.file.filename, probe.out, error, dos_link::follow)) return false;
     }
     const std::string name = recovery_name(ed.file.filename);
+    // A file restored under a name the table no longer has (saved as another) goes.
     if (!ed.recovery_file.empty() && ed.recovery_file != name) drop_recovery(ed);
     try {
-        if (write_recovery(ed, name)) ed.recovery_file = name;
+        if (!write_recovery(ed, name)) return false;
     } catch (const std::bad_alloc&) {
-        // The edits stay in memory; the next edit tries again.
+        return false;
     }
+    ed.recovery_file = name;
+    return true;
 }
 
 void drop_recovery(editor_state& ed) {
