@@ -12,6 +12,8 @@
 #include "screen.h"
 #include "walk.h"
 
+#include <new>
+
 // The state of the run under way, for the break handler, which the console calls with
 // no arguments; null between runs.
 static editor_state* running = nullptr;
@@ -52,7 +54,7 @@ static void walk_file(editor_state& ed) {
     // Another editor of the catalog is told by the lock; the one that holds it is offered
     // the edits a run before kept.
     ed.locked_out = !lock_catalog(ed.lock, ed.file.filename);
-    if (!ed.locked_out) offer_recovery(ed);
+    const std::string kept_note = ed.locked_out ? "" : offer_recovery(ed);
     display_labels(ed);
     ed.history = {};
     ed.parm_names.clear();
@@ -65,10 +67,19 @@ static void walk_file(editor_state& ed) {
     // The walk works on a file that cannot be saved too, so that it can be looked at.
     note_file_state(ed);
     if (!ed.file_note.empty()) show_note(ed.file_note, error_color);
+    if (!kept_note.empty()) show_note(kept_note, error_color);
     ed.split_anew = true;
     ed.first_data_line = 0;
     ed.line = buffer_line(ed.file, ed.file.buf_pos);
-    while (ed.file.buf_pos < ed.file.buf_index && !ed.leave_unsaved) walk_step(ed);
+    while (ed.file.buf_pos < ed.file.buf_index && !ed.leave_unsaved) {
+        try {
+            walk_step(ed);
+        } catch (const std::bad_alloc&) {
+            // A step that could not get memory is not taken; the table is as before it.
+            beep();
+            ed.message = {"Not enough memory", error_color};
+        }
+    }
     ed.file_note.clear();
     if (ed.leave_unsaved) {
         // The file and its backup stay as they are; the edits are let go.

@@ -95,17 +95,32 @@ static bool ask_restore(const std::string& catalog, std::time_t modified) {
     }
 }
 
-void offer_recovery(editor_state& ed) {
+// What row 24 says where the kept text does not fit in memory: it stays on the disk for
+// a run with more memory to offer.
+static std::string too_large(const std::string& catalog) {
+    return "Unsaved edits of " + catalog + " are kept, but too large for the memory left";
+}
+
+std::string offer_recovery(editor_state& ed) {
     const std::string name = recovery_name(ed.file.filename);
     std::string bytes;
     std::time_t modified = 0;
-    if (!dos_exists(name) || !read_whole(name, bytes, modified)) return;
+    try {
+        if (!dos_exists(name) || !read_whole(name, bytes, modified)) return "";
+    } catch (const std::bad_alloc&) {
+        return too_large(ed.file.filename);
+    }
     // An empty file keeps nothing (a write the system lost): it goes.
     if (!bytes.empty() && ask_restore(ed.file.filename, modified)) {
-        if (restore_bytes(ed.file, std::move(bytes))) ed.recovery_file = name;
+        if (restore_bytes(ed.file, std::move(bytes))) {
+            ed.recovery_file = name;
+        } else {
+            return too_large(ed.file.filename);
+        }
     } else {
         dos_delete(name);
     }
     con_goto(1, message_row);
     con_clear_eol();
+    return "";
 }

@@ -31,5 +31,6 @@ void drop_recovery(editor_state& ed);
 // At the opening of a catalog: when a recovery file of it stands beside it, row 24 asks
 // "Unsaved edits of NAME.CAT from HH:MM are kept: R Restore  D Discard" and waits for R
 // or D (the bell for any other key). R puts the kept text in the table, unsaved; D
-// removes the file. Pre: the catalog is loaded.
-void offer_recovery(editor_state& ed);
+// removes the file. Where the kept text does not fit in memory, the file stays and the
+// note for row 24 that says so is given back ("" otherwise). Pre: the catalog is loaded.
+std::string offer_recovery(editor_state& ed);
