@@ -66,6 +66,20 @@ TEST_F(Recovery, KeptOnTheWayOut) {
     EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
 }
 
+// A link planted under the recovery file's name is replaced, never written through.
+TEST_F(Recovery, APlantedLinkIsNotFollowed) {
+    scratch_dir elsewhere;
+    write_file(elsewhere.at("target"), "not catpad's\n");
+    const std::string keys = "t.cat{Enter}" + edit;
+    ASSERT_FALSE(run_catpad(keys, [&](std::size_t used) {
+        // Planted after the opening looked for a kept text, before the way out.
+        if (used == con_keys(keys).size()) fs::create_symlink(elsewhere.at("target"), dir.at("T.CAT.RCV"));
+    }));
+    EXPECT_EQ(read_file(elsewhere.at("target")), "not catpad's\n");
+    EXPECT_FALSE(fs::is_symlink(dir.at("T.CAT.RCV")));
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+}
+
 // Nothing is written while the edits are made: only the way out writes the file.
 TEST_F(Recovery, NotWrittenWhileEditing) {
     ASSERT_FALSE(run_catpad("t.cat{Enter}" + edit + "{Down}{Esc}x{Enter}{CtrlU}{CtrlR}", [&](std::size_t used) {
