@@ -94,6 +94,24 @@ static void walk_file(editor_state& ed) {
     }
 }
 
+// walk_file, where memory that runs short outside an edit (the header, the end of the
+// walk) ends the walk rather than the program: unsaved edits go to the recovery file,
+// which the next opening offers, and the file prompt says why. False then.
+static bool walk_file_in_memory(editor_state& ed) {
+    try {
+        walk_file(ed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        keep_recovery(ed);
+        buffer_release(ed.file);
+        ed.recovery_file.clear();
+        unlock_catalog(ed.lock);
+        ed.locked_out = false;
+        ed.prompt_note = "Not enough memory to go on with " + ed.file.filename;
+        return false;
+    }
+}
+
 int catpad_main(int argc, char** argv) {
     editor_state ed;
     running_guard guard(ed);
@@ -108,7 +126,7 @@ int catpad_main(int argc, char** argv) {
         if (get_file(ed) != 0) return 0;
         switch (input_file(ed.file)) {
         case load_result::loaded:
-            walk_file(ed);
+            if (!walk_file_in_memory(ed)) continue;
             break;
         case load_result::unreadable:
             // Nothing was loaded, so nothing is walked or saved: the file stays as it is.

@@ -40,16 +40,20 @@ protected:
     }
 };
 
-// The file prompt's look at the file gets its memory; the load's read does not.
+// Short at the file prompt's look at the file, or at the load's read after it: the same
+// words on row 24 and the file prompt again, which loads the file once memory is back.
 TEST_F(ShortMemory, ALoadSaysSoAndGoesBackToTheFilePrompt) {
     const std::string keys = "t.cat{Enter}";
-    ASSERT_FALSE(run_catpad(keys + "t.cat{Enter}", memory_gone(0, con_keys(keys).size(), 1)));
-    // The second try, with the memory back, loads it.
-    EXPECT_EQ(row(23), row_with({{5, "(KEY1 10 \"two words\" 3.5 )"}})) << con_dump();
-    ASSERT_FALSE(run_catpad(keys, memory_gone(0, SIZE_MAX, 1)));
-    EXPECT_NE(con_dump().find("T.CAT is too large for the memory left"), std::string::npos) << con_dump();
-    EXPECT_NE(con_dump().find("File Name:"), std::string::npos) << con_dump();
-    EXPECT_EQ(read_file(dir.at("T.CAT")), original);
+    for (long spared : {0L, 1L}) {
+        SCOPED_TRACE(spared);
+        ASSERT_FALSE(run_catpad(keys, memory_gone(0, SIZE_MAX, spared)));
+        EXPECT_EQ(row(24), row_with({{2, "T.CAT is too large for the memory left"}})) << con_dump();
+        EXPECT_EQ(attr_at(2, 24), error_attr);
+        EXPECT_EQ(row(2), row_with({{23, "File Name: T.CAT"}})) << con_dump();
+        ASSERT_FALSE(run_catpad(keys + keys, memory_gone(0, con_keys(keys).size(), spared)));
+        EXPECT_EQ(row(23), row_with({{5, "(KEY1 10 \"two words\" 3.5 )"}})) << con_dump();
+        EXPECT_EQ(read_file(dir.at("T.CAT")), original);
+    }
 }
 
 // The save at the walk's end and F2: the failure's choices, the edits kept for a retry
