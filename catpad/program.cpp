@@ -43,7 +43,11 @@ static key_filter outer_filter = nullptr;
 // the recovery file, and the program ends as the ending asked. Other keys go on.
 static int catpad_key(int key) {
     if (key == key_ended) {
-        if (running) keep_recovery(*running);
+        try {
+            if (running) keep_recovery(*running);
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be kept: the program ends all the same.
+        }
         con_end_as_asked();
     }
     return outer_filter ? outer_filter(key) : key;
@@ -102,7 +106,11 @@ static bool walk_file_in_memory(editor_state& ed) {
         walk_file(ed);
         return true;
     } catch (const std::bad_alloc&) {
-        keep_recovery(ed);
+        try {
+            keep_recovery(ed);
+        } catch (const std::bad_alloc&) {
+            // Not even the recovery file's name fits: the edits cannot be kept.
+        }
         buffer_release(ed.file);
         ed.recovery_file.clear();
         unlock_catalog(ed.lock);
