@@ -71,7 +71,7 @@ static void walk_file(editor_state& ed) {
     // The walk works on a file that cannot be saved too, so that it can be looked at.
     note_file_state(ed);
     if (!ed.file_note.empty()) show_note(ed.file_note, error_color);
-    if (!kept_note.empty()) show_note(kept_note, error_color);
+    if (!kept_note.empty()) ed.message = {kept_note, error_color};
     ed.split_anew = true;
     ed.first_data_line = 0;
     ed.line = buffer_line(ed.file, ed.file.buf_pos);

@@ -7,7 +7,9 @@
 #include "handles.h"
 #include "screen.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <vector>
@@ -47,6 +49,9 @@ bool keep_recovery(editor_state& ed) {
     const std::string name = recovery_name(ed.file.filename);
     // A file restored under a name the table no longer has (saved as another) goes.
     if (!ed.recovery_file.empty() && ed.recovery_file != name) drop_recovery(ed);
+    // The text an earlier run kept, and this one could not offer (too large for the
+    // memory left, or unreadable), is never written over.
+    if (ed.recovery_untaken) return false;
     try {
         if (!write_recovery(ed, name)) return false;
     } catch (const std::bad_alloc&) {
@@ -62,11 +67,14 @@ void drop_recovery(editor_state& ed) {
     ed.recovery_file.clear();
 }
 
-// The whole of a file, or false.
+// The whole of a file, or false. Throws std::bad_alloc where memory runs short.
 static bool read_whole(const std::string& name, std::string& bytes, std::time_t& modified) {
     reader_handle file;
     std::string error;
-    if (!dos_open_read(name, file.reader, error)) return false;
+    if (!dos_open_read(name, file.reader, error)) {
+        if (error == std::strerror(ENOMEM)) throw std::bad_alloc();
+        return false;
+    }
     struct stat st {};
     modified = file.reader.fd >= 0 && fstat(file.reader.fd, &st) == 0 ? st.st_mtime : std::time(nullptr);
     std::vector<char> piece(1 << 16);
@@ -105,9 +113,13 @@ std::string offer_recovery(editor_state& ed) {
     const std::string name = recovery_name(ed.file.filename);
     std::string bytes;
     std::time_t modified = 0;
+    ed.recovery_untaken = false;
+    if (!dos_exists(name)) return "";
     try {
-        if (!dos_exists(name) || !read_whole(name, bytes, modified)) return "";
+        ed.recovery_untaken = !read_whole(name, bytes, modified);
+        if (ed.recovery_untaken) return "";
     } catch (const std::bad_alloc&) {
+        ed.recovery_untaken = true;
         return too_large(ed.file.filename);
     }
     // An empty file keeps nothing (a write the system lost): it goes.
@@ -115,6 +127,7 @@ std::string offer_recovery(editor_state& ed) {
         if (restore_bytes(ed.file, std::move(bytes))) {
             ed.recovery_file = name;
         } else {
+            ed.recovery_untaken = true;
             return too_large(ed.file.filename);
         }
     } else {

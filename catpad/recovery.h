@@ -21,8 +21,9 @@ struct editor_state;
 std::string recovery_name(const std::string& catalog);
 
 // On the way out: writes the table's text to the recovery file when it has unsaved
-// changes. Nothing is written for a catalog another editor holds, or where the catalog's
-// folder refuses to have its names replaced. False when it could not be written.
+// changes. Nothing is written for a catalog another editor holds, where the catalog's
+// folder refuses to have its names replaced, or over a recovery file of an earlier run
+// that this one did not restore. False when it could not be written.
 bool keep_recovery(editor_state& ed);
 
 // Removes the recovery file written by this run, if any (the edits are saved or let go).

@@ -56,6 +56,25 @@ TEST_F(ShortMemory, ALoadSaysSoAndGoesBackToTheFilePrompt) {
     }
 }
 
+// Kept edits of an earlier run too large to restore: row 24 says so, the catalog is
+// walked as it is, and the kept text stays as it was, even when this run ends with edits
+// of its own.
+TEST_F(ShortMemory, AKeptTextTooLargeStaysOnTheDisk) {
+    write_file(dir.at("T.CAT.RCV"), edited);
+    // The prompt's look at the file and the load get their memory; the kept text's read does not.
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}", memory_gone(0, SIZE_MAX, 2)));
+    EXPECT_EQ(row(24), row_with({{2, "Unsaved edits of T.CAT are kept, but too large for the memory left"}})) << con_dump();
+    EXPECT_EQ(attr_at(2, 24), error_attr);
+    EXPECT_EQ(row(23), row_with({{5, "(KEY1 10 \"two words\" 3.5 )"}})) << con_dump();
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    // The memory is back once the walk waits for its first key.
+    ASSERT_FALSE(run_catpad_after_end("t.cat{Enter}{Down}{Esc}x{Enter}",
+                                      memory_gone(0, con_keys("t.cat{Enter}").size(), 2)));
+    EXPECT_NE(con_dump().find("(KEY1 10 \"x\" 3.5 )"), std::string::npos) << con_dump();
+    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    EXPECT_EQ(read_file(dir.at("T.CAT")), original);
+}
+
 // The save at the walk's end and F2: the failure's choices, the edits kept for a retry
 // (or given up, the file untouched), nothing left in the folder.
 TEST_F(ShortMemory, ASaveKeepsTheEditsAndOffersItsChoices) {
