@@ -8,6 +8,7 @@
 #include "words.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -117,11 +118,15 @@ static void take_bytes(catalog_file& file, std::string bytes) {
 // Bytes read at a time while a file is loaded.
 constexpr std::size_t load_piece = 1 << 20;
 
-// Reads the whole file into bytes; false on a read error. May throw std::bad_alloc.
+// Reads the whole file into bytes; false on a read error. May throw std::bad_alloc, as
+// it does where the file services had no memory to open the file.
 static bool read_whole(const std::string& name, std::string& bytes) {
     std::string error;
     reader_handle in;
-    if (!dos_open_read(name, in.reader, error)) return false;
+    if (!dos_open_read(name, in.reader, error)) {
+        if (error == std::strerror(ENOMEM)) throw std::bad_alloc();
+        return false;
+    }
     for (;;) {
         std::size_t used = bytes.size();
         bytes.resize(used + load_piece);

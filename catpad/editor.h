@@ -35,6 +35,7 @@ struct editor_state {
     catalog_lock lock;     // the lock that tells other editors this catalog is open here; lock.h
     bool locked_out = false;    // another editor holds the catalog's lock: saves under its name are refused
     std::string recovery_file;  // the recovery file this run wrote (or restored) and has not removed; recovery.h
+    bool recovery_untaken = false;  // a recovery file of an earlier run stands that this run could not read or hold; recovery.h
 
     /* ---- The current line (the walk, the moves) ---- */
     std::string line;             // the working copy of the current line: what is shown, split, edited

@@ -6,7 +6,6 @@
 #include "editor.h"
 #include "fields.h"
 #include "history.h"
-#include "recovery.h"
 #include "screen.h"
 #include "words.h"
 
@@ -157,7 +156,6 @@ void field_edit(editor_state& ed) {
     if (edited != ed.line) history_record(ed.history, {buf_pos, ed.field, ed.line, edited});
     ed.line = edited;
     buffer_set_line(ed.file, buf_pos, ed.line);
-    keep_recovery(ed);
     const int old_first = ed.first_shown;
     split_current_line(ed);
     con_goto(field_col, row_of_field(ed, ed.field));

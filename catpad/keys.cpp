@@ -5,7 +5,6 @@
 #include "console.h"
 #include "editor.h"
 #include "history.h"
-#include "recovery.h"
 #include "save.h"
 #include "screen.h"
 #include "search.h"
@@ -97,7 +96,6 @@ static void apply_step(editor_state& ed, const std::vector<field_change>& step, 
         return;
     }
     for (const field_change& change : step) buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
-    keep_recovery(ed);
     ed.field = step.back().field_no;
     go_to_line(ed, step.back().line_no);
 }

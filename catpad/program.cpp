@@ -12,6 +12,8 @@
 #include "screen.h"
 #include "walk.h"
 
+#include <new>
+
 // The state of the run under way, for the break handler, which the console calls with
 // no arguments; null between runs.
 static editor_state* running = nullptr;
@@ -34,12 +36,29 @@ static int catpad_break() {
     return 0;
 }
 
+// The filter that stood before catpad's own (the disk change of F12, say).
+static key_filter outer_filter = nullptr;
+
+// SIGHUP, SIGTERM or a terminal gone away, at whatever key wait: the unsaved edits go to
+// the recovery file, and the program ends as the ending asked. Other keys go on.
+static int catpad_key(int key) {
+    if (key == key_ended) {
+        try {
+            if (running) keep_recovery(*running);
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be kept: the program ends all the same.
+        }
+        con_end_as_asked();
+    }
+    return outer_filter ? outer_filter(key) : key;
+}
+
 // The walk of one loaded file, from its header to the save (or to leaving it unsaved).
 static void walk_file(editor_state& ed) {
     // Another editor of the catalog is told by the lock; the one that holds it is offered
     // the edits a run before kept.
     ed.locked_out = !lock_catalog(ed.lock, ed.file.filename);
-    if (!ed.locked_out) offer_recovery(ed);
+    const std::string kept_note = ed.locked_out ? "" : offer_recovery(ed);
     display_labels(ed);
     ed.history = {};
     ed.parm_names.clear();
@@ -52,10 +71,19 @@ static void walk_file(editor_state& ed) {
     // The walk works on a file that cannot be saved too, so that it can be looked at.
     note_file_state(ed);
     if (!ed.file_note.empty()) show_note(ed.file_note, error_color);
+    if (!kept_note.empty()) ed.message = {kept_note, error_color};
     ed.split_anew = true;
     ed.first_data_line = 0;
     ed.line = buffer_line(ed.file, ed.file.buf_pos);
-    while (ed.file.buf_pos < ed.file.buf_index && !ed.leave_unsaved) walk_step(ed);
+    while (ed.file.buf_pos < ed.file.buf_index && !ed.leave_unsaved) {
+        try {
+            walk_step(ed);
+        } catch (const std::bad_alloc&) {
+            // A step that could not get memory is not taken; the table is as before it.
+            beep();
+            ed.message = {"Not enough memory", error_color};
+        }
+    }
     ed.file_note.clear();
     if (ed.leave_unsaved) {
         // The file and its backup stay as they are; the edits are let go.
@@ -70,10 +98,35 @@ static void walk_file(editor_state& ed) {
     }
 }
 
+// walk_file, where memory that runs short outside an edit (the header, the end of the
+// walk) ends the walk rather than the program: unsaved edits go to the recovery file,
+// which the next opening offers, and the file prompt says why. False then.
+static bool walk_file_in_memory(editor_state& ed) {
+    try {
+        walk_file(ed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        try {
+            keep_recovery(ed);
+        } catch (const std::bad_alloc&) {
+            // Not even the recovery file's name fits: the edits cannot be kept.
+        }
+        buffer_release(ed.file);
+        ed.recovery_file.clear();
+        unlock_catalog(ed.lock);
+        ed.locked_out = false;
+        ed.prompt_note = "Not enough memory to go on with " + ed.file.filename;
+        return false;
+    }
+}
+
 int catpad_main(int argc, char** argv) {
     editor_state ed;
     running_guard guard(ed);
     con_set_break_handler(catpad_break);
+    if (con_key_filter() != catpad_key) outer_filter = con_key_filter();
+    con_set_key_filter(catpad_key);
+    con_take_ended_key();
     init_parms(ed);
     if (argc == 2) take_as_first_input(ed, argv[1]);
     int answer = 0;
@@ -81,7 +134,7 @@ int catpad_main(int argc, char** argv) {
         if (get_file(ed) != 0) return 0;
         switch (input_file(ed.file)) {
         case load_result::loaded:
-            walk_file(ed);
+            if (!walk_file_in_memory(ed)) continue;
             break;
         case load_result::unreadable:
             // Nothing was loaded, so nothing is walked or saved: the file stays as it is.

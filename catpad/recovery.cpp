@@ -7,7 +7,9 @@
 #include "handles.h"
 #include "screen.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <vector>
@@ -35,19 +37,28 @@ static bool write_recovery(const editor_state& ed, const std::string& name) {
     return dos_replace_commit(out.out, error);
 }
 
-void keep_recovery(editor_state& ed) {
-    if (ed.locked_out) return;
-    if (!buffer_changed(ed.file)) {
-        drop_recovery(ed);
-        return;
+bool keep_recovery(editor_state& ed) {
+    if (ed.locked_out || !buffer_changed(ed.file)) return true;
+    // Where the catalog could not be replaced, a file made beside it could never be
+    // removed again: the probe is refused before it writes anything there.
+    {
+        replace_handle probe;
+        std::string error;
+        if (!dos_replace_begin(ed.file.filename, probe.out, error, dos_link::follow)) return false;
     }
     const std::string name = recovery_name(ed.file.filename);
+    // A file restored under a name the table no longer has (saved as another) goes.
     if (!ed.recovery_file.empty() && ed.recovery_file != name) drop_recovery(ed);
+    // The text an earlier run kept, and this one could not offer (too large for the
+    // memory left, or unreadable), is never written over.
+    if (ed.recovery_untaken) return false;
     try {
-        if (write_recovery(ed, name)) ed.recovery_file = name;
+        if (!write_recovery(ed, name)) return false;
     } catch (const std::bad_alloc&) {
-        // The edits stay in memory; the next edit tries again.
+        return false;
     }
+    ed.recovery_file = name;
+    return true;
 }
 
 void drop_recovery(editor_state& ed) {
@@ -56,11 +67,14 @@ void drop_recovery(editor_state& ed) {
     ed.recovery_file.clear();
 }
 
-// The whole of a file, or false.
+// The whole of a file, or false. Throws std::bad_alloc where memory runs short.
 static bool read_whole(const std::string& name, std::string& bytes, std::time_t& modified) {
     reader_handle file;
     std::string error;
-    if (!dos_open_read(name, file.reader, error)) return false;
+    if (!dos_open_read(name, file.reader, error)) {
+        if (error == std::strerror(ENOMEM)) throw std::bad_alloc();
+        return false;
+    }
     struct stat st {};
     modified = file.reader.fd >= 0 && fstat(file.reader.fd, &st) == 0 ? st.st_mtime : std::time(nullptr);
     std::vector<char> piece(1 << 16);
@@ -89,17 +103,37 @@ static bool ask_restore(const std::string& catalog, std::time_t modified) {
     }
 }
 
-void offer_recovery(editor_state& ed) {
+// What row 24 says where the kept text does not fit in memory: it stays on the disk for
+// a run with more memory to offer.
+static std::string too_large(const std::string& catalog) {
+    return "Unsaved edits of " + catalog + " are kept, but too large for the memory left";
+}
+
+std::string offer_recovery(editor_state& ed) {
     const std::string name = recovery_name(ed.file.filename);
     std::string bytes;
     std::time_t modified = 0;
-    if (!dos_exists(name) || !read_whole(name, bytes, modified)) return;
+    ed.recovery_untaken = false;
+    if (!dos_exists(name)) return "";
+    try {
+        ed.recovery_untaken = !read_whole(name, bytes, modified);
+        if (ed.recovery_untaken) return "";
+    } catch (const std::bad_alloc&) {
+        ed.recovery_untaken = true;
+        return too_large(ed.file.filename);
+    }
     // An empty file keeps nothing (a write the system lost): it goes.
     if (!bytes.empty() && ask_restore(ed.file.filename, modified)) {
-        if (restore_bytes(ed.file, std::move(bytes))) ed.recovery_file = name;
+        if (restore_bytes(ed.file, std::move(bytes))) {
+            ed.recovery_file = name;
+        } else {
+            ed.recovery_untaken = true;
+            return too_large(ed.file.filename);
+        }
     } else {
         dos_delete(name);
     }
     con_goto(1, message_row);
     con_clear_eol();
+    return "";
 }

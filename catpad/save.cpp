@@ -129,7 +129,8 @@ void save_at_end(editor_state& ed) {
 void save_now(editor_state& ed) {
     switch (save_with_choices(ed, after_save::keep)) {
     case save_outcome::saved:
-        keep_recovery(ed);
+        // The edits are in the file now.
+        drop_recovery(ed);
         ed.message = {"Saved " + ed.file.filename, intense_color};
         break;
     case save_outcome::unchanged:

@@ -9,6 +9,9 @@
 #include "handles.h"
 #include "words.h"
 
+#include <cerrno>
+#include <cstring>
+
 // The widths of the header fields. The long description begins at column 24, so 57
 // characters reach the right edge of the screen; one more would wrap onto row 7.
 constexpr std::size_t lay_name_width = 18;
@@ -72,10 +75,13 @@ void take_as_first_input(editor_state& ed, const std::string& name) {
 
 // True when the file can be opened for reading. One that cannot be written is still
 // taken: the walk says so and lets the user look at it.
-static bool can_read(const std::string& name) {
+// Without the memory to open it, the file is as good as too large.
+static bool can_read(const std::string& name, bool& no_memory) {
     reader_handle file;
     std::string error;
-    return dos_open_read(name, file.reader, error);
+    if (dos_open_read(name, file.reader, error)) return true;
+    no_memory = error == std::strerror(ENOMEM);
+    return false;
 }
 
 int get_file(editor_state& ed) {
@@ -116,8 +122,9 @@ int get_file(editor_state& ed) {
             // "teminate" (sic): the editor's own screen text, kept letter for letter as
             // its users have always seen it.
             error_message("File not found -- reenter or type 'Quit' to teminate");
-        else if (!can_read(filename))
-            error_message("Cannot open " + filename + " -- reenter or type 'Quit'");
+        else if (bool no_memory = false; !can_read(filename, no_memory))
+            error_message(no_memory ? filename + " is too large for the memory left"
+                                    : "Cannot open " + filename + " -- reenter or type 'Quit'");
         else
             break;
     }

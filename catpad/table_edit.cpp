@@ -105,10 +105,9 @@ static bool ask_yes(const std::string& question) {
 
 /* ---- Changes ---- */
 
-// Puts the changes into the file and the recovery file, and the grid anew.
+// Puts the changes into the file, and the grid anew.
 static void put_changes(editor_state& ed, table_view& tv, const std::vector<field_change>& changes, bool undo) {
     for (const field_change& change : changes) buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
-    keep_recovery(ed);
     rebuild_grid(ed, tv);
 }
 

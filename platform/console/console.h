@@ -92,6 +92,10 @@ constexpr int key_ext(int scan) { return key_ext_base + scan; }
 // Handed out by con_read_key in the whole-terminal view only: the terminal changed size,
 // the screen has the new size (con_screen_size), and the program draws it anew.
 constexpr int key_resized = 0x200;
+// Handed out by con_read_key to a program that takes it (con_take_ended_key): SIGHUP or
+// SIGTERM came, or the terminal went away, and the program is to end. It keeps what it
+// must and ends with con_end_as_asked; every key wait after hands it out again.
+constexpr int key_ended = 0x201;
 
 // The console's text information record; fields in this order, each an unsigned byte.
 struct text_info {
@@ -149,7 +153,8 @@ int con_read_key_echo();
 
 // The key as DOS gave it, for a routine that reads the two codes of an extended key
 // itself: an extended key gives 0, and the next call gives its scan code. key_resized
-// never comes this way (read keys with con_read_key in the whole-terminal view).
+// never comes this way (read keys with con_read_key in the whole-terminal view);
+// key_ended comes whole.
 int con_get_key();
 // The same, and the key is written as con_put_char writes it (an extended key is not).
 int con_get_key_echo();
@@ -168,6 +173,8 @@ bool con_read_line_cancel(std::size_t max_length, std::string& line);
 using key_filter = int (*)(int key);
 // Sets the filter; null for none (the start: every key goes to the program).
 void con_set_key_filter(key_filter filter);
+// The filter set now (null for none), so that a program may put its own before it.
+key_filter con_key_filter();
 
 /* ---- Text information and saved rectangles ---- */
 
@@ -236,6 +243,18 @@ void con_set_break_handler(break_handler handler);
 // Runs the break handler if a break is pending. The console and file services call it;
 // a long loop that calls neither may call it too.
 void con_check_break();
+
+// A program with work to keep on the way out takes key_ended: from then on SIGHUP and
+// SIGTERM, and a terminal gone away, only mark the program's end, and the next key wait
+// (or the one under way) hands out key_ended; a long operation goes on to its end first.
+// A program that does not take it is ended by them at once, the temporary files being
+// written removed. A new scripted session starts without it.
+void con_take_ended_key();
+
+// Ends the program as the ending asked: the temporary files being written go, the
+// terminal is given back, and the program dies of the signal that came (exit status 129
+// where the terminal went away). Pre: key_ended was handed out.
+[[noreturn]] void con_end_as_asked();
 
 // Ends the program with the exit code, giving the terminal back first. Programs end
 // through this (never through exit()), so that the scripted console of the tests can

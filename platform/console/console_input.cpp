@@ -16,11 +16,13 @@ void con_reset_input() {
 }
 
 void con_set_key_filter(key_filter filter) { current_filter = filter; }
+key_filter con_key_filter() { return current_filter; }
 
 int con_wait_key() {
     if (con_backend) {
         for (;;) {
-            const int key = con_backend->wait_key();
+            // An end asked for while the program worked is handed out at once.
+            const int key = con_ending_pending() && con_ending_taken() ? key_ended : con_backend->wait_key();
             const int passed = current_filter ? current_filter(key) : key;
             if (passed >= 0) return passed;
         }
@@ -39,6 +41,7 @@ int con_get_key() {
     }
     int key = con_wait_key();
     while (key == key_resized) key = con_wait_key();  // no DOS pair stands for it
+    if (key == key_ended) return key;  // nor for this one: it comes whole
     if (key >= key_ext_base) {
         pending_scan = key - key_ext_base;
         return 0;

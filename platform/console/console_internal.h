@@ -133,10 +133,18 @@ int con_wait_key();
 
 // Forgets an extended key's scan code that was not read yet, and the key filter.
 void con_reset_input();
-// No break handler, no break pending.
+// No break handler, no break pending, key_ended not taken and no end asked for.
 void con_reset_breaks();
 // Makes a break pending (the terminal's SIGINT handler calls it: signal-safe).
 void con_raise_break();
+
+// The program's end was asked for: sig is the signal (SIGHUP or SIGTERM), 0 for a
+// terminal gone away. Signal-safe; the first one asked counts.
+void con_raise_ending(int sig);
+// True once an end was asked for (it stays so for the run).
+bool con_ending_pending();
+// True when the program takes key_ended (signal-safe).
+bool con_ending_taken();
 
 // The title last given with con_set_title ("" when none was).
 const std::string& con_current_title();

@@ -112,6 +112,16 @@ static void on_fatal(int sig) {
     std::raise(sig);
 }
 
+// SIGHUP and SIGTERM: a program that takes key_ended is told at its next key wait and
+// ends by itself; any other dies now.
+static void on_ending(int sig) {
+    if (con_ending_taken()) {
+        con_raise_ending(sig);
+        return;
+    }
+    on_fatal(sig);
+}
+
 // restart: system calls that the signal interrupts go on (the program's file reads and
 // writes must not fail because Ctrl-C was pressed or the window resized).
 static void install(int sig, void (*handler)(int), bool restart) {
@@ -138,8 +148,9 @@ static void terminal_start() {
     // A hang-up ignored from the start (nohup) stays ignored; a lost terminal still ends
     // the program when it next reads a key.
     struct sigaction hangup;
-    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) install(SIGHUP, on_fatal, false);
-    for (int sig : {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) install(SIGHUP, on_ending, true);
+    install(SIGTERM, on_ending, true);
+    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, false);
 }
 
 /* ---- Taking the terminal over and giving it back ---- */
@@ -336,13 +347,20 @@ void terminal_draw() {
 // Called at every break check while a program works: a redraw now and then, and a look
 // at whether the terminal is still there.
 static void terminal_busy() {
-    if (!terminal_taken_over() || terminal_now_ms() - last_draw_ms < busy_redraw_ms) return;
+    if (!terminal_taken_over() || con_ending_pending() || terminal_now_ms() - last_draw_ms < busy_redraw_ms) return;
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) terminal_lost();
+    if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        terminal_lost();
+        return;
+    }
     terminal_draw();
 }
 
-[[noreturn]] void terminal_lost() {
+void terminal_lost() {
+    if (con_ending_taken()) {
+        con_raise_ending(0);
+        return;
+    }
     dos_discard_temporaries();
     platform_exit(lost_terminal_status);
 }

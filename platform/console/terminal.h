@@ -61,8 +61,9 @@ bool terminal_screen_shown();
 // Pre: taken over. Looks at resizes and resumes, then shows the screen (or, in a terminal
 // too small for it, the message that says so).
 void terminal_draw();
-// The terminal went away: the temporary files go, and the program ends with 129.
-[[noreturn]] void terminal_lost();
+// The terminal went away: the temporary files go, and the program ends with 129; a
+// program that takes key_ended is told at the key wait instead (this returns then).
+void terminal_lost();
 
 // Why the terminal named by TERM cannot show the screen (its terminfo entry is unknown,
 // or lacks cursor addressing or clearing), or "" where it can (terminal_check.cpp).

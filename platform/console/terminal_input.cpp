@@ -1,6 +1,7 @@
 // The key wait of the terminal: bytes read from standard input, decoded into keys, and
 // held back while the terminal is too small to show the screen. A terminal that goes
-// away (end of file or an error on reading) ends the program.
+// away (end of file or an error on reading) ends the program (or, for a program that
+// takes it, is handed out as key_ended).
 #include "console_internal.h"
 #include "terminal.h"
 
@@ -65,17 +66,19 @@ static void read_bytes(int timeout_ms) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     int ready = poll(&input, 1, timeout_ms);
     if (ready < 0) {
-        if (errno == EINTR || errno == EAGAIN) return;
-        terminal_lost();
+        if (errno != EINTR && errno != EAGAIN) terminal_lost();
+        return;
     }
     if (ready == 0) return;
-    if (!(input.revents & (POLLIN | POLLHUP))) terminal_lost();  // POLLERR, POLLNVAL
+    if (!(input.revents & (POLLIN | POLLHUP))) {  // POLLERR, POLLNVAL
+        terminal_lost();
+        return;
+    }
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got == 0) terminal_lost();
-    if (got < 0) {
-        if (errno == EINTR || errno == EAGAIN) return;
-        terminal_lost();
+    if (got <= 0) {
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) terminal_lost();
+        return;
     }
     if (pending.empty()) pending_since_ms = terminal_now_ms();
     pending.append(buffer, static_cast<std::size_t>(got));
@@ -83,7 +86,10 @@ static void read_bytes(int timeout_ms) {
 
 int terminal_wait_key() {
     for (;;) {
+        // The end asked for (a signal, or the terminal gone) comes before any key.
+        if (con_ending_pending()) return key_ended;
         con_check_break();  // the handler may have drawn: the draw below shows it
+        if (con_ending_pending()) return key_ended;
         terminal_draw();
         if (con_take_resize()) return key_resized;
         decode_pending();

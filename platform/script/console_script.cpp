@@ -153,6 +153,10 @@ static int script_wait_key() {
         con_view_shown(con_view_of(script_columns, script_rows));
         if (script_hook) script_hook(script_used);
         con_check_break();  // the hook may have raised one
+        if (con_ending_pending()) {  // or asked for the end
+            if (con_ending_taken()) return key_ended;
+            con_end_as_asked();
+        }
         if (con_take_resize()) return key_resized;  // the hook may have resized the terminal
         if (script_used >= script_keys.size()) throw keys_exhausted{};
         int entry = script_keys[script_used++];

@@ -58,6 +58,9 @@ void con_script_resize(int columns, int rows);
 
 // Makes a break pending, as if Ctrl-C had been pressed now (for a hook to call).
 void con_raise_break();
+// Asks for the program's end, as SIGHUP or SIGTERM (sig) would now, or a terminal gone
+// away (0); for a hook to call. The first one asked counts.
+void con_raise_ending(int sig);
 
 struct program_ended {
     int code;

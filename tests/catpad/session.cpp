@@ -2,6 +2,7 @@
 
 #include "program.h"
 
+#include <csignal>
 #include <filesystem>
 
 std::string crlf(const std::string& text) {
@@ -14,12 +15,21 @@ std::string crlf(const std::string& text) {
 }
 
 bool run_catpad_after_end(const std::string& keys, key_wait_hook hook) {
-    con_use_script(con_keys(keys), std::move(hook));
+    const std::vector<int> script = con_keys(keys);
+    bool keys_ran_out = false;
+    // The end of the keys is the end of the terminal: catpad is told at that key wait.
+    con_use_script(script, [&, hook = std::move(hook)](std::size_t used) {
+        if (hook) hook(used);
+        if (used >= script.size() && !keys_ran_out) {
+            keys_ran_out = true;
+            con_raise_ending(0);
+        }
+    });
     try {
         catpad_main(0, nullptr);
         return true;
-    } catch (const program_ended&) {
-        return true;
+    } catch (const program_ended& ended) {
+        return !(keys_ran_out && ended.code == 128 + SIGHUP);
     } catch (const keys_exhausted&) {
         return false;
     }

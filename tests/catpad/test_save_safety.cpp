@@ -82,8 +82,9 @@ TEST(SaveSafety, ASaveRemovesTheTemporaryOfAKilledOne) {
 class SaveSignals : public testing::TestWithParam<int> {};
 
 // The save is held while its new file is forced to disk (strace delays the call), and
-// the signal comes then.
-TEST_P(SaveSignals, RemoveTheTemporaryAndKeepFileAndBackup) {
+// the signal comes then: the save goes on to its end, and the program ends of the signal
+// at its next key wait, with nothing left to keep.
+TEST_P(SaveSignals, FinishTheSaveThenEnd) {
     const int sig = GetParam();
     scratch_dir dir;
     write_file(dir.at("T.CAT"), crlf(example_catalog));
@@ -116,13 +117,11 @@ TEST_P(SaveSignals, RemoveTheTemporaryAndKeepFileAndBackup) {
     ASSERT_TRUE(tmux_wait_for_end(run, 20000)) << tmux_screen_text(tmux_capture(run));
     EXPECT_EQ(tmux_exit_status(run), 128 + sig);
     EXPECT_EQ(tmux_modes_after(run), tmux_modes_before(run));
-    // The edit is kept beside them for the next run to offer.
-    EXPECT_EQ(names_in(dir.path.string()), (std::vector<std::string>{"T.BAK", "T.CAT", "T.CAT.RCV"}));
-    EXPECT_EQ(read_file(dir.at("T.CAT")), crlf(example_catalog));
-    EXPECT_EQ(read_file(dir.at("T.BAK")), crlf("an older backup\n"));
+    EXPECT_EQ(names_in(dir.path.string()), (std::vector<std::string>{"T.BAK", "T.CAT"}));
     std::string edited = crlf(example_catalog);
     edited.replace(edited.find("10"), 2, "77");
-    EXPECT_EQ(read_file(dir.at("T.CAT.RCV")), edited);
+    EXPECT_EQ(read_file(dir.at("T.CAT")), edited);
+    EXPECT_EQ(read_file(dir.at("T.BAK")), crlf(example_catalog));
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, SaveSignals, ::testing::Values(SIGTERM, SIGHUP),
