@@ -6,7 +6,6 @@
 #include "editor.h"
 #include "field_edit.h"
 #include "history.h"
-#include "recovery.h"
 #include "save.h"
 #include "screen.h"
 #include "table_view.h"
