@@ -1,5 +1,5 @@
 // Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) and the
-// Enter that ends a field edit (which keeps the edited text beside the file) on a
+// Enter that ends a field edit on a
 // catalog of many data lines, run in-process on the scripted console, and the load of
 // files of one long line (no line feeds) of several sizes.
 //
@@ -53,8 +53,8 @@ std::vector<double> key_times(const std::string& keys) {
     } catch (const program_ended&) {
     }
     at[script.size()] = clock_type::now();
-    // A run that edited and was cut off keeps its edits beside the file; the next run
-    // starts without them.
+    // A run cut off at the end of its keys has lost its terminal, and keeps its edits
+    // beside the file on the way out; the next run starts without them.
     fs::remove("BIG.CAT.RCV");
     std::vector<double> times(script.size());
     for (std::size_t i = 1; i <= script.size(); ++i) times[i - 1] = ms_between(at[i - 1], at[i]);
