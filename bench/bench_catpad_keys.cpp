@@ -1,7 +1,7 @@
 // Times the keys of catpad that search the file (F3 find, Ctrl-G go to, Ctrl-End) and the
-// Enter that ends a field edit on a
-// catalog of many data lines, run in-process on the scripted console, and the load of
-// files of one long line (no line feeds) of several sizes.
+// Enter that ends a field edit on a catalog of many data lines, run in-process on the
+// scripted console, and the load of files of one long line (no line feeds) of several
+// sizes.
 //
 // Usage: bench_catpad_keys [data lines]   (default 100000)
 // Each key's time is from the moment the key is handed to the program to the moment it
