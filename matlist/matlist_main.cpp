@@ -8,6 +8,8 @@
 #include "parts_loader.h"
 #include "parts_table.h"
 #include "people_files.h"
+#include "summary.h"
+#include "compare.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,8 @@ int matlist_main(int argc, char** argv) {
         std::fputs(matlist_version_text(), stdout);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "summary") == 0) return summary_main(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return compare_main(argc - 2, argv + 2);
     // Only the two modes make a list; any other letter would write one without
     // material lines and look like success. Options may follow the mode.
     list_options options;
