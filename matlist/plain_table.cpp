@@ -13,8 +13,7 @@ std::string cell_text(std::string_view cp437) {
     return utf8;
 }
 
-// The characters a UTF-8 text shows.
-static std::size_t shown_width(std::string_view utf8) {
+std::size_t shown_width(std::string_view utf8) {
     std::size_t n = 0;
     for (unsigned char c : utf8)
         if ((c & 0xC0) != 0x80) ++n;

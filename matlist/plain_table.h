@@ -11,6 +11,9 @@ using plain_row = std::vector<std::string>;
 // their glyphs), a tab or a line break as a space, so that a row stays one line.
 std::string cell_text(std::string_view cp437);
 
+// The characters a UTF-8 text shows.
+std::size_t shown_width(std::string_view utf8);
+
 // Writes the rows, each cell padded to its column's widest and two spaces between
 // columns; the columns whose flag in right is set stand to the right. No row ends in a
 // space. Pre: every row has right.size() cells.

@@ -7,6 +7,7 @@
 #include "summary_load.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
 
 // The summary as a plain table for a terminal: a row of column names, then one row per
 // line (section, quantity or total length, the material's texts, drawings), the
-// columns lined up, in UTF-8.
-void write_summary_table(std::string& out, const parts_job& job, const summary_lines& lines);
+// columns lined up, in UTF-8; false when the stream cannot take it.
+bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lines& lines);
 
 // The summary as CSV (UTF-8, CR LF line ends): the columns of the drawing list, then
 // drawings; one row per line.

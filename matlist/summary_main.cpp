@@ -167,9 +167,7 @@ int summary_main(int count, char** args) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return exit_file;
         }
-        std::string table;
-        write_summary_table(table, project.job, lines);
-        if (std::fwrite(table.data(), 1, table.size(), stdout) != table.size() || std::fflush(stdout) != 0) {
+        if (!write_summary_table(stdout, project.job, lines)) {
             std::fprintf(stderr, "matlist: cannot write the summary to the standard output\n");
             return exit_file;
         }
