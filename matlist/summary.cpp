@@ -43,9 +43,11 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     // The last line counted for each drawing, so that a drawing is counted once a line.
     std::vector<std::uint32_t> counted_in(project.drawing_start.size(), UINT32_MAX);
     lines.drawings.assign(lines.rows.lines.size(), 0);
+    for (int f = 0; f < text_field_count; ++f) lines.shown[f].assign(job.field_texts[f].spans.size(), 0);
     std::size_t place = 0;
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        for (std::uint32_t n = lines.rows.lines[k].parts; n > 0; ++place) {
+        const listed_line& line = lines.rows.lines[k];
+        for (std::uint32_t n = line.parts; n > 0; ++place) {
             const std::uint32_t r = job.part_order[place];
             const part_row& row = ordered_row(job, place);
             if (length_class[row.text[f_class_code]] && zero_measure[row.text[f_measure]]) continue;
@@ -56,6 +58,10 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
                 ++lines.drawings[k];
             }
         }
+        // The row that closes the line was the last one counted: its texts are the line's.
+        const part_row& row = job.parts[line.row];
+        for (int f = 0; f < text_field_count; ++f)
+            if (f != f_measure || !line.length_line) lines.shown[f][row.text[f]] = 1;
     }
 }
 
@@ -65,25 +71,37 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
 constexpr std::size_t table_piece = 1 << 16;
 // Room in a row for its section, figures and spaces: far more than they take.
 constexpr std::size_t table_row_room = 256;
+constexpr int table_columns = 8;
+static const char* const column_names[table_columns] = {"section", "quantity", "size",     "description",
+                                                        "measure", "rating",   "material", "drawings"};
+// The texts of the table, in its order from its third column.
+static const text_field text_columns[] = {f_text_a, f_description, f_measure, f_text_b, f_text_c};
+constexpr int text_column_count = 5;
 
-namespace {
-
-// A column of texts of the table: each distinct text as a cell, and how wide it shows.
-struct text_column {
-    text_forms forms;
-    std::vector<std::uint32_t> width;  // by text id
-};
-
-}  // namespace
-
-static void make_cell(std::string& out, std::string_view cp437) { out += cell_text(cp437); }
-
-static text_column column_of(const parts_job& job, text_field field) {
-    text_column column{make_text_forms(job, field, make_cell), {}};
+// A column of texts: each distinct text as its cell, padded to the column's width and
+// followed by the two spaces before the next column.
+static text_forms padded_cells(const parts_job& job, text_field field, const std::vector<char>& shown,
+                               std::size_t& width) {
+    const text_forms plain = make_text_forms(job, field, [](std::string& out, std::string_view cp437) {
+        out += cell_text(cp437);
+    });
     const std::size_t count = job.field_texts[field].spans.size();
-    column.width.resize(count);
-    for (std::size_t id = 0; id < count; ++id) column.width[id] = std::uint32_t(shown_width(form_of(column.forms, std::uint32_t(id))));
-    return column;
+    std::vector<std::uint32_t> text_width(count);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        text_width[id] = std::uint32_t(shown_width(form_of(plain, id)));
+        if (shown[id]) width = std::max<std::size_t>(width, text_width[id]);
+    }
+    text_forms padded;
+    padded.starts.reserve(count + 1);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        padded.starts.push_back(std::uint32_t(padded.store.size()));
+        padded.store += form_of(plain, id);
+        padded.store.append(width - std::min<std::size_t>(width, text_width[id]) + 2, ' ');
+        padded.longest = std::max<std::size_t>(padded.longest, padded.store.size() - padded.starts.back());
+    }
+    padded.starts.push_back(std::uint32_t(padded.store.size()));
+    padded.store.append(short_form, '\0');  // what put_form may read past the last form
+    return padded;
 }
 
 static std::string_view section_word(char section) {
@@ -103,71 +121,59 @@ static char* put_padding(char* at, std::size_t n) {
     return at + n;
 }
 
+// A text padded on the left (right) to width, then the two spaces before the next column.
+static char* put_right(char* at, std::string_view text, std::size_t width) {
+    return put(put(put_padding(at, width - text.size()), text), "  ");
+}
+static char* put_left(char* at, std::string_view text, std::size_t width) {
+    return put(put_padding(put(at, text), width - text.size()), "  ");
+}
+
 bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lines& lines) {
-    static const char* const names[] = {"section", "quantity", "size", "description",
-                                        "measure", "rating",   "material", "drawings"};
-    constexpr int columns = 8;
-    const text_field fields[] = {f_text_a, f_description, f_measure, f_text_b, f_text_c};
-    text_column texts[5] = {column_of(job, f_text_a), column_of(job, f_description), column_of(job, f_measure),
-                            column_of(job, f_text_b), column_of(job, f_text_c)};
-    std::size_t width[columns];
-    for (int c = 0; c < columns; ++c) width[c] = std::strlen(names[c]);
+    std::size_t width[table_columns];
+    for (int c = 0; c < table_columns; ++c) width[c] = std::strlen(column_names[c]);
     char figure[table_row_room];
-    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        const listed_line& line = lines.rows.lines[k];
-        const part_row& row = job.parts[line.row];
+    for (const listed_line& line : lines.rows.lines) {
         width[0] = std::max(width[0], section_word(line.section).size());
         width[1] = std::max(width[1], std::size_t(put_figure(figure, line) - figure));
-        for (int t = 0; t < 5; ++t)
-            if (!(fields[t] == f_measure && line.length_line))
-                width[2 + t] = std::max<std::size_t>(width[2 + t], texts[t].width[row.text[fields[t]]]);
-        width[7] = std::max(width[7], std::size_t(put_count(figure, lines.drawings[k]) - figure));
     }
-    std::size_t row_size = table_row_room + form_slack;
-    // A cell takes its column's width in characters, and a text up to its longest form in bytes.
-    for (int c = 0; c < columns; ++c) row_size += width[c] + (c >= 2 && c < 7 ? texts[c - 2].forms.longest : 0);
+    for (std::uint32_t count : lines.drawings)
+        width[7] = std::max(width[7], std::size_t(put_count(figure, count) - figure));
+    text_forms cells[text_column_count];
+    for (int t = 0; t < text_column_count; ++t)
+        cells[t] = padded_cells(job, text_columns[t], lines.shown[text_columns[t]], width[2 + t]);
+
+    std::size_t row_size = table_row_room + width[0] + width[1] + width[7];
+    for (const text_forms& column : cells) row_size += column.longest + form_slack;
+    std::vector<char> room(row_size);
+    char* const row_start = room.data();
     std::string buffer;
     buffer.reserve(table_piece + row_size);
-    std::vector<char> room(row_size);
 
-    // A row from its cells: each padded to its column, the figures to the right.
-    auto put_row = [&](const std::string_view cell[columns], const std::size_t shown_as[columns]) {
-        char* at = room.data();
-        for (int c = 0; c < columns; ++c) {
-            const std::size_t shown = shown_as[c];
-            if (c > 0) at = put(at, "  ");
-            const bool right = c == 1 || c == 7;
-            if (right) at = put_padding(at, width[c] - shown);
-            at = put(at, cell[c]);
-            if (!right && c + 1 < columns) at = put_padding(at, width[c] - shown);
-        }
-        while (at > room.data() && at[-1] == ' ') --at;
-        *at++ = '\n';
-        buffer.append(room.data(), std::size_t(at - room.data()));
-    };
-    std::string_view cell[columns];
-    std::size_t shown[columns];
-    for (int c = 0; c < columns; ++c) {
-        cell[c] = names[c];
-        shown[c] = cell[c].size();
-    }
-    put_row(cell, shown);
-    char drawings[24];
+    char* at = put_left(row_start, column_names[0], width[0]);
+    at = put_right(at, column_names[1], width[1]);
+    for (int t = 0; t < text_column_count; ++t) at = put_left(at, column_names[2 + t], width[2 + t]);
+    at = put_right(at, column_names[7], width[7]);
+    at[-2] = '\n';
+    buffer.append(row_start, std::size_t(at - 1 - row_start));
+    // A length line shows no measure: its cell is blank.
+    const std::string blank_measure(width[4] + 2, ' ');
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
         const part_row& row = row_of_line(job, lines.rows, k);
-        cell[0] = section_word(line.section);
-        cell[1] = std::string_view(figure, std::size_t(put_figure(figure, line) - figure));
-        for (int t = 0; t < 5; ++t) {
-            const bool blank = fields[t] == f_measure && line.length_line;
-            const std::uint32_t id = row.text[fields[t]];
-            cell[2 + t] = blank ? std::string_view() : form_of(texts[t].forms, id);
-            shown[2 + t] = blank ? 0 : texts[t].width[id];
+        at = put_left(row_start, section_word(line.section), width[0]);
+        at = put_right(at, std::string_view(figure, std::size_t(put_figure(figure, line) - figure)), width[1]);
+        for (int t = 0; t < text_column_count; ++t) {
+            if (text_columns[t] == f_measure && line.length_line)
+                at = put(at, blank_measure);
+            else
+                at = put_form(at, cells[t], row.text[text_columns[t]]);
         }
-        cell[7] = std::string_view(drawings, std::size_t(put_count(drawings, lines.drawings[k]) - drawings));
-        // The section, the figure and the count are ASCII.
-        for (int c : {0, 1, 7}) shown[c] = cell[c].size();
-        put_row(cell, shown);
+        at = put_right(at, std::string_view(figure, std::size_t(put_count(figure, lines.drawings[k]) - figure)),
+                       width[7]);
+        // The drawings end the row, with no spaces after them.
+        at[-2] = '\n';
+        buffer.append(row_start, std::size_t(at - 1 - row_start));
         if (buffer.size() >= table_piece) {
             if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) return false;
             buffer.clear();

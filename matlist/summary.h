@@ -14,6 +14,9 @@
 struct summary_lines {
     people_rows rows;                     // the material lines, as the list writer tells them
     std::vector<std::uint32_t> drawings;  // by line: the drawings that have parts in it
+    // By field, by text id: whether a line shows the text (a length line shows no
+    // measure), so that the table's columns are as wide as the texts they show.
+    std::vector<char> shown[text_field_count];
 };
 
 // Orders the project's table and walks it as matlist T does, gathering its lines

@@ -6,7 +6,6 @@
 #include "parts_loader.h"
 #include "processors.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -145,6 +144,13 @@ bool load_project(const std::vector<std::string>& folders, bool two_threads, pro
         project.drawing_start = std::move(runs[0].starts);
         for (std::uint32_t start : runs[1].starts) project.drawing_start.push_back(offset + start);
         project.drawing_start.push_back(std::uint32_t(project.job.parts.size()));
+        std::vector<std::uint32_t>& buckets = project.drawing_at_bucket;
+        buckets.resize((project.job.parts.size() >> row_bucket_bits) + 1);
+        std::size_t d = 0;
+        for (std::size_t b = 0; b < buckets.size(); ++b) {
+            while (project.drawing_start[d + 1] <= b << row_bucket_bits && d + 2 < project.drawing_start.size()) ++d;
+            buckets[b] = std::uint32_t(d);
+        }
     }
     // The warnings of the drawings before the first that cannot be read, in their order.
     std::fputs(runs[0].messages.c_str(), stderr);
@@ -162,9 +168,4 @@ bool load_project(const std::vector<std::string>& folders, bool two_threads, pro
 
 bool load_project(const std::vector<std::string>& folders, project_parts& project, std::string& error) {
     return load_project(folders, two_processors(), project, error);
-}
-
-std::size_t drawing_of_row(const project_parts& project, std::uint32_t row) {
-    const auto& starts = project.drawing_start;
-    return std::size_t(std::upper_bound(starts.begin(), starts.end() - 1, row) - starts.begin()) - 1;
 }

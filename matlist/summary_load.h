@@ -14,7 +14,11 @@ struct project_parts {
     // By drawing, in the order given: the table row its parts start at, and one more
     // entry, the table's size.
     std::vector<std::uint32_t> drawing_start;
+    // By stretch of row_bucket_size rows of the table: the drawing its first row is in,
+    // so that a row's drawing is found by a step or two from there.
+    std::vector<std::uint32_t> drawing_at_bucket;
 };
+constexpr unsigned row_bucket_bits = 7;
 
 // The file a name stands for: a folder's parts.txt, or the name itself when it is no folder.
 std::string parts_file_of(const std::string& name);
@@ -42,5 +46,9 @@ bool load_project(const std::vector<std::string>& folders, bool two_threads, pro
 // error stream under the file's name. Pre: job is new.
 bool load_one_parts_file(const std::string& file, parts_job& job, std::string& error);
 
-// The drawing whose parts hold table row row.
-std::size_t drawing_of_row(const project_parts& project, std::uint32_t row);
+// The drawing whose parts hold table row row. Pre: the project is loaded.
+inline std::size_t drawing_of_row(const project_parts& project, std::uint32_t row) {
+    std::size_t d = project.drawing_at_bucket[row >> row_bucket_bits];
+    while (project.drawing_start[d + 1] <= row) ++d;
+    return d;
+}
