@@ -126,6 +126,9 @@ inline const part_row& ordered_row(const parts_job& job, std::size_t i) {
 // system gives them on request: a fault for each small page of tens of megabytes costs
 // more than the rows' filling.
 void reserve_rows_in(part_rows& rows, std::size_t n);
+// Gives the system back the memory of the whole pages past the rows' size (up to their
+// capacity), which the table touched before it shrank: only a large table's pages.
+void release_rows_past_size(part_rows& rows);
 // The id of text among the texts of table, adding it when new.
 inline std::uint32_t intern_text(text_table& table, std::string_view text);
 // The same, given text_hash(text).

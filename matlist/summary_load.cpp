@@ -72,38 +72,55 @@ struct text_ids {
     std::vector<std::uint32_t> of_field[text_field_count];
 };
 
-// Adds from's rows after into's, their texts among into's.
-static void append_parts(parts_job& into, const parts_job& from, text_ids& ids) {
-    if (into.parts.size() + from.parts.size() > UINT32_MAX) throw std::length_error("too many parts");
+// The ids in into of each text of from.
+static void map_texts(text_table* into, const text_table* from, text_ids& ids) {
     for (int f = 0; f < text_field_count; ++f) {
-        const text_table& texts = from.field_texts[f];
         std::vector<std::uint32_t>& id = ids.of_field[f];
-        id.resize(texts.spans.size());
-        for (std::uint32_t k = 0; k < texts.spans.size(); ++k)
-            id[k] = intern_hashed_text(into.field_texts[f], text_in(texts, k), texts.hashes[k]);
+        id.resize(from[f].spans.size());
+        for (std::uint32_t k = 0; k < from[f].spans.size(); ++k)
+            id[k] = intern_hashed_text(into[f], text_in(from[f], k), from[f].hashes[k]);
     }
-    for (part_row row : from.parts) {
-        for (int f = 0; f < text_field_count; ++f) row.text[f] = ids.of_field[f][row.text[f]];
-        into.parts.push_back(row);
-    }
-    into.shop_seen = into.shop_seen || from.shop_seen;
-    into.field_seen = into.field_seen || from.field_seen;
 }
 
-// The drawings one thread reads: folders first to last - 1.
+static part_row mapped(part_row row, const text_ids& ids) {
+    for (int f = 0; f < text_field_count; ++f) row.text[f] = ids.of_field[f][row.text[f]];
+    return row;
+}
+
+// The drawings one thread reads: folders first to last - 1. Its rows go into its
+// stretch of the project's table while it lasts, then onto the end of more.
 struct drawing_run {
     std::size_t first = 0, last = 0;
-    std::size_t rows_for = 0;  // drawings the table's room is judged for (all, for the first run)
-    parts_job* job = nullptr;  // where the rows go
-    std::vector<std::uint32_t> starts;  // by drawing read, the row it starts at
-    std::string messages;      // the warnings' lines, in the folders' order
+    std::uint64_t bytes = 0;       // what its parts files hold, as far as known beforehand
+    part_row* rows = nullptr;      // its stretch
+    std::size_t room = 0;
+    std::size_t count = 0;         // rows put into the stretch
+    part_rows more;
+    text_table* texts = nullptr;   // text_field_count tables: the project's, or own_texts
+    text_table own_texts[text_field_count];
+    bool shop_seen = false, field_seen = false;
+    std::vector<std::uint32_t> starts;  // by drawing read, the row it starts at, counted in the run
+    std::string messages;          // the warnings' lines, in the folders' order
     std::size_t failed = no_failure;  // the folder that could not be read
     std::string error;
+    std::size_t parts() const { return count + more.size(); }
 };
+
+static void add_drawing(drawing_run& run, const parts_job& drawing, text_ids& ids) {
+    if (run.parts() + drawing.parts.size() > UINT32_MAX) throw std::length_error("too many parts");
+    map_texts(run.texts, drawing.field_texts, ids);
+    for (const part_row& row : drawing.parts) {
+        if (run.count < run.room)
+            run.rows[run.count++] = mapped(row, ids);
+        else
+            run.more.push_back(mapped(row, ids));
+    }
+    run.shop_seen = run.shop_seen || drawing.shop_seen;
+    run.field_seen = run.field_seen || drawing.field_seen;
+}
 
 static void read_drawings(const std::vector<std::string>& folders, drawing_run& run) {
     text_ids ids;
-    bool reserved = false;
     for (std::size_t d = run.first; d < run.last; ++d) {
         parts_job drawing;
         const std::string file = parts_file_of(folders[d]);
@@ -113,45 +130,70 @@ static void read_drawings(const std::vector<std::string>& folders, drawing_run& 
             run.error = "matlist: cannot read " + file + ": " + reason;
             return;
         }
-        run.starts.push_back(std::uint32_t(run.job->parts.size()));
-        // Drawings are alike in size: room for the rest of them, judged from the first
-        // that has parts, is reserved once and not touched until filled.
-        if (!reserved && !drawing.parts.empty()) {
-            reserved = true;
-            const std::size_t n = drawing.parts.size() * (run.rows_for - (d - run.first));
-            reserve_rows_in(run.job->parts, run.job->parts.size() + n + n / 32 + 64);
-        }
-        append_parts(*run.job, drawing, ids);
+        run.starts.push_back(std::uint32_t(run.parts()));
+        add_drawing(run, drawing, ids);
     }
+}
+
+/* ---- The table's room ---- */
+
+// The size of the parts file a folder names, as the host sees the name; 0 where it
+// does not say. Only for judging the table's room.
+static std::uint64_t parts_bytes(const std::string& folder) {
+    struct stat s;
+    if (stat(folder.c_str(), &s) != 0) return 0;
+    if (S_ISDIR(s.st_mode) && stat((folder + "/parts.txt").c_str(), &s) != 0) return 0;
+    return S_ISREG(s.st_mode) ? std::uint64_t(s.st_size) : 0;
+}
+
+// Records to a byte where nothing better is known.
+constexpr double usual_records_per_byte = 1.0 / 64;
+
+// Records to a byte in the first drawing that has parts among the first few.
+static double records_per_byte(const std::vector<std::string>& folders) {
+    constexpr std::size_t tries = 8;
+    for (std::size_t d = 0; d < folders.size() && d < tries; ++d) {
+        parts_job drawing;
+        std::string messages, reason;
+        const std::uint64_t bytes = parts_bytes(folders[d]);
+        if (bytes > 0 && load_file(parts_file_of(folders[d]), drawing, messages, reason) && !drawing.parts.empty())
+            return double(drawing.parts.size()) / double(bytes);
+    }
+    return usual_records_per_byte;
+}
+
+static std::size_t rows_for(std::uint64_t bytes, double rate) {
+    const double rows = double(bytes) * rate;
+    return std::size_t(rows + rows / 32 + 64);
 }
 
 bool load_project(const std::vector<std::string>& folders, bool two_threads, project_parts& project,
                   std::string& error) {
-    parts_job second_job;
     drawing_run runs[2];
     const std::size_t middle = two_threads ? folders.size() / 2 : folders.size();
     runs[0].last = runs[1].first = middle;
     runs[1].last = folders.size();
-    runs[0].rows_for = folders.size();
-    runs[1].rows_for = folders.size() - middle;
-    runs[0].job = &project.job;
-    runs[1].job = &second_job;
-    run_halves(two_threads && middle > 0, [&](int half) { read_drawings(folders, runs[half]); });
-    if (runs[0].failed == no_failure && runs[1].failed == no_failure) {
-        text_ids ids;
-        const std::uint32_t offset = std::uint32_t(project.job.parts.size());
-        append_parts(project.job, second_job, ids);
-        project.drawing_start = std::move(runs[0].starts);
-        for (std::uint32_t start : runs[1].starts) project.drawing_start.push_back(offset + start);
-        project.drawing_start.push_back(std::uint32_t(project.job.parts.size()));
-        std::vector<std::uint32_t>& buckets = project.drawing_at_bucket;
-        buckets.resize((project.job.parts.size() >> row_bucket_bits) + 1);
-        std::size_t d = 0;
-        for (std::size_t b = 0; b < buckets.size(); ++b) {
-            while (project.drawing_start[d + 1] <= b << row_bucket_bits && d + 2 < project.drawing_start.size()) ++d;
-            buckets[b] = std::uint32_t(d);
-        }
-    }
+    runs[0].texts = project.job.field_texts;
+    runs[1].texts = runs[1].own_texts;
+    two_threads = two_threads && middle > 0;
+
+    // The table gets its length at once, judged from the files' sizes, and each thread a
+    // stretch of it that it fills without touching the rest: the system clears only the
+    // memory that rows are put into.
+    run_halves(two_threads, [&](int half) {
+        for (std::size_t d = runs[half].first; d < runs[half].last; ++d) runs[half].bytes += parts_bytes(folders[d]);
+    });
+    const double rate = records_per_byte(folders);
+    const std::size_t room_0 = rows_for(runs[0].bytes, rate), room_1 = middle < folders.size() ? rows_for(runs[1].bytes, rate) : 0;
+    part_rows& table = project.job.parts;
+    reserve_rows_in(table, room_0 + room_1);
+    table.resize(room_0 + room_1);
+    runs[0].rows = table.data();
+    runs[0].room = room_0;
+    runs[1].rows = table.data() + room_0;
+    runs[1].room = room_1;
+    run_halves(two_threads, [&](int half) { read_drawings(folders, runs[half]); });
+
     // The warnings of the drawings before the first that cannot be read, in their order.
     std::fputs(runs[0].messages.c_str(), stderr);
     if (runs[0].failed != no_failure) {
@@ -162,6 +204,37 @@ bool load_project(const std::vector<std::string>& folders, bool two_threads, pro
     if (runs[1].failed != no_failure) {
         error = runs[1].error;
         return false;
+    }
+
+    // The second run's rows follow the first's, with their texts among the project's.
+    const std::size_t before = runs[0].parts();
+    if (before + runs[1].parts() > UINT32_MAX) throw std::length_error("too many parts");
+    text_ids ids;
+    map_texts(project.job.field_texts, runs[1].own_texts, ids);
+    if (runs[0].more.empty()) {
+        // The usual case: the second stretch moves down over the room the first left.
+        for (std::size_t i = 0; i < runs[1].count; ++i) table[before + i] = mapped(runs[1].rows[i], ids);
+        table.resize(before + runs[1].count);
+    } else {
+        part_rows second(runs[1].rows, runs[1].rows + runs[1].count);
+        table.resize(runs[0].count);
+        table.insert(table.end(), runs[0].more.begin(), runs[0].more.end());
+        for (const part_row& row : second) table.push_back(mapped(row, ids));
+    }
+    for (const part_row& row : runs[1].more) table.push_back(mapped(row, ids));
+    release_rows_past_size(table);
+    project.job.shop_seen = runs[0].shop_seen || runs[1].shop_seen;
+    project.job.field_seen = runs[0].field_seen || runs[1].field_seen;
+
+    project.drawing_start = std::move(runs[0].starts);
+    for (std::uint32_t start : runs[1].starts) project.drawing_start.push_back(std::uint32_t(before + start));
+    project.drawing_start.push_back(std::uint32_t(table.size()));
+    std::vector<std::uint32_t>& buckets = project.drawing_at_bucket;
+    buckets.resize((table.size() >> row_bucket_bits) + 1);
+    std::size_t d = 0;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        while (d + 2 < project.drawing_start.size() && project.drawing_start[d + 1] <= b << row_bucket_bits) ++d;
+        buckets[b] = std::uint32_t(d);
     }
     return true;
 }
