@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <stdexcept>
 
+// The ordering's arrays for every row are filled before they are read: made without
+// clearing, they cost only the fresh memory the system gives them.
+template <typename T>
+using unset_vector = std::vector<T, unset_allocator<T>>;
+
 /* ---- Keys of distinct texts ---- */
 
 // Each key becomes a dense rank per distinct text of its field, so that sorting
@@ -82,15 +87,15 @@ static bool shop_or_field(char c) { return c == 'S' || c == 'F'; }
 
 // The category of every row, in table order: the passes below read categories many
 // times, and a byte each stays in the cache where the rows do not.
-static std::vector<char> categories_of_rows(const part_rows& parts) {
-    std::vector<char> categories(parts.size());
+static unset_vector<char> categories_of_rows(const part_rows& parts) {
+    unset_vector<char> categories(parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) categories[i] = parts[i].category;
     return categories;
 }
 
 // Pass 1: in each maximal run of 'S'/'F' rows, the 'S' rows first, each kind in file
 // order; rows of other categories stay where they are.
-static std::vector<std::uint32_t> after_category_pass(const std::vector<char>& categories) {
+static std::vector<std::uint32_t> after_category_pass(const unset_vector<char>& categories) {
     const std::size_t n = categories.size();
     std::vector<std::uint32_t> order;
     order.reserve(n);
@@ -113,7 +118,7 @@ static std::vector<std::uint32_t> after_category_pass(const std::vector<char>& c
 
 // Calls sort_run(p, end) for every maximal run [p, end) of equal category in order.
 template <typename Sort>
-static void for_each_run(const std::vector<std::uint32_t>& order, const std::vector<char>& categories, Sort sort_run) {
+static void for_each_run(const std::vector<std::uint32_t>& order, const unset_vector<char>& categories, Sort sort_run) {
     const std::size_t n = order.size();
     for (std::size_t p = 0, end; p < n; p = end) {
         char category = categories[order[p]];
@@ -168,7 +173,7 @@ static std::pair<std::size_t, std::size_t> half_of(std::size_t n, int half) {
     return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
 }
 
-static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, const std::vector<char>& categories,
+static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, const unset_vector<char>& categories,
                       bool two_threads) {
     const part_rows& parts = job.parts;
     key_ranks ranks[key_count];
@@ -181,7 +186,7 @@ static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, c
     }
     const std::size_t n = order.size();
     if (total <= 64) {
-        std::vector<std::uint64_t> packed(n);
+        unset_vector<std::uint64_t> packed(n);
         run_halves(two_threads, [&](int half) {
             const auto [from, to] = half_of(n, half);
             for (std::size_t p = from; p < to; ++p) {
@@ -205,7 +210,7 @@ static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, c
             shared[half] += run.second - run.first;
         }
         run_halves(two_threads, [&](int half) {
-            std::vector<std::uint64_t> scratch;
+            unset_vector<std::uint64_t> scratch;
             for (const auto& [p, end] : shares[half]) {
                 if (end - p < shortest_radix_run) {
                     std::sort(packed.begin() + long(p), packed.begin() + long(end));
@@ -221,7 +226,7 @@ static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, c
         for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);
         return;
     }
-    std::vector<sort_entry> entries(n);
+    unset_vector<sort_entry> entries(n);
     for (std::size_t p = 0; p < n; ++p) {
         const part_row& row = parts[order[p]];
         for (int k = 0; k < key_count; ++k) entries[p].key[k] = ranks[k].rank[row.text[key_fields[k].field]];
@@ -248,7 +253,7 @@ void order_parts(parts_job& job, bool two_threads) {
     }
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
-    const std::vector<char> categories = categories_of_rows(job.parts);
+    const unset_vector<char> categories = categories_of_rows(job.parts);
     std::vector<std::uint32_t> order = after_category_pass(categories);
     sort_runs(job, order, categories, two_threads);
     job.part_order.swap(order);
