@@ -1,11 +1,13 @@
 // A report written whole, then put in place.
 #include "report_file.h"
 
+#include "processors.h"
+
 report_file::~report_file() {
     if (begun) dos_replace_abandon(file);
 }
 
-bool write_report(report_file& report, const std::function<void(list_sink&)>& write, std::string& error) {
+static bool begin_report(report_file& report, std::string& error) {
     if (report.name.empty()) return true;
     std::string reason;
     // Made again by each run: the rename alone keeps a failure from leaving half a file.
@@ -15,14 +17,36 @@ bool write_report(report_file& report, const std::function<void(list_sink&)>& wr
         return false;
     }
     report.begun = true;
+    return true;
+}
+
+// Writes the begun report's contents; false when they cannot all be written.
+static bool fill_report(report_file& report, const std::function<void(list_sink&)>& write) {
+    if (!report.begun) return true;
     list_sink sink;
     sink.file = &report.file;
     write(sink);
-    if (!flush_sink(sink)) {
-        error = "matlist: cannot write " + report.name + ": " + report.file.error;
-        return false;
-    }
-    return true;
+    return flush_sink(sink);
+}
+
+static bool written_whole(report_file& report, bool filled, std::string& error) {
+    if (filled) return true;
+    error = "matlist: cannot write " + report.name + ": " + report.file.error;
+    return false;
+}
+
+bool write_report(report_file& report, const std::function<void(list_sink&)>& write, std::string& error) {
+    return begin_report(report, error) && written_whole(report, fill_report(report, write), error);
+}
+
+bool write_reports(report_file& first, const std::function<void(list_sink&)>& write_first, report_file& second,
+                   const std::function<void(list_sink&)>& write_second, bool two_threads, std::string& error) {
+    if (!begin_report(first, error) || !begin_report(second, error)) return false;
+    bool filled[2] = {true, true};
+    run_halves(two_threads && first.begun && second.begun, [&](int half) {
+        filled[half] = half == 0 ? fill_report(first, write_first) : fill_report(second, write_second);
+    });
+    return written_whole(first, filled[0], error) && written_whole(second, filled[1], error);
 }
 
 bool commit_reports(report_file& first, report_file& second, std::string& error) {

@@ -27,33 +27,57 @@ static void make_html_text(std::string& out, std::string_view cp437) {
     append_html_text(out, utf8);
 }
 
-// The cells of a line that are the same in both forms but for how a text is made.
-struct line_cells {
-    std::string item, quantity, size, description, length, inches, rating, material, drawings;
+// A measure as it stands on a line that is no length line; "(-)" is no value.
+static void make_csv_measure(std::string& out, std::string_view cp437) {
+    if (cp437 != "(-)") make_csv_text(out, cp437);
+}
+static void make_html_measure(std::string& out, std::string_view cp437) {
+    if (cp437 != "(-)") make_html_text(out, cp437);
+}
+
+// Room in a row for what is not a text of the table: separators, tags, counts, marks,
+// lengths.
+constexpr std::size_t row_room = 256;
+
+// The texts of the lines in one output form, made once per distinct text.
+struct line_forms {
+    text_forms size, description, rating, material, measure;
+    std::vector<char> room;  // one row, with room to spare
+
+    line_forms(const parts_job& job, void (*make)(std::string&, std::string_view),
+               void (*make_measure)(std::string&, std::string_view))
+        : size(make_text_forms(job, f_text_a, make)),
+          description(make_text_forms(job, f_description, make)),
+          rating(make_text_forms(job, f_text_b, make)),
+          material(make_text_forms(job, f_text_c, make)),
+          measure(make_text_forms(job, f_measure, make_measure)),
+          room(size.longest + description.longest + rating.longest + material.longest + measure.longest + row_room +
+               5 * form_slack) {}
 };
 
-// A measure as it stands on a line that is no length line; "(-)" is no value.
-static line_cells cells_of(const parts_job& job, const listed_line& line, std::uint32_t drawings,
-                           void (*make)(std::string& out, std::string_view cp437)) {
+// The cells of a line from item to drawings, each after separator (the first too).
+static char* put_line_cells(char* at, const parts_job& job, const listed_line& line, std::uint32_t drawings,
+                            const line_forms& forms, std::string_view separator) {
     const part_row& row = job.parts[line.row];
-    line_cells cells;
-    cells.item = line.letters ? std::string(mark_letters(line.number)) : std::to_string(line.number);
-    cells.quantity = std::to_string(line.quantity);
-    make(cells.size, text_of(job, row, f_text_a));
-    make(cells.description, text_of(job, row, f_description));
+    at = put(at, separator);
+    at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+    at = put(at, separator);
+    at = put_count(at, line.quantity);
+    at = put_form(put(at, separator), forms.size, row.text[f_text_a]);
+    at = put_form(put(at, separator), forms.description, row.text[f_description]);
+    at = put(at, separator);
     std::int64_t sixteenths;
     if (!line.length_line) {
-        if (text_of(job, row, f_measure) != "(-)") make(cells.length, text_of(job, row, f_measure));
+        at = put(put_form(at, forms.measure, row.text[f_measure]), separator);
     } else if (line_sixteenths(line, sixteenths)) {
-        cells.length = length_text_of(sixteenths);  // no comma, quote or markup can stand in it
-        cells.inches = inches_of(sixteenths);
+        at = put_length_text(at, sixteenths);  // no comma, quote or markup can stand in it
+        at = put_inches(put(at, separator), sixteenths);
     } else {
-        cells.length = "(-)";
+        at = put(put(at, "(-)"), separator);
     }
-    make(cells.rating, text_of(job, row, f_text_b));
-    make(cells.material, text_of(job, row, f_text_c));
-    cells.drawings = std::to_string(drawings);
-    return cells;
+    at = put_form(put(at, separator), forms.rating, row.text[f_text_b]);
+    at = put_form(put(at, separator), forms.material, row.text[f_text_c]);
+    return put_count(put(at, separator), drawings);
 }
 
 /* ---- CSV ---- */
@@ -63,18 +87,17 @@ static std::string_view csv_section(char section) {
 }
 
 void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines& lines) {
+    line_forms forms(job, make_csv_text, make_csv_measure);
+    char* const row_start = forms.room.data();
     std::string& b = out.buffer;
+    b.reserve(people_piece + forms.room.size());
     b += "section,item,quantity,size,description,length,inches,rating,material,drawings\r\n";
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
-        const line_cells c = cells_of(job, line, lines.drawings[k], make_csv_text);
-        b += csv_section(line.section);
-        for (const std::string* cell : {&c.item, &c.quantity, &c.size, &c.description, &c.length, &c.inches,
-                                        &c.rating, &c.material, &c.drawings}) {
-            b += ',';
-            b += *cell;
-        }
-        b += "\r\n";
+        char* at = put(row_start, csv_section(line.section));
+        at = put_line_cells(at, job, line, lines.drawings[k], forms, ",");
+        at = put(at, "\r\n");
+        b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
     }
 }
@@ -117,7 +140,10 @@ static const char* html_section(char section) {
 
 void write_summary_html(list_sink& out, const parts_job& job, const summary_lines& lines, const std::string& title,
                         std::size_t drawing_count) {
+    line_forms forms(job, make_html_text, make_html_measure);
+    char* const row_start = forms.room.data();
     std::string& b = out.buffer;
+    b.reserve(people_piece + forms.room.size());
     b += page_head_1;
     append_html_text(b, title);
     b += page_head_2;
@@ -140,14 +166,9 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
             b += '\n';
             b += summary_columns;
         }
-        const line_cells c = cells_of(job, line, lines.drawings[k], make_html_text);
-        b += "<tr>";
-        for (const std::string* cell : {&c.item, &c.quantity, &c.size, &c.description, &c.length, &c.inches,
-                                        &c.rating, &c.material, &c.drawings}) {
-            b += "<td>";
-            b += *cell;
-        }
-        b += '\n';
+        char* at = put_line_cells(put(row_start, "<tr>"), job, line, lines.drawings[k], forms, "<td>");
+        *at++ = '\n';
+        b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
     }
     if (section != 1) b += "</tbody>\n</table>\n";

@@ -156,12 +156,10 @@ int summary_main(int count, char** args) {
         csv.name = options.csv_name;
         html.name = options.html_name;
         const bool written =
-            write_report(csv, [&](list_sink& sink) { write_summary_csv(sink, project.job, lines); }, error) &&
-            write_report(html,
-                         [&](list_sink& sink) {
-                             write_summary_html(sink, project.job, lines, title, options.folders.size());
-                         },
-                         error) &&
+            write_reports(
+                csv, [&](list_sink& sink) { write_summary_csv(sink, project.job, lines); }, html,
+                [&](list_sink& sink) { write_summary_html(sink, project.job, lines, title, options.folders.size()); },
+                two_threads, error) &&
             commit_reports(csv, html, error);
         if (!written) {
             std::fprintf(stderr, "%s\n", error.c_str());
