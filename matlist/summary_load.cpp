@@ -18,11 +18,12 @@
 constexpr std::size_t drawing_piece_size = 1 << 16;
 constexpr std::size_t no_failure = SIZE_MAX;
 
-std::string parts_file_of(const std::string& name) {
-    if (!dos_is_directory(name)) return name;
-    const char last = name.empty() ? '/' : name.back();
-    return name + (last == '/' || last == '\\' ? "" : "/") + "parts.txt";
+std::string drawing_parts_file(const std::string& folder) {
+    const char last = folder.empty() ? '/' : folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : "/") + "parts.txt";
 }
+
+std::string parts_file_of(const std::string& name) { return dos_is_directory(name) ? drawing_parts_file(name) : name; }
 
 bool file_id_of(const std::string& name, file_id& id) {
     dos_reader reader;
@@ -123,7 +124,7 @@ static void read_drawings(const std::vector<std::string>& folders, drawing_run& 
     text_ids ids;
     for (std::size_t d = run.first; d < run.last; ++d) {
         parts_job drawing;
-        const std::string file = parts_file_of(folders[d]);
+        const std::string file = drawing_parts_file(folders[d]);
         std::string reason;
         if (!load_file(file, drawing, run.messages, reason)) {
             run.failed = d;
@@ -137,13 +138,12 @@ static void read_drawings(const std::vector<std::string>& folders, drawing_run& 
 
 /* ---- The table's room ---- */
 
-// The size of the parts file a folder names, as the host sees the name; 0 where it
-// does not say. Only for judging the table's room.
+// The size of a drawing folder's parts.txt, as the host sees the name; 0 where it does
+// not say. Only for judging the table's room.
 static std::uint64_t parts_bytes(const std::string& folder) {
     struct stat s;
-    if (stat(folder.c_str(), &s) != 0) return 0;
-    if (S_ISDIR(s.st_mode) && stat((folder + "/parts.txt").c_str(), &s) != 0) return 0;
-    return S_ISREG(s.st_mode) ? std::uint64_t(s.st_size) : 0;
+    if (stat(drawing_parts_file(folder).c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return 0;
+    return std::uint64_t(s.st_size);
 }
 
 // Records to a byte where nothing better is known.
@@ -156,7 +156,7 @@ static double records_per_byte(const std::vector<std::string>& folders) {
         parts_job drawing;
         std::string messages, reason;
         const std::uint64_t bytes = parts_bytes(folders[d]);
-        if (bytes > 0 && load_file(parts_file_of(folders[d]), drawing, messages, reason) && !drawing.parts.empty())
+        if (bytes > 0 && load_file(drawing_parts_file(folders[d]), drawing, messages, reason) && !drawing.parts.empty())
             return double(drawing.parts.size()) / double(bytes);
     }
     return usual_records_per_byte;

@@ -22,6 +22,8 @@ constexpr unsigned row_bucket_bits = 7;
 
 // The file a name stands for: a folder's parts.txt, or the name itself when it is no folder.
 std::string parts_file_of(const std::string& name);
+// A drawing folder's parts.txt.
+std::string drawing_parts_file(const std::string& folder);
 
 // Which file a name stands for, as the file services resolve it: so that an output is
 // never written over an input under another spelling of its name.

@@ -115,7 +115,7 @@ static bool outputs_apart_from_inputs(const summary_options& options, std::strin
         file_id out_id, in_id;
         if (output->empty() || !file_id_of(*output, out_id)) continue;
         for (const std::string& folder : options.folders) {
-            if (file_id_of(parts_file_of(folder), in_id) && in_id == out_id) {
+            if (file_id_of(drawing_parts_file(folder), in_id) && in_id == out_id) {
                 error = "matlist: " + *output + " is the parts file of " + folder;
                 return false;
             }

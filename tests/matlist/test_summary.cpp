@@ -263,7 +263,7 @@ TEST(Summary, AnUnreadableFolderIsNamedAndNothingWritten) {
         const char* message;
         bool as_nobody;
     } cases[] = {
-        {" dwg0 gone dwg2", "matlist: cannot read gone: No such file or directory\n", false},
+        {" dwg0 gone dwg2", "matlist: cannot read gone/parts.txt: No such file or directory\n", false},
         {" dwg0 bare", "matlist: cannot read bare/parts.txt: No such file or directory\n", false},
         {" dwg0 odd", "matlist: cannot read odd/parts.txt: Is a directory\n", false},
         {" dwg0 --from gone.txt", "matlist: cannot read gone.txt: No such file or directory\n", false},
