@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -50,11 +51,30 @@ static std::string warning_lines(const load_warnings& warnings, const std::strin
     return lines;
 }
 
-static bool load_file(const std::string& file, parts_job& job, std::string& messages, std::string& error) {
+// A text file open for reading, closed when the handle goes.
+struct open_parts_file {
+    dos_text_reader reader;
+    open_parts_file() = default;
+    open_parts_file(const open_parts_file&) = delete;
+    open_parts_file& operator=(const open_parts_file&) = delete;
+    ~open_parts_file() { dos_close_text(reader); }
+};
+
+// Reads the file into job, its warnings' lines onto messages. With opening, the file
+// services are asked only while it is held (threads that read drawings side by side
+// share it): a file on a host disk is read outside it, one on an image (whose warnings
+// are numbered by opening it again by its name) inside.
+static bool load_file(const std::string& file, parts_job& job, std::string& messages, std::string& error,
+                      std::mutex* opening = nullptr) {
     load_settings settings;
     settings.piece_size = drawing_piece_size;
     load_warnings warnings;
-    const bool read = load_parts_file(file, settings, job, warnings, error);
+    open_parts_file open;
+    std::unique_lock<std::mutex> hold;
+    if (opening) hold = std::unique_lock<std::mutex>(*opening);
+    if (!dos_open_text(file, open.reader, error)) return false;
+    if (hold && !open.reader.reader.from_image) hold.unlock();
+    const bool read = load_opened_parts(file, open.reader, settings, job, warnings, error);
     messages += warning_lines(warnings, file);
     return read;
 }
@@ -120,13 +140,13 @@ static void add_drawing(drawing_run& run, const parts_job& drawing, text_ids& id
     run.field_seen = run.field_seen || drawing.field_seen;
 }
 
-static void read_drawings(const std::vector<std::string>& folders, drawing_run& run) {
+static void read_drawings(const std::vector<std::string>& folders, drawing_run& run, std::mutex& opening) {
     text_ids ids;
     for (std::size_t d = run.first; d < run.last; ++d) {
         parts_job drawing;
         const std::string file = drawing_parts_file(folders[d]);
         std::string reason;
-        if (!load_file(file, drawing, run.messages, reason)) {
+        if (!load_file(file, drawing, run.messages, reason, &opening)) {
             run.failed = d;
             run.error = "matlist: cannot read " + file + ": " + reason;
             return;
@@ -192,7 +212,8 @@ bool load_project(const std::vector<std::string>& folders, bool two_threads, pro
     runs[0].room = room_0;
     runs[1].rows = table.data() + room_0;
     runs[1].room = room_1;
-    run_halves(two_threads, [&](int half) { read_drawings(folders, runs[half]); });
+    std::mutex opening;
+    run_halves(two_threads, [&](int half) { read_drawings(folders, runs[half], opening); });
 
     // The warnings of the drawings before the first that cannot be read, in their order.
     std::fputs(runs[0].messages.c_str(), stderr);
