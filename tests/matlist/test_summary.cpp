@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -250,6 +251,29 @@ TEST(Summary, PlainTable) {
     // Nothing but the table: no quant.in or mark.in anywhere.
     for (const auto& e : fs::recursive_directory_iterator(dir.path))
         EXPECT_TRUE(e.path().filename() != "quant.in" && e.path().filename() != "mark.in") << e.path();
+}
+
+// The loader's warnings name the drawing's file and its line, in the folders' order
+// whichever thread read them, and the part is still summed.
+TEST(Summary, WarningsNameTheDrawing) {
+    scratch_dir dir;
+    const std::size_t count = 6;
+    project p = make_project(8, count, 3);
+    record_fields long_text;
+    long_text.description = std::string(80, 'D');
+    p.drawings[0] = record_line(long_text) + p.drawings[0];
+    p.drawings[count - 1] += record_line(long_text);
+    write_project(dir, p);
+    const std::size_t last_line = std::count(p.drawings[count - 1].begin(), p.drawings[count - 1].end(), '\n');
+    const std::string expected = "dwg0/parts.txt:1: description longer than 77 characters, cut\n"
+                                 "dwg5/parts.txt:" + std::to_string(last_line) +
+                                 ": description longer than 77 characters, cut\n";
+    for (const char* prefix : {"", "taskset -c 0 "}) {
+        const summary_run run = run_summary(dir, all_folders(count), prefix);
+        EXPECT_EQ(run.status, 0) << prefix;
+        EXPECT_EQ(run.err, expected) << prefix;
+        EXPECT_NE(run.csv.find(",4," + std::string(77, 'D') + ",,,T6,T7,2\r\n"), std::string::npos) << prefix;
+    }
 }
 
 /* ---- Errors ---- */
