@@ -3,6 +3,7 @@
 #pragma once
 
 #include "list_sink.h"
+#include "parts_table.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@
 // material).
 struct compared_material {
     char category;
-    std::string texts[8];  // by text_field; the measure empty for a length material
+    std::string texts[text_field_count];  // by text_field; the measure empty for a length material
     bool length_line;
 };
 
@@ -31,7 +32,6 @@ struct material_difference {
 
 // The materials whose figures differ between the two revisions' parts (each a whole
 // parts.txt), in material order. Pre: the jobs are loaded and not yet ordered.
-struct parts_job;
 std::vector<material_difference> compare_revisions(parts_job& old_job, parts_job& new_job);
 
 // The differences as a plain table for a terminal (a row of column names first), and
