@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 constexpr int exit_usage = 1;
 constexpr int exit_file = 2;
 constexpr const char* summary_usage =
@@ -115,7 +117,13 @@ static bool outputs_apart_from_inputs(const summary_options& options, std::strin
         file_id out_id, in_id;
         if (output->empty() || !file_id_of(*output, out_id)) continue;
         for (const std::string& folder : options.folders) {
-            if (file_id_of(drawing_parts_file(folder), in_id) && in_id == out_id) {
+            // The name as the host has it is looked at first: only where that names
+            // nothing may the file services find it under another case.
+            const std::string input = drawing_parts_file(folder);
+            struct stat host;
+            const bool found = stat(input.c_str(), &host) == 0;
+            if (found) in_id = {std::uint64_t(host.st_dev), std::uint64_t(host.st_ino)};
+            if ((found || file_id_of(input, in_id)) && in_id == out_id) {
                 error = "matlist: " + *output + " is the parts file of " + folder;
                 return false;
             }
