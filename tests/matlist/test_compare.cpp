@@ -97,6 +97,29 @@ TEST(Compare, EqualRevisionsExitZero) {
     }
 }
 
+// A material that matlist T lists on several lines (its parts kept apart by another
+// group between them) is compared by its whole quantity: the same parts merged
+// differently are no change, one part more is.
+TEST(Compare, AMaterialIsSummedOverItsLines) {
+    auto flange = [](const char* group) {
+        record_fields r = part("5", "FLANGE");
+        r.group_key = group;
+        return r;
+    };
+    scratch_dir dir;
+    const std::string apart = parts_of({flange("G1"), flange("G2"), flange("G1")});
+    write_revisions(dir, apart, parts_of({flange("G1"), flange("G1"), flange("G2")}));
+    const compare_run same = run_compare(dir, " rev1 rev2");
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    write_file(dir.at("rev2/parts.txt"), apart + record_line(flange("G1")));
+    const compare_run more = run_compare(dir, " rev1 rev2");
+    EXPECT_EQ(more.status, 1) << more.err;
+    EXPECT_EQ(more.out,
+              "         old  new  change  section  size  description  measure  rating  material\n"
+              "changed    2    3      +1  SHOP     4     FLANGE       (-)      T6      T7\n");
+}
+
 // Errors name what is wrong, end with exit code 2 (as diff's trouble does), and write
 // nothing: the old CSV and both revisions stay as they were.
 TEST(Compare, ErrorsAreNamedWithExitTwo) {
