@@ -47,7 +47,7 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     std::size_t place = 0;
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
-        for (std::uint32_t n = line.parts; n > 0; ++place) {
+        for (std::uint32_t n = line.parts; n > 0 && place < job.part_order.size(); ++place) {
             const std::uint32_t r = job.part_order[place];
             const part_row& row = ordered_row(job, place);
             if (length_class[row.text[f_class_code]] && zero_measure[row.text[f_measure]]) continue;

@@ -110,12 +110,16 @@ static bool read_folder_list(const std::string& name, std::vector<std::string>& 
     return true;
 }
 
-// False, with one line, when a list to write is one of the parts files read: writing it
-// would lose a drawing.
+// False, with one line, when a list to write is one of the files read (a parts file or
+// the list of folders): writing it would lose a drawing or the list.
 static bool outputs_apart_from_inputs(const summary_options& options, std::string& error) {
     for (const std::string* output : {&options.csv_name, &options.html_name}) {
         file_id out_id, in_id;
         if (output->empty() || !file_id_of(*output, out_id)) continue;
+        if (!options.from_name.empty() && file_id_of(options.from_name, in_id) && in_id == out_id) {
+            error = "matlist: " + *output + " is the list of folders";
+            return false;
+        }
         for (const std::string& folder : options.folders) {
             // The name as the host has it is looked at first: only where that names
             // nothing may the file services find it under another case.

@@ -329,6 +329,7 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     scratch_dir dir;
     const project p = make_project(6, 2, 5);
     write_project(dir, p);
+    write_file(dir.at("list.txt"), "dwg0\ndwg1\n");
     struct {
         const char* args;
         int status;
@@ -336,6 +337,7 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     } cases[] = {
         {" dwg0 dwg1 --csv dwg1/parts.txt", 2, "matlist: dwg1/parts.txt is the parts file of dwg1\n"},
         {" dwg0 dwg1 --html DWG0/PARTS.TXT", 2, "matlist: DWG0/PARTS.TXT is the parts file of dwg0\n"},
+        {" --from list.txt --csv LIST.TXT", 2, "matlist: LIST.TXT is the list of folders\n"},
         {"", 1, "matlist: summary needs a folder\n"},
         {" dwg0 --csv", 1, "matlist: --csv needs a file name\n"},
         {" dwg0 --csv a.csv --csv=b.csv", 1, "matlist: --csv given twice\n"},
@@ -355,6 +357,7 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     }
     EXPECT_EQ(read_file(dir.at("dwg0/parts.txt")), p.drawings[0]);
     EXPECT_EQ(read_file(dir.at("dwg1/parts.txt")), p.drawings[1]);
+    EXPECT_EQ(read_file(dir.at("list.txt")), "dwg0\ndwg1\n");
     EXPECT_FALSE(fs::exists(dir.at("a")));
 }
 
