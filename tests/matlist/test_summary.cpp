@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -220,6 +221,14 @@ TEST(Summary, LinesAreThoseOfTheJoinedParts) {
         EXPECT_EQ(one_core.status, 0);
         EXPECT_EQ(one_core.out, run.out);
         EXPECT_EQ(one_core.csv, run.csv);
+        // Names in another case are found all the same, though the table's room, judged
+        // from the files' sizes as the host names them, is then far too small.
+        std::string upper = all_folders(shape.drawings);
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        const summary_run other_case = run_summary(dir, upper);
+        EXPECT_EQ(other_case.status, 0) << other_case.err;
+        EXPECT_EQ(other_case.out, run.out);
+        EXPECT_EQ(other_case.csv, run.csv);
     }
 }
 
