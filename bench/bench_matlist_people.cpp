@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
     list_sink csv, html;
     csv.file = &csv_file;
     html.file = &html_file;
-    write_csv_list(csv, job, rows, totals);
+    write_csv_list(csv, job, rows);
     flush_sink(csv);
     std::fflush(csv_file.file);
     double csv_ms = since(t);
     std::size_t csv_bytes = std::size_t(std::ftell(csv_file.file));
-    write_html_list(html, job, rows, totals, {"parts.txt", "2026-12-31 12:00", job.mode});
+    write_html_list(html, job, rows, totals, {"bench", "parts.txt", "2026-12-31 12:00", job.mode});
     flush_sink(html);
     std::fflush(html_file.file);
     double html_ms = since(t);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cost of matlist's lists for people: matlist I and T on a realistic parts.txt of
-# 1 000 000 parts, without options and with --csv and --html (each alone in mode I, and
-# both together), in a folder where every run replaces the files of the run before.
+# 1 000 000 parts, without options and with --csv, --html and --totals (each alone in
+# mode I, and together, also with --title), in a folder where every run replaces the files of the run before.
 # Prints wall times (best of REPEAT, the variants taking turns) with the processor time
 # of that run, the sizes of the lists and what the options add (goal: at most +30 % of
 # wall time for both together). A TMPDIR on a memory file system leaves the disk out.
@@ -18,7 +18,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-variants=("I" "I --csv list.csv" "I --html list.html" "I --csv list.csv --html list.html"
+variants=("I" "I --csv list.csv" "I --html list.html" "I --totals totals.csv" "I --csv list.csv --html list.html"
+          "I --csv list.csv --html list.html --totals totals.csv --title Job7"
           "T" "T --csv list.csv --html list.html")
 "$bin/bench_matlist_generate" "$parts" 7 >"$work/parts.txt"
 
@@ -53,12 +54,12 @@ lines=$(( $(grep -c $'\r$' "$work/quant.in") / 7 ))
 
 echo "matlist with the lists for people: $parts parts, about $lines material lines (mode I);"
 echo "list.csv $(stat -c %s "$work/list.csv") bytes, list.html $(stat -c %s "$work/list.html") bytes"
-printf '%-42s %9s %9s %7s %9s\n' "command" "wall" "added" "cpu" "added"
+printf '%-76s %9s %9s %7s %9s\n' "command" "wall" "added" "cpu" "added"
 for v in "${variants[@]}"; do
   m=${v%% *}
   awk -v v="matlist $v" -v t="${best[$v]}" -v p="${best[$m]}" -v c="${cpu[$v]}" -v pc="${cpu[$m]}" 'BEGIN {
-    if (v ~ /--/) printf "%-42s %8.3fs %+8.1f%% %6.2fs %+8.1f%%\n", v, t, (t / p - 1) * 100, c, (c / pc - 1) * 100
-    else printf "%-42s %8.3fs %9s %6.2fs\n", v, t, "", c }'
+    if (v ~ /--/) printf "%-76s %8.3fs %+8.1f%% %6.2fs %+8.1f%%\n", v, t, (t / p - 1) * 100, c, (c / pc - 1) * 100
+    else printf "%-76s %8.3fs %9s %6.2fs\n", v, t, "", c }'
 done
 echo "(wall seconds, best of $repeat, and the processor seconds of that run; added is over the"
 echo " same mode without options; goal for --csv and --html together: at most +30 % wall time)"

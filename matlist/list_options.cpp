@@ -3,21 +3,26 @@
 
 #include <string_view>
 
-const char* const list_options_usage = "Usage: matlist I|T [--csv FILE] [--html FILE]\n";
+const char* const list_options_usage = "Usage: matlist I|T [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]\n";
 
 const char* const list_options_help =
-    "  --csv FILE   also write the material list with its totals to FILE as CSV (UTF-8)\n"
-    "  --html FILE  also write it to FILE as an HTML page to print (A4 or Letter)\n";
+    "  --csv FILE     also write the material list to FILE as CSV (UTF-8), one row a line\n"
+    "  --html FILE    also write it with its totals to FILE as an HTML page to print\n"
+    "  --totals FILE  also write the totals by section and length item to FILE as CSV\n"
+    "  --title TEXT   the HTML page's title (default: the name of the folder of parts.txt)\n";
 
 namespace {
 
 struct option_name {
     std::string_view word;
     std::string list_options::*target;
+    const char* what;  // the word the option needs, as a message names it
 };
 const option_name option_names[] = {
-    {"--csv", &list_options::csv_name},
-    {"--html", &list_options::html_name},
+    {"--csv", &list_options::csv_name, "a file name"},
+    {"--html", &list_options::html_name, "a file name"},
+    {"--totals", &list_options::totals_name, "a file name"},
+    {"--title", &list_options::title, "a text"},
 };
 
 }  // namespace
@@ -53,14 +58,14 @@ options_verdict read_list_options(int count, char** args, list_options& out, std
         }
         std::string name(found->word);
         if (!has_value) {
-            // The file name is the next word, unless that is an option itself.
+            // The file name or text is the next word, unless that is an option itself.
             if (k + 1 < count && std::string_view(args[k + 1]).substr(0, 2) != "--") {
                 value = args[++k];
                 has_value = true;
             }
         }
         if (!has_value || value.empty()) {
-            error = "matlist: " + name + " needs a file name";
+            error = "matlist: " + name + " needs " + found->what;
             return options_verdict::bad_option;
         }
         std::string& target = out.*(found->target);

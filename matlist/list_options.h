@@ -1,5 +1,5 @@
 // The options that may follow matlist's mode: the lists for people.
-//   matlist I|T [--csv FILE] [--html FILE]
+//   matlist I|T [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]
 #pragma once
 
 #include <string>
@@ -7,12 +7,14 @@
 struct list_options {
     std::string csv_name;   // where the CSV list goes; empty for none
     std::string html_name;  // where the HTML page goes; empty for none
+    std::string totals_name;  // where the totals go as CSV; empty for none
+    std::string title;        // the HTML page's title; empty for the default (the folder's name)
 };
 
 enum class options_verdict {
     ok,           // options read (none is fine)
     mode_error,   // no option was asked for: the words after the mode are the old usage error
-    bad_option,   // an option is unknown, given twice or without its file; error tells which
+    bad_option,   // an option is unknown, given twice or without its word; error tells which
 };
 
 // Reads the words after the mode (args[0] to args[count - 1]). "--csv FILE" and

@@ -30,7 +30,7 @@ struct list_walk {
     std::int64_t mark_counter = 0;  // number of the next length line, through mark_letters
     float length_total = 0;         // mode T: summed lengths of the current length line so far
     bool length_section = false;    // a length item has been seen in this category
-    // Whether shop / field parts are listed; cleared once the FIELD heading is written.
+    // Whether shop / field parts were loaded; cleared once the FIELD heading is written.
     bool shop_seen = false;
     bool field_seen = false;
     people_rows* people = nullptr;  // where the lines for the CSV and HTML lists go, or null
@@ -180,13 +180,10 @@ void write_lists(const parts_job& job, list_sink& quant, list_sink& mark, people
                    flags_of_texts(job, f_class_code, length_class_code),
                    flags_of_texts(job, f_measure, zero_length)};
     walk.people = people;
-    // The headings are for material that is listed: a category whose parts are all
-    // skipped has no lines, and no heading of its own.
-    for (const part_row& row : job.parts) {
-        if (skipped_row(walk, row)) continue;
-        if (row.category == 'S') walk.shop_seen = true;
-        if (row.category == 'F') walk.field_seen = true;
-    }
+    // The headings go by the categories of every part loaded, skipped length items
+    // too: a category whose parts are all skipped still has its heading.
+    walk.shop_seen = job.shop_seen;
+    walk.field_seen = job.field_seen;
     if (walk.shop_seen && walk.field_seen) {
         shop_heading(quant);
         if (people) people->section = 'S';

@@ -56,7 +56,7 @@ int matlist_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return exit_usage;
     }
-    const bool for_people = !options.csv_name.empty() || !options.html_name.empty();
+    const bool for_people = !options.csv_name.empty() || !options.html_name.empty() || !options.totals_name.empty();
     try {
         parts_job job;
         job.mode = argv[1][0];

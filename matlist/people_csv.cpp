@@ -5,12 +5,20 @@
 #include "length_mark_text.h"
 #include "people_text.h"
 
+#include <cstring>
 #include <vector>
 
 // Room in a row for what is not a text of the table: separators, counts, marks, lengths.
 constexpr std::size_t csv_row_room = 256;
 
-// A line break inside a text goes out as CR LF, like the line ends of the file.
+// The file begins with a UTF-8 byte-order mark, so that spreadsheets read it as UTF-8.
+constexpr std::string_view csv_byte_order_mark = "\xEF\xBB\xBF";
+
+// Whether a spreadsheet would take a cell that begins with c for a formula.
+static bool formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// A line break inside a text goes out as CR LF, like the line ends of the file; a text
+// that a spreadsheet would run as a formula is kept text by a leading apostrophe.
 static void make_csv_text(std::string& out, std::string_view cp437) {
     std::string utf8, lines;
     append_cp437_as_utf8(utf8, cp437);
@@ -18,7 +26,19 @@ static void make_csv_text(std::string& out, std::string_view cp437) {
         if (c == '\n') lines += '\r';
         lines += c;
     }
+    if (!lines.empty() && formula_start(lines[0])) lines.insert(lines.begin(), '\'');
     append_csv_field(out, lines);
+}
+
+// A length as text; a negative one, which begins with '-', kept text as above.
+static char* put_csv_length_text(char* at, std::int64_t sixteenths) {
+    char* end = put_length_text(at + 1, sixteenths);  // no comma or quote can stand in it
+    if (formula_start(at[1])) {
+        at[0] = '\'';
+        return end;
+    }
+    std::memmove(at, at + 1, std::size_t(end - at - 1));
+    return end - 1;
 }
 
 // A measure as it stands on a line that is no length line; "(-)" is no value.
@@ -38,7 +58,7 @@ static void end_row(list_sink& out, const char* row, char* at) {
     flush_people_piece(out);
 }
 
-void write_csv_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals) {
+void write_csv_list(list_sink& out, const parts_job& job, const people_rows& rows) {
     const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
     const text_forms description = make_text_forms(job, f_description, make_csv_text);
     const text_forms rating = make_text_forms(job, f_text_b, make_csv_text);
@@ -49,7 +69,9 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
     char* const row_start = room.data();
     out.buffer.reserve(people_piece + room.size());
 
-    end_row(out, row_start, put(row_start, "section,item,quantity,size,description,length,inches,rating,material"));
+    out.buffer += csv_byte_order_mark;
+    end_row(out, row_start,
+            put(row_start, "section,item,quantity,pieces,size,description,length,inches,rating,material"));
     for (std::size_t k = 0; k < rows.lines.size(); ++k) {
         const listed_line& line = rows.lines[k];
         const part_row& row = row_of_line(job, rows, k);
@@ -58,6 +80,8 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
         at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
         *at++ = ',';
         at = put_count(at, line.quantity);
+        *at++ = ',';
+        at = put_count(at, line.parts);
         *at++ = ',';
         at = put_form(at, size, row.text[f_text_a]);
         *at++ = ',';
@@ -68,7 +92,7 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
             at = put_form(at, measure, row.text[f_measure]);
             *at++ = ',';
         } else if (line_sixteenths(line, sixteenths)) {
-            at = put_length_text(at, sixteenths);  // no comma or quote can stand in it
+            at = put_csv_length_text(at, sixteenths);
             *at++ = ',';
             at = put_inches(at, sixteenths);
         } else {
@@ -80,8 +104,17 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
         at = put_form(at, material, row.text[f_text_c]);
         end_row(out, row_start, at);
     }
+}
 
-    end_row(out, row_start, put(row_start, ",,,,,,,,"));  // the empty row, with its nine fields
+void write_csv_totals(list_sink& out, const parts_job& job, const people_totals& totals) {
+    const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
+    const text_forms description = make_text_forms(job, f_description, make_csv_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
+    std::vector<char> room(size.longest + description.longest + material.longest + csv_row_room + form_slack);
+    char* const row_start = room.data();
+    out.buffer.reserve(people_piece + room.size());
+
+    out.buffer += csv_byte_order_mark;
     end_row(out, row_start, put(row_start, "total,section,size,description,material,lines,parts,length,inches"));
     for (const section_total& s : totals.sections) {
         char* at = put(row_start, "section,");
@@ -106,7 +139,7 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
         at = put_count(at, item.pieces);
         *at++ = ',';
         if (item.known) {
-            at = put_length_text(at, item.sixteenths);
+            at = put_csv_length_text(at, item.sixteenths);
             *at++ = ',';
             at = put_inches(at, item.sixteenths);
         } else {

@@ -26,11 +26,12 @@ static std::string target_of(const std::string& name) {
 }
 
 bool people_names_apart(const list_options& options, std::string& error) {
-    const std::string* names[] = {&options.csv_name, &options.html_name};
-    const char* const option_words[] = {"--csv", "--html"};
+    constexpr int lists = 3;
+    const std::string* names[lists] = {&options.csv_name, &options.html_name, &options.totals_name};
+    const char* const option_words[lists] = {"--csv", "--html", "--totals"};
     const char* const own_names[] = {"parts.txt", "quant.in", "mark.in"};
-    std::string targets[2], own_targets[3];
-    for (int k = 0; k < 2; ++k) {
+    std::string targets[lists], own_targets[3];
+    for (int k = 0; k < lists; ++k) {
         if (names[k]->empty()) continue;
         targets[k] = target_of(*names[k]);
         if (targets[k].empty()) continue;
@@ -42,10 +43,11 @@ bool people_names_apart(const list_options& options, std::string& error) {
                 return false;
             }
         }
-    }
-    if (!targets[0].empty() && targets[0] == targets[1]) {
-        error = "matlist: --csv and --html name the same file";
-        return false;
+        for (int j = 0; j < k; ++j)
+            if (!targets[j].empty() && targets[j] == targets[k]) {
+                error = std::string("matlist: ") + option_words[j] + " and " + option_words[k] + " name the same file";
+                return false;
+            }
     }
     return true;
 }
@@ -71,11 +73,14 @@ static std::string as_utf8(const std::string& bytes) {
     return out;
 }
 
-static html_page_facts page_facts(char mode) {
+// The title is the option's text, else the name of the folder that holds parts.txt.
+static html_page_facts page_facts(const std::string& title, char mode) {
     html_page_facts facts;
     std::error_code ec;
     fs::path here = fs::current_path(ec);
     facts.source = as_utf8(ec ? std::string("parts.txt") : (here / "parts.txt").string());
+    std::string folder = ec ? std::string() : here.filename().string();
+    facts.title = as_utf8(!title.empty() ? title : !folder.empty() ? folder : std::string("Material list"));
     std::time_t now = std::time(nullptr);
     std::tm local {};
     char when[32] = "";
@@ -151,6 +156,7 @@ void begin_people_writing(people_writing& lists, const parts_job& job, const lis
     lists.job = &job;
     lists.csv.name = options.csv_name;
     lists.html.name = options.html_name;
+    lists.totals_csv.name = options.totals_name;
     begin_people_rows(lists.rows, job);
 }
 
@@ -160,9 +166,11 @@ void begin_people_writing(people_writing& lists, const parts_job& job, const lis
 static void run_list(people_writing& lists, people_list_file& list) {
     auto count = [&lists] { std::call_once(lists.totals_counted, [&lists] { lists.totals = count_totals(*lists.job, lists.rows); }); };
     if (&list == &lists.csv)
+        write_list(lists, list, [&](list_sink& sink) { write_csv_list(sink, *lists.job, lists.rows); });
+    else if (&list == &lists.totals_csv)
         write_list(lists, list, [&](list_sink& sink) {
             count();
-            write_csv_list(sink, *lists.job, lists.rows, lists.totals);
+            write_csv_totals(sink, *lists.job, lists.totals);
         });
     else
         write_list(lists, list, [&](list_sink& sink) {
@@ -172,13 +180,13 @@ static void run_list(people_writing& lists, people_list_file& list) {
 }
 
 void start_people_files(people_writing& lists) {
-    lists.facts = page_facts(lists.job->mode);
+    lists.facts = page_facts(lists.options.title, lists.job->mode);
     // Each list in a thread of its own: both only read the table, its texts and the
     // rows, and each writes a file of its own. The file services keep one state for the
     // whole program (the folders' listings, the temporaries): the lists are opened here,
     // and renamed or dropped under files_lock. Where no thread can be had, the list is
     // written when quant.in and mark.in are in place.
-    for (people_list_file* list : {&lists.csv, &lists.html}) {
+    for (people_list_file* list : {&lists.csv, &lists.html, &lists.totals_csv}) {
         if (list->name.empty()) continue;
         list->ok = open_list(*list);
         if (!list->ok) continue;
@@ -198,19 +206,19 @@ static void join_lists(people_writing& lists, bool pair_placed) {
             lists.pair = pair_placed ? pair_outcome::placed : pair_outcome::dropped;
     }
     lists.told.notify_all();
-    for (people_list_file* list : {&lists.csv, &lists.html})
+    for (people_list_file* list : {&lists.csv, &lists.html, &lists.totals_csv})
         if (list->thread.joinable()) list->thread.join();
 }
 
 bool finish_people_files(people_writing& lists, bool pair_placed, std::string& error) {
     join_lists(lists, pair_placed);
-    for (people_list_file* list : {&lists.csv, &lists.html})
+    for (people_list_file* list : {&lists.csv, &lists.html, &lists.totals_csv})
         if (list->deferred && pair_placed) run_list(lists, *list);
-    for (people_list_file* list : {&lists.csv, &lists.html})
+    for (people_list_file* list : {&lists.csv, &lists.html, &lists.totals_csv})
         if (list->failure) std::rethrow_exception(list->failure);
     error.clear();
     if (!pair_placed) return true;  // the lists were never started, or dropped
-    for (people_list_file* list : {&lists.csv, &lists.html}) {
+    for (people_list_file* list : {&lists.csv, &lists.html, &lists.totals_csv}) {
         if (list->name.empty() || list->ok) continue;
         if (!error.empty()) error += '\n';
         error += failure(list->name, list->reason);

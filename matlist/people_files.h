@@ -1,4 +1,4 @@
-// Writing the lists for people (--csv, --html) beside quant.in and mark.in.
+// Writing the lists for people (--csv, --html, --totals) beside quant.in and mark.in.
 #pragma once
 
 #include "dosfs.h"
@@ -43,7 +43,7 @@ struct people_writing {
     people_totals totals;        // counted once, by the first list thread that needs them
     std::once_flag totals_counted;
     html_page_facts facts;
-    people_list_file csv, html;
+    people_list_file csv, html, totals_csv;
     const parts_job* job = nullptr;  // the job whose lines the rows hold
     // Whether quant.in and mark.in are in place; the threads wait for it to be known
     // before they rename their lists into place.

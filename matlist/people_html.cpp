@@ -21,8 +21,20 @@ static const char* const page_head_1 =
     "<title>";
 static const char* const page_head_2 =
     "</title>\n"
-    "<style>\n"
-    "@page { margin: 12mm 10mm; }\n"
+    "<style>\n";
+// The printed sheets' margins: the title and the date at the top, the page's number
+// at the bottom (the texts between the parts are filled in for the run).
+static const char* const page_margin_1 =
+    "@page { margin: 14mm 10mm;\n"
+    "  @top-left { content: \"";
+static const char* const page_margin_2 =
+    "\"; font: 8pt sans-serif; }\n"
+    "  @top-right { content: \"";
+static const char* const page_margin_3 =
+    "\"; font: 8pt sans-serif; }\n"
+    "  @bottom-right { content: \"Page \" counter(page) \" of \" counter(pages); font: 8pt sans-serif; }\n"
+    "}\n";
+static const char* const page_head_3 =
     "html { font: 9pt/1.3 sans-serif; color: #000; background: #fff; }\n"
     "body { margin: 0 auto; max-width: 200mm; }\n"
     "h1 { font-size: 14pt; margin: 0 0 2pt; }\n"
@@ -32,7 +44,7 @@ static const char* const page_head_2 =
     "tr { break-inside: avoid; page-break-inside: avoid; }\n"
     "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
     " overflow-wrap: anywhere; }\n"
-    "th { background: #e6e6e6; print-color-adjust: exact; }\n"
+    "th { background: #e6e6e6; print-color-adjust: exact; white-space: nowrap; overflow-wrap: normal; }\n"
     "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
     "table.list td:nth-child(2), table.list td:nth-child(6) { text-align: right; }\n"
     "table.list tr + tr th:nth-child(1), table.list tr + tr th:nth-child(2) { width: 5%; }\n"
@@ -47,6 +59,23 @@ static const char* const page_head_2 =
 static const char* const list_columns =
     "<tr><th>Item<th>Qty<th>Size<th>Description<th>Length<th>Inches<th>Rating<th>Material\n"
     "</thead>\n<tbody>\n";
+
+// A UTF-8 text inside a quoted string of the style sheet: a quote, a backslash, a
+// character that could end the style element, and every control code as an escape.
+static void append_css_string(std::string& out, std::string_view utf8) {
+    static const char digits[] = "0123456789abcdef";
+    for (char c : utf8) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || u < 0x20 || u == 0x7f) {
+            out += '\\';
+            out += digits[u >> 4];
+            out += digits[u & 15];
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+}
 
 static void make_html_text(std::string& out, std::string_view cp437) {
     std::string utf8;
@@ -98,12 +127,19 @@ void write_html_list(list_sink& out, const parts_job& job, const people_rows& ro
     b.reserve(people_piece + room.size());
 
     b += page_head_1;
-    b += "Material list: ";
-    append_html_text(b, facts.source);
-    b += ", ";
+    append_html_text(b, facts.title);
+    b += " &middot; material list, ";
     append_html_text(b, facts.made);
     b += page_head_2;
-    b += "<h1>Material list</h1>\n<p>";
+    b += page_margin_1;
+    append_css_string(b, facts.title);
+    b += page_margin_2;
+    append_css_string(b, facts.made);
+    b += page_margin_3;
+    b += page_head_3;
+    b += "<h1>";
+    append_html_text(b, facts.title);
+    b += "</h1>\n<p>Material list of ";
     append_html_text(b, facts.source);
     b += " &middot; matlist ";
     b += facts.mode;

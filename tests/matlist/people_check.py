@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Checks the lists for people that matlist wrote in a folder against its quant.in and
-mark.in: the CSV list read with the csv module, field by field, the totals against the
-sums of the rows and against the mark entries, the inches against the feet-inches
-texts, and the HTML page read with a strict parser, cell by cell against the CSV.
+mark.in: the CSV list read with csv.DictReader, field by field, its pieces against the
+mark entries, the totals against the sums of the lines, the inches against the
+feet-inches texts, and the HTML page read with a strict parser, cell by cell against
+the CSV.
 
-    people_check.py FOLDER MODE [CSV] [HTML]
+    people_check.py FOLDER MODE [CSV] [HTML] [TOTALS]
 
-CSV and HTML are file names in FOLDER (default list.csv and list.html; "-" for none).
+CSV, HTML and TOTALS are file names in FOLDER (default list.csv, list.html and none;
+"-" for none). The totals, the CSV's and the page's, are checked against the sums of
+the CSV's lines.
 Prints "ok" and exits 0, or prints each fault and exits 1. The texts of the job are
 expected to hold no line feed (a block of quant.in is then seven lines).
 """
@@ -103,109 +106,124 @@ def mark_entries(folder):
     return [lines[k] for k in range(0, len(lines) - 2, 3)]
 
 
-# ---- The CSV list ----
+# ---- The CSV list and the totals ----
 
-HEADER = ["section", "item", "quantity", "size", "description", "length", "inches", "rating", "material"]
+HEADER = ["section", "item", "quantity", "pieces", "size", "description", "length", "inches", "rating", "material"]
 TOTALS_HEADER = ["total", "section", "size", "description", "material", "lines", "parts", "length", "inches"]
+FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
 
 
-def read_csv(path):
+def guarded(text):
+    """A text cell as the CSV writes it: one that a spreadsheet would run as a formula
+    gets a leading apostrophe."""
+    return "'" + text if text.startswith(FORMULA_STARTS) else text
+
+
+def unguarded(cell):
+    return cell[1:] if cell.startswith("'") and cell[1:].startswith(FORMULA_STARTS) else cell
+
+
+def read_csv(path, header):
+    """The rows after the header, as csv.DictReader reads them from utf-8-sig."""
     raw = open(path, "rb").read()
-    if raw.startswith(b"\xef\xbb\xbf"):
-        fault("CSV begins with a byte order mark")
+    if not raw.startswith(b"\xef\xbb\xbf"):
+        fault(f"{path}: no byte order mark")
     if b"\n" in raw.replace(b"\r\n", b""):
-        fault("CSV has a line feed without its carriage return")
-    text = raw.decode("utf-8")
-    return list(csv.reader(io.StringIO(text, newline=""), strict=True))
+        fault(f"{path}: a line feed without its carriage return")
+    reader = csv.DictReader(io.StringIO(raw.decode("utf-8-sig"), newline=""), strict=True)
+    if reader.fieldnames != header:
+        fault(f"{path}: header {reader.fieldnames}")
+        return []
+    rows = []
+    for r in reader:
+        if None in r or None in r.values():
+            fault(f"{path}: row with another number of fields: {r}")
+        rows.append([r.get(h) for h in header])
+    return rows
 
 
 def check_csv(folder, mode, name):
-    rows = read_csv(f"{folder}/{name}")
-    for r in rows:
-        if len(r) != 9:
-            fault(f"CSV row with {len(r)} fields: {r}")
-    if not rows or rows[0] != HEADER:
-        fault(f"CSV header: {rows[:1]}")
-        return None
-    try:
-        gap = rows.index([""] * 9)
-    except ValueError:
-        fault("CSV has no empty row before the totals")
-        return None
-    lines, totals = rows[1:gap], rows[gap + 1:]
-
+    """The material lines of the CSV, checked against quant.in and mark.in."""
+    lines = read_csv(f"{folder}/{name}", HEADER)
     blocks = quant_blocks(folder, mode)
     if len(lines) != len(blocks):
         fault(f"CSV has {len(lines)} material lines, quant.in {len(blocks)}")
     for n, (row, (section, b)) in enumerate(zip(lines, blocks)):
         quantity, item, size, description, line5, rating, material = b
         length = "" if line5 == "(-)" else line5
-        expect = [section, item, quantity, size, description, length, row[6], rating, material]
+        expect = [section, item, quantity, row[3]] + [guarded(t) for t in (size, description, length)] + \
+                 [row[7], guarded(rating), guarded(material)]
         if row != expect:
             fault(f"CSV line {n + 1}: {row} but quant.in gives {expect}")
         value = text_inches(length)
         if value is None:
-            if row[6] != "":
-                fault(f"CSV line {n + 1}: inches {row[6]!r} for the length {length!r}")
-        elif plain_number(row[6]) != value:
-            fault(f"CSV line {n + 1}: inches {row[6]!r} but the length {length!r} is {float(value)}")
+            if row[7] != "":
+                fault(f"CSV line {n + 1}: inches {row[7]!r} for the length {length!r}")
+        elif plain_number(row[7]) != value:
+            fault(f"CSV line {n + 1}: inches {row[7]!r} but the length {length!r} is {float(value)}")
 
-    # Every mark stands for one material line; mark.in has one entry per part.
+    # Every mark stands for one material line; mark.in has one entry per part, and
+    # pieces counts the line's.
     marks = mark_entries(folder)
     parts_of = {}
     for m in marks:
         parts_of[m] = parts_of.get(m, 0) + 1
     if len(set(r[1] for r in lines)) != len(lines):
         fault("CSV: an item mark stands on two lines")
-
-    if not totals or totals[0] != TOTALS_HEADER:
-        fault(f"CSV totals header: {totals[:1]}")
-        return rows
-    sections, lengths = {}, {}
     for n, r in enumerate(lines):
-        s = sections.setdefault(r[0], {"lines": 0, "quantity": 0, "parts": 0})
-        s["lines"] += 1
-        s["quantity"] += int(r[2])
-        s["parts"] += parts_of.get(r[1], 0)
-        if parts_of.get(r[1], 0) == 0:
-            fault(f"CSV line {n + 1}: no mark entry carries {r[1]!r}")
-        if mode == "I" and parts_of.get(r[1], 0) != int(r[2]):
-            fault(f"CSV line {n + 1}: quantity {r[2]} but {parts_of.get(r[1], 0)} mark entries")
+        if r[3] != str(parts_of.get(r[1], 0)):
+            fault(f"CSV line {n + 1}: pieces {r[3]} but {parts_of.get(r[1], 0)} mark entries")
+        if mode == "I" and r[3] != r[2]:
+            fault(f"CSV line {n + 1}: mode I, quantity {r[2]} but pieces {r[3]}")
+    if sum(int(r[3]) for r in lines if r[3].isdigit()) != len(marks):
+        fault("CSV: the lines do not hold every mark entry")
+    return lines
+
+
+def expected_totals(lines):
+    """The totals rows that the material lines give, in their order."""
+    sections, lengths = {}, {}
+    for r in lines:
+        s = sections.setdefault(r[0], [0, 0])
+        s[0] += 1
+        s[1] += int(r[3])
         if re.fullmatch(r"[A-Z\[\\\]^_`a-z{|}~]+", r[1]):
-            g = lengths.setdefault((r[3], r[4], r[8]), {"lines": 0, "pieces": 0, "inches": Fraction(0)})
-            g["lines"] += 1
-            g["pieces"] += parts_of.get(r[1], 0)
+            key = (r[4], r[5], r[9])
+            g = lengths.setdefault(key, [0, 0, Fraction(0)])
+            g[0] += 1
+            g[1] += int(r[3])
             # A line's length is that of one piece: in mode I quantity times, in
             # mode T the line sums its pieces at quantity 1.
-            g["inches"] += (plain_number(r[6]) or 0) * int(r[2])
-    if sum(s["parts"] for s in sections.values()) != len(marks):
-        fault("CSV: the lines do not hold every mark entry")
+            g[2] += (plain_number(r[7]) or 0) * int(r[2])
+    return sections, lengths
 
+
+def check_totals(folder, name, lines):
+    rows = read_csv(f"{folder}/{name}", TOTALS_HEADER)
+    sections, lengths = expected_totals(lines)
     seen_sections, seen_lengths = [], []
-    for r in totals[1:]:
+    for r in rows:
         if r[0] == "section":
             seen_sections.append(r[1])
             s = sections.get(r[1])
-            if s is None or r[5] != str(s["lines"]) or r[6] != str(s["parts"]) or r[2:5] != ["", "", ""] or r[7:] != ["", ""]:
-                fault(f"CSV section total {r} but the rows give {s}")
-            elif mode == "I" and r[6] != str(s["quantity"]):
-                fault(f"CSV section total {r}: parts are not the sum of the quantities {s['quantity']}")
+            if s is None or r[5:7] != [str(s[0]), str(s[1])] or r[2:5] != ["", "", ""] or r[7:] != ["", ""]:
+                fault(f"totals: section {r} but the lines give {s}")
         elif r[0] == "length":
             key = (r[2], r[3], r[4])
             seen_lengths.append(key)
             g = lengths.get(key)
-            if g is None or r[5] != str(g["lines"]) or r[6] != str(g["pieces"]):
-                fault(f"CSV length total {r} but the rows give {g}")
-            elif plain_number(r[8]) != g["inches"]:
-                fault(f"CSV length total {r}: inches are not the sum {g['inches']}")
-            elif text_inches(r[7]) != g["inches"]:
-                fault(f"CSV length total {r}: the length text is not {g['inches']} inches")
+            if g is None or r[5:7] != [str(g[0]), str(g[1])]:
+                fault(f"totals: length {r} but the lines give {g}")
+            elif plain_number(r[8]) != g[2]:
+                fault(f"totals: length {r}: inches are not the sum {g[2]}")
+            elif text_inches(unguarded(r[7])) != g[2] or guarded(unguarded(r[7])) != r[7]:
+                fault(f"totals: length {r}: the length text is not {g[2]} inches")
         else:
-            fault(f"CSV totals: unknown row {r}")
+            fault(f"totals: unknown row {r}")
     if seen_sections != list(sections):
-        fault(f"CSV section totals for {seen_sections}, rows in {list(sections)}")
+        fault(f"totals for the sections {seen_sections}, lines in {list(sections)}")
     if sorted(seen_lengths) != sorted(lengths):
-        fault(f"CSV length totals for {len(seen_lengths)} items, rows hold {len(lengths)}")
+        fault(f"totals for {len(seen_lengths)} length items, the lines hold {len(lengths)}")
     return rows
 
 
@@ -289,7 +307,7 @@ class Page(html.parser.HTMLParser):
         self.text.append(data)
 
 
-def check_html(folder, name, csv_rows):
+def check_html(folder, name, lines):
     raw = open(f"{folder}/{name}", "rb").read()
     text = raw.decode("utf-8")
     page = Page()
@@ -301,18 +319,17 @@ def check_html(folder, name, csv_rows):
         fault(f"HTML: doctype {page.doctype!r}")
     if (page.charset or "").lower() != "utf-8":
         fault(f"HTML: charset {page.charset!r}")
-    if "parts.txt" not in page.title or not re.search(r"\d{4}-\d\d-\d\d", page.title):
+    if not re.search(r" · material list, \d{4}-\d\d-\d\d \d\d:\d\d$", page.title):
         fault(f"HTML: title {page.title!r}")
-    if csv_rows is None:
+    if lines is None:
         return
-    gap = csv_rows.index([""] * 9)
-    lines, totals = csv_rows[1:gap], csv_rows[gap + 2:]
     names = {"SHOP": "SHOP MATERIAL", "FIELD": "FIELD MATERIAL", "": "MATERIAL"}
     want, cells = [], []
     for r in lines:
         if not want or want[-1] != names[r[0]]:
             want.append(names[r[0]])
-        cells.append(r[1:])
+        # The page's cells are read with their white space around them dropped.
+        cells.append(r[1:3] + [unguarded(c).strip() for c in r[4:7]] + [r[7]] + [unguarded(c).strip() for c in r[8:]])
     lists = [t for t in page.tables if t["class"] == "list"]
     got_heads = [t["rows"][0][0] for t in lists]
     if got_heads != want:
@@ -325,23 +342,33 @@ def check_html(folder, name, csv_rows):
         bad = next((k for k, (a, b) in enumerate(zip(got, cells)) if a != b), min(len(got), len(cells)))
         fault(f"HTML: {len(got)} rows, CSV {len(cells)}; first difference at line {bad + 1}: "
               f"{got[bad] if bad < len(got) else None} vs {cells[bad] if bad < len(cells) else None}")
-    sections = [t for t in page.tables if t["class"] == "sections"]
-    lengths = [t for t in page.tables if t["class"] == "lengths"]
-    want_sections = [[{"": "(all)"}.get(r[1], r[1]), r[5], r[6]] for r in totals if r[0] == "section"]
-    want_lengths = [[r[2], r[3], r[4], r[5], r[6], r[7], r[8]] for r in totals if r[0] == "length"]
-    if (sections[0]["rows"][2:] if sections else []) != want_sections:
-        fault(f"HTML: section totals {sections[0]['rows'][2:] if sections else None} vs {want_sections}")
-    if (lengths[0]["rows"][2:] if lengths else []) != want_lengths:
-        fault("HTML: length totals differ from the CSV's")
+    sections, lengths = expected_totals(lines)
+    got_sections = [t for t in page.tables if t["class"] == "sections"]
+    got_lengths = [t for t in page.tables if t["class"] == "lengths"]
+    want_sections = [[{"": "(all)"}.get(k, k), str(v[0]), str(v[1])] for k, v in sections.items()]
+    if (got_sections[0]["rows"][2:] if got_sections else []) != want_sections:
+        fault(f"HTML: section totals {got_sections[0]['rows'][2:] if got_sections else None} vs {want_sections}")
+    page_lengths = got_lengths[0]["rows"][2:] if got_lengths else []
+    if sorted((r[0], r[1], r[2]) for r in page_lengths) != sorted((unguarded(k[0]), unguarded(k[1]), unguarded(k[2]))
+                                                                  for k in lengths):
+        fault("HTML: length totals for other items than the lines give")
+    for r in page_lengths:
+        key = next((k for k in lengths if tuple(unguarded(c) for c in k) == (r[0], r[1], r[2])), None)
+        g = lengths.get(key)
+        if g is None or r[3:5] != [str(g[0]), str(g[1])] or plain_number(r[6]) != g[2] or text_inches(r[5]) != g[2]:
+            fault(f"HTML: length total {r} but the lines give {g}")
 
 
 def main():
     folder, mode = sys.argv[1], sys.argv[2]
     csv_name = sys.argv[3] if len(sys.argv) > 3 else "list.csv"
     html_name = sys.argv[4] if len(sys.argv) > 4 else "list.html"
-    rows = check_csv(folder, mode, csv_name) if csv_name != "-" else None
+    totals_name = sys.argv[5] if len(sys.argv) > 5 else "-"
+    lines = check_csv(folder, mode, csv_name) if csv_name != "-" else None
+    if totals_name != "-" and lines is not None:
+        check_totals(folder, totals_name, lines)
     if html_name != "-":
-        check_html(folder, html_name, rows)
+        check_html(folder, html_name, lines)
     for f in faults[:20]:
         print(f)
     if len(faults) > 20:

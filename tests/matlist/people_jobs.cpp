@@ -71,11 +71,12 @@ std::string names_in_folder(const scratch_dir& dir) {
     return all;
 }
 
-std::string people_check(const scratch_dir& dir, char mode, const std::string& csv, const std::string& html) {
+std::string people_check(const scratch_dir& dir, char mode, const std::string& csv, const std::string& html,
+                         const std::string& totals) {
     std::string out, err;
     int status = run_command("python3 " + shell_quote(source_path("tests/matlist/people_check.py")) + " " +
                                  shell_quote(dir.path.string()) + " " + std::string(1, mode) + " " +
-                                 shell_quote(csv) + " " + shell_quote(html),
+                                 shell_quote(csv) + " " + shell_quote(html) + " " + shell_quote(totals),
                              dir.path.string(), &out, &err);
     if (status != 0 && out.empty()) return "people_check.py failed (" + std::to_string(status) + "): " + err;
     while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -26,4 +26,4 @@ std::string names_in_folder(const scratch_dir& dir);
 
 // Runs tests/matlist/people_check.py on the folder's lists; "ok" or its faults.
 std::string people_check(const scratch_dir& dir, char mode, const std::string& csv = "list.csv",
-                         const std::string& html = "list.html");
+                         const std::string& html = "list.html", const std::string& totals = "-");

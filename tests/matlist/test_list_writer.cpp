@@ -26,6 +26,11 @@ record_fields part(char category, std::string class_code, std::string measure = 
     return r;
 }
 
+record_fields described(record_fields r, std::string description) {
+    r.description = description;
+    return r;
+}
+
 struct list_case {
     const char* name;
     char mode;
@@ -73,12 +78,33 @@ TEST(ListWriter, Cases) {
         {"the same in mode T", 'T', {part('S', "17", "12"), part('S', "17", "(-)"), part('F', "17", "12")},
          shop_heading + block("1", "A", "1'-0''") + field_heading_t + block("1", "B", "1'-0''"),
          marks("A") + marks("B")},
-        {"shop parts that are all skipped: no headings", 'I', {part('S', "17", "(-)"), part('F', "5")},
-         block("1", "1", "(-)"), marks("1")},
+        // The headings go by the categories loaded, skipped parts too: where a category's
+        // parts are all skipped, the other's lines stand between the two headings.
+        {"shop parts that are all skipped: both headings", 'I', {part('S', "17", "(-)"), part('F', "5")},
+         shop_heading + block("1", "1", "(-)") + field_heading_i, marks("1")},
+        {"shop parts all skipped, mode T", 'T', {part('S', "17", "(-)"), part('F', "17", "12")},
+         shop_heading + block("1", "A", "1'-0''") + field_heading_t, marks("A")},
+        {"field parts that are all skipped: both headings", 'I', {part('S', "5"), part('F', "17", "0.5")},
+         shop_heading + block("1", "1", "(-)") + field_heading_i, marks("1")},
+        {"field parts all skipped, mode T", 'T', {part('S', "17", "12"), part('F', "17", "")},
+         shop_heading + block("1", "A", "1'-0''") + field_heading_t, marks("A")},
+        {"every part skipped, both categories: the SHOP heading alone", 'I',
+         {part('S', "17", "(-)"), part('F', "17", "(-)")}, shop_heading, ""},
         {"the FIELD heading clears the length section", 'T',
          {part('S', "17", "12"), part('F', "5"), part('F', "5")},
          shop_heading + block("1", "A", "1'-0''") + field_heading_t + block("2", "1", "(-)"),
          marks("A") + marks("1") + marks("1")},
+        // The description is compared like every other text: parts that differ in it
+        // alone are two lines, in either mode, and length items' lengths are not summed.
+        {"parts that differ only in their description: two lines", 'I',
+         {described(part('S', "5"), "D1"), described(part('S', "5"), "D2")},
+         block("1", "1", "(-)", "D1") + block("1", "2", "(-)", "D2"), marks("1") + marks("2")},
+        {"differ only in their description, mode T", 'T',
+         {described(part('S', "5"), "D1"), described(part('S', "5"), "D2")},
+         block("1", "1", "(-)", "D1") + block("1", "2", "(-)", "D2"), marks("1") + marks("2")},
+        {"length items that differ only in their description: lengths not summed", 'T',
+         {described(part('S', "17", "12"), "D1"), described(part('S', "17", "24"), "D2")},
+         block("1", "A", "1'-0''", "D1") + block("1", "B", "2'-0''", "D2"), marks("A") + marks("B")},
         {"group_key separates lines but is never written", 'I',
          [] {
              record_fields a = part('S', "5"), b = part('S', "5");

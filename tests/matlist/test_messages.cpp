@@ -58,7 +58,7 @@ std::vector<message_case> message_cases() {
         {"a record over two lines: the field's own line", good() + two_line_record() + long_description(),
          "parts.txt:3: description longer than 77 characters, cut\n"
          "parts.txt:4: description longer than 77 characters, cut\n"},
-        // Part 3 begins at the 'x': its class code runs to the next bar, and the file
+        // The third part begins at the 'x': its class code runs to the next bar, and the file
         // ends inside its size; parts 1 and 2 are listed as one line.
         {"a record that stops matching, and the one read from there", good() + with_value_1("x"),
          "parts.txt:2: record stops matching: a number is due here\n"

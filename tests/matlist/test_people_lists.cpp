@@ -209,7 +209,7 @@ std::string csv_in_memory(const std::string& parts_bytes, char m) {
     begin_people_rows(rows, job);
     list_sink quant, mark, csv;
     write_lists(job, quant, mark, &rows);
-    write_csv_list(csv, job, rows, count_totals(job, rows));
+    write_csv_list(csv, job, rows);
     return csv.buffer;
 }
 
@@ -232,27 +232,29 @@ TEST(PeopleCsv, NumbersIgnoreTheLocale) {
 
 /* ---- Runs of the real program ---- */
 
-const std::string csv_header = "section,item,quantity,size,description,length,inches,rating,material\r\n";
-const std::string totals_header = ",,,,,,,,\r\ntotal,section,size,description,material,lines,parts,length,inches\r\n";
+// Each file begins with a UTF-8 byte-order mark and holds one header.
+const std::string csv_header =
+    "\xEF\xBB\xBFsection,item,quantity,pieces,size,description,length,inches,rating,material\r\n";
+const std::string totals_header = "\xEF\xBB\xBFtotal,section,size,description,material,lines,parts,length,inches\r\n";
 
 TEST(PeopleProgram, WorkedExampleModeI) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), worked_example_parts());
-    people_run r = run_matlist_in(dir, "I --csv list.csv --html list.html");
+    people_run r = run_matlist_in(dir, "I --csv list.csv --html list.html --totals totals.csv");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(dir.at("list.csv")), csv_header +
-                                                 "SHOP,1,2,4,D1,,,T6,T7\r\n"
-                                                 "SHOP,A,2,4,D2,10'-0'',120,T6,T7\r\n"
-                                                 "SHOP,B,1,4,D2,5'-0'',60,T6,T7\r\n"
-                                                 "FIELD,2,1,4,D1,,,T6,T7\r\n"
-                                                 "FIELD,C,1,4,D2,2'-6 1/2'',30.5,T6,T7\r\n" +
-                                                 totals_header +
-                                                 "section,SHOP,,,,3,5,,\r\n"
-                                                 "section,FIELD,,,,2,2,,\r\n"
-                                                 "length,,4,D2,T7,3,4,27'-6 1/2'',330.5\r\n");
-    EXPECT_EQ(people_check(dir, 'I'), "ok");
+                                                 "SHOP,1,2,2,4,D1,,,T6,T7\r\n"
+                                                 "SHOP,A,2,2,4,D2,10'-0'',120,T6,T7\r\n"
+                                                 "SHOP,B,1,1,4,D2,5'-0'',60,T6,T7\r\n"
+                                                 "FIELD,2,1,1,4,D1,,,T6,T7\r\n"
+                                                 "FIELD,C,1,1,4,D2,2'-6 1/2'',30.5,T6,T7\r\n");
+    EXPECT_EQ(read_file(dir.at("totals.csv")), totals_header +
+                                                   "section,SHOP,,,,3,5,,\r\n"
+                                                   "section,FIELD,,,,2,2,,\r\n"
+                                                   "length,,4,D2,T7,3,4,27'-6 1/2'',330.5\r\n");
+    EXPECT_EQ(people_check(dir, 'I', "list.csv", "list.html", "totals.csv"), "ok");
 }
 
 // In mode T a length line sums its pieces at quantity 1, as quant.in has it; the
@@ -260,19 +262,19 @@ TEST(PeopleProgram, WorkedExampleModeI) {
 TEST(PeopleProgram, WorkedExampleModeT) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), worked_example_parts());
-    people_run r = run_matlist_in(dir, "T --html=list.html --csv=list.csv");
+    people_run r = run_matlist_in(dir, "T --html=list.html --totals=totals.csv --csv=list.csv");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir.at("list.csv")), csv_header +
-                                                 "SHOP,1,2,4,D1,,,T6,T7\r\n"
-                                                 "SHOP,A,1,4,D2,25'-0'',300,T6,T7\r\n"
-                                                 "FIELD,2,1,4,D1,,,T6,T7\r\n"
-                                                 "FIELD,B,1,4,D2,2'-6 1/2'',30.5,T6,T7\r\n" +
-                                                 totals_header +
-                                                 "section,SHOP,,,,2,5,,\r\n"
-                                                 "section,FIELD,,,,2,2,,\r\n"
-                                                 "length,,4,D2,T7,2,4,27'-6 1/2'',330.5\r\n");
-    EXPECT_EQ(people_check(dir, 'T'), "ok");
+                                                 "SHOP,1,2,2,4,D1,,,T6,T7\r\n"
+                                                 "SHOP,A,1,3,4,D2,25'-0'',300,T6,T7\r\n"
+                                                 "FIELD,2,1,1,4,D1,,,T6,T7\r\n"
+                                                 "FIELD,B,1,1,4,D2,2'-6 1/2'',30.5,T6,T7\r\n");
+    EXPECT_EQ(read_file(dir.at("totals.csv")), totals_header +
+                                                   "section,SHOP,,,,2,5,,\r\n"
+                                                   "section,FIELD,,,,2,2,,\r\n"
+                                                   "length,,4,D2,T7,2,4,27'-6 1/2'',330.5\r\n");
+    EXPECT_EQ(people_check(dir, 'T', "list.csv", "list.html", "totals.csv"), "ok");
 }
 
 // One category: no headings in quant.in, an empty section in the lists.
@@ -282,22 +284,23 @@ TEST(PeopleProgram, ListWithoutHeadings) {
     pipe.measure = "12.0625";
     scratch_dir dir;
     write_file(dir.at("parts.txt"), record_line(flange) + record_line(pipe) + record_line(pipe));
-    EXPECT_EQ(run_matlist_in(dir, "I --csv list.csv --html list.html").status, 0);
+    EXPECT_EQ(run_matlist_in(dir, "I --csv list.csv --html list.html --totals totals.csv").status, 0);
     EXPECT_EQ(read_file(dir.at("list.csv")), csv_header +
-                                                 ",1,1,4,D,,,T6,T7\r\n"
-                                                 ",A,2,4,D,1'-0 1/16'',12.0625,T6,T7\r\n" +
-                                                 totals_header +
-                                                 "section,,,,,2,3,,\r\n"
-                                                 "length,,4,D,T7,1,2,2'-0 1/8'',24.125\r\n");
-    EXPECT_EQ(people_check(dir, 'I'), "ok");
+                                                 ",1,1,1,4,D,,,T6,T7\r\n"
+                                                 ",A,2,2,4,D,1'-0 1/16'',12.0625,T6,T7\r\n");
+    EXPECT_EQ(read_file(dir.at("totals.csv")), totals_header +
+                                                   "section,,,,,2,3,,\r\n"
+                                                   "length,,4,D,T7,1,2,2'-0 1/8'',24.125\r\n");
+    EXPECT_EQ(people_check(dir, 'I', "list.csv", "list.html", "totals.csv"), "ok");
 }
 
-// An empty parts.txt gives the headers, the empty row and no totals.
+// An empty parts.txt gives the headers alone.
 TEST(PeopleProgram, EmptyList) {
     scratch_dir dir;
     write_file(dir.at("parts.txt"), "");
-    EXPECT_EQ(run_matlist_in(dir, "T --csv list.csv --html list.html").status, 0);
-    EXPECT_EQ(read_file(dir.at("list.csv")), csv_header + totals_header);
+    EXPECT_EQ(run_matlist_in(dir, "T --csv list.csv --html list.html --totals totals.csv").status, 0);
+    EXPECT_EQ(read_file(dir.at("list.csv")), csv_header);
+    EXPECT_EQ(read_file(dir.at("totals.csv")), totals_header);
     EXPECT_NE(read_file(dir.at("list.html")).find("The list has no material lines."), std::string::npos);
     EXPECT_EQ(people_check(dir, 'T'), "ok");
 }
@@ -326,15 +329,15 @@ TEST_P(PeopleJobs, ListsAgreeWithQuantIn) {
         write_file(plain.at("parts.txt"), parts_bytes);
         write_file(with.at("parts.txt"), parts_bytes);
         people_run a = run_matlist_in(plain, std::string(1, m));
-        people_run b = run_matlist_in(with, std::string(1, m) + " --csv list.csv --html list.html");
+        people_run b = run_matlist_in(with, std::string(1, m) + " --csv list.csv --html list.html --totals totals.csv");
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(b.status, 0);
         EXPECT_EQ(a.err, b.err);
         EXPECT_TRUE(read_file(plain.at("quant.in")) == read_file(with.at("quant.in")));
         EXPECT_TRUE(read_file(plain.at("mark.in")) == read_file(with.at("mark.in")));
         EXPECT_EQ(names_in_folder(plain), "mark.in parts.txt quant.in");
-        EXPECT_EQ(names_in_folder(with), "list.csv list.html mark.in parts.txt quant.in");
-        EXPECT_EQ(people_check(with, m), "ok");
+        EXPECT_EQ(names_in_folder(with), "list.csv list.html mark.in parts.txt quant.in totals.csv");
+        EXPECT_EQ(people_check(with, m, "list.csv", "list.html", "totals.csv"), "ok");
     }
 }
 
@@ -361,6 +364,58 @@ const job_case job_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Jobs, PeopleJobs, testing::ValuesIn(job_cases),
                          [](const testing::TestParamInfo<job_case>& i) { return std::string(i.param.name); });
 
+// A text cell that a spreadsheet would run as a formula starts with an apostrophe, in
+// the list and in the totals; the page shows the text as it is. A spreadsheet's reader
+// finds one material line per row, and the pieces of a section add up to its parts.
+TEST(PeopleProgram, FormulasStayText) {
+    record_fields plus, at, minus, tab, pipe;
+    plus.description = "=SUM(A1:A9)";
+    plus.text_a = "+4";
+    at.text_c = "@CAST";
+    at.text_b = "a=b";  // an equals sign inside is no formula
+    minus.measure = "-3";
+    tab.description = "\tTAB";
+    pipe.class_code = "17";
+    pipe.measure = "-12";  // a negative length begins with '-' too
+    pipe.text_c = "-STEEL";
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(plus) + record_line(at) + record_line(minus) + record_line(tab) +
+                                        record_line(pipe) + record_line(pipe));
+    ASSERT_EQ(run_matlist_in(dir, "T --csv list.csv --html list.html --totals totals.csv").status, 0);
+    EXPECT_EQ(read_file(dir.at("list.csv")), csv_header +
+                                                 ",1,1,1,4,'\tTAB,,,T6,T7\r\n"
+                                                 ",2,1,1,'+4,'=SUM(A1:A9),,,T6,T7\r\n"
+                                                 ",3,1,1,4,D,'-3,,T6,T7\r\n"
+                                                 ",4,1,1,4,D,,,a=b,'@CAST\r\n"
+                                                 ",A,1,2,4,D,'-2'-0'',-24,T6,'-STEEL\r\n");
+    EXPECT_EQ(read_file(dir.at("totals.csv")), totals_header +
+                                                   "section,,,,,5,6,,\r\n"
+                                                   "length,,4,D,'-STEEL,1,2,'-2'-0'',-24\r\n");
+    std::string page = read_file(dir.at("list.html"));
+    EXPECT_NE(page.find("<td>+4<td>=SUM(A1:A9)<td>"), std::string::npos);
+    EXPECT_EQ(people_check(dir, 'T', "list.csv", "list.html", "totals.csv"), "ok");
+}
+
+// The page's title is the folder's name unless --title gives one; in the page and in
+// its style sheet's margins it stays text, whatever it holds.
+TEST(PeopleProgram, PageTitle) {
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), worked_example_parts());
+    const std::string folder = dir.path.filename().string();
+    ASSERT_EQ(run_matlist_in(dir, "I --html list.html").status, 0);
+    std::string page = read_file(dir.at("list.html"));
+    EXPECT_NE(page.find("<title>" + folder + " &middot; material list, "), std::string::npos);
+    EXPECT_NE(page.find("<h1>" + folder + "</h1>"), std::string::npos);
+    EXPECT_NE(page.find("@top-left { content: \"" + folder + "\";"), std::string::npos);
+
+    ASSERT_EQ(run_matlist_in(dir, "I --html list.html --title '</style>\"\\x'").status, 0);
+    page = read_file(dir.at("list.html"));
+    EXPECT_NE(page.find("<h1>&lt;/style&gt;&quot;\\x</h1>"), std::string::npos);
+    EXPECT_NE(page.find("@top-left { content: \"\\3c /style\\3e \\22 \\5c x\";"), std::string::npos);
+    EXPECT_EQ(page.find("</style>"), page.rfind("</style>"));
+    EXPECT_EQ(people_check(dir, 'I', "-", "list.html"), "ok");
+}
+
 // Texts with commas, quotes, markup and code page 437 letters, and one with a line
 // break inside it: quoted in the CSV, escaped in the page.
 TEST(PeopleProgram, TextsAreQuotedAndEscaped) {
@@ -371,8 +426,7 @@ TEST(PeopleProgram, TextsAreQuotedAndEscaped) {
     write_file(dir.at("parts.txt"), record_line(odd));
     ASSERT_EQ(run_matlist_in(dir, "I --csv list.csv --html list.html").status, 0);
     EXPECT_EQ(read_file(dir.at("list.csv")),
-              csv_header + ",1,1,4,\"ELBOW 90\xC2\xB0, \"\"LR\"\" <BW> & \xC3\xA9\",,,T6,\"TWO\r\nLINES\"\r\n" +
-                  totals_header + "section,,,,,1,1,,\r\n");
+              csv_header + ",1,1,1,4,\"ELBOW 90\xC2\xB0, \"\"LR\"\" <BW> & \xC3\xA9\",,,T6,\"TWO\r\nLINES\"\r\n");
     std::string page = read_file(dir.at("list.html"));
     EXPECT_NE(page.find("<td>ELBOW 90\xC2\xB0, &quot;LR&quot; &lt;BW&gt; &amp; \xC3\xA9<td>"), std::string::npos);
     EXPECT_NE(page.find("<td>TWO<br>LINES\n"), std::string::npos);
@@ -406,6 +460,11 @@ TEST(PeopleProgram, CommandLinesThatAreRefused) {
         {"T --html MARK.IN", "matlist: --html MARK.IN would overwrite mark.in\n"},
         {"I --csv ./parts.txt", "matlist: --csv ./parts.txt would overwrite parts.txt\n"},
         {"I --csv same.x --html ./same.x", "matlist: --csv and --html name the same file\n"},
+        {"I --totals mark.in", "matlist: --totals mark.in would overwrite mark.in\n"},
+        {"I --html t.csv --totals ./t.csv", "matlist: --html and --totals name the same file\n"},
+        {"I --totals", "matlist: --totals needs a file name\n" + usage},
+        {"I --html a.html --title", "matlist: --title needs a text\n" + usage},
+        {"I --title a --title b", "matlist: --title given twice\n" + usage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

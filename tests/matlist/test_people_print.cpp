@@ -82,27 +82,43 @@ void widest_word(const scratch_dir& dir, const std::string& pdf, double& right, 
 }
 
 // The text each material line shows on paper: its cells after the section, the empty
-// ones left out, from the CSV that the same run wrote (read with a plain split: the
-// jobs here have no comma or quote in a text).
+// ones and the pieces (which the page does not show) left out, from the CSV that the
+// same run wrote (read with a plain split: the jobs here have no comma, quote or
+// formula sign in a text).
 std::vector<std::string> row_texts(const scratch_dir& dir) {
+    constexpr int pieces_column = 3;
     std::vector<std::string> rows;
     std::istringstream csv(read_file(dir.at("list.csv")));
     std::string line;
     std::getline(csv, line);  // the header
-    while (std::getline(csv, line) && line != ",,,,,,,,\r") {
+    while (std::getline(csv, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text;
         std::istringstream cells(line);
         std::string cell;
-        std::getline(cells, cell, ',');  // the section
-        while (std::getline(cells, cell, ','))
-            if (!cell.empty()) text += (text.empty() ? "" : " ") + cell;
+        for (int column = 0; std::getline(cells, cell, ','); ++column)
+            if (column != 0 && column != pieces_column && !cell.empty()) text += (text.empty() ? "" : " ") + cell;
         rows.push_back(" " + text + " ");
     }
     return rows;
 }
 
 const std::string column_names = " Item Qty Size Description Length Inches Rating Material ";
+
+// A job of 240 lines over several pages. Plain texts only, so that the CSV reads with a
+// split; every other row is two lines high, and would be split by a page break that
+// falls in it.
+std::string long_job() {
+    std::string job;
+    for (int i = 0; i < 240; ++i) {
+        job += "~" + std::string(i % 3 ? "5" : "17") + "|~~" + std::to_string(1 + i % 12) + "|~~A150|~~STD|~~L" +
+               std::to_string(i) + "|~~" + (i % 3 ? "(-)" : std::to_string(20 + i) + ".5") + "|~~A106-B|~1,2~~" +
+               (i % 3 ? "FLANGE WN RF" : "PIPE SMLS BE") + " NUMBER " + std::to_string(i) +
+               (i % 2 ? " WITH A LONG DESCRIPTION THAT WRAPS IN ITS NARROW CELL" : "") + "|~~" +
+               (i % 4 ? "S" : "F") + "~\r\n";
+    }
+    return job;
+}
 
 class PrintedList : public testing::TestWithParam<const char*> {};
 
@@ -138,17 +154,7 @@ TEST_P(PrintedList, LongListOverPages) {
     REQUIRE_TOOLS(!browser.empty(), "Chromium is");
     REQUIRE_TOOLS(have("pdftotext") && have("pdfinfo"), "pdftotext and pdfinfo (poppler-utils) are");
     scratch_dir dir;
-    // Plain texts only, so that the CSV reads with a split; every other row is two
-    // lines high, and would be split by a page break that falls in it.
-    std::string job;
-    for (int i = 0; i < 240; ++i) {
-        job += "~" + std::string(i % 3 ? "5" : "17") + "|~~" + std::to_string(1 + i % 12) + "|~~A150|~~STD|~~L" +
-               std::to_string(i) + "|~~" + (i % 3 ? "(-)" : std::to_string(20 + i) + ".5") + "|~~A106-B|~1,2~~" +
-               (i % 3 ? "FLANGE WN RF" : "PIPE SMLS BE") + " NUMBER " + std::to_string(i) +
-               (i % 2 ? " WITH A LONG DESCRIPTION THAT WRAPS IN ITS NARROW CELL" : "") + "|~~" +
-               (i % 4 ? "S" : "F") + "~\r\n";
-    }
-    write_file(dir.at("parts.txt"), job);
+    write_file(dir.at("parts.txt"), long_job());
     ASSERT_EQ(run_matlist_in(dir, "I --csv list.csv --html list.html").status, 0);
     print_page(browser, dir, GetParam(), "printed");
     if (HasFatalFailure()) return;
@@ -172,6 +178,32 @@ TEST_P(PrintedList, LongListOverPages) {
     }
     for (std::size_t k = 0; k < rows.size(); ++k)
         EXPECT_EQ(found[k], 1) << "row" << rows[k] << "is not whole on one page";
+}
+
+// Every sheet carries the page's title and the date of the run at its top and
+// "Page N of M" at its bottom; the title's quotes and markup are shown as they are.
+TEST_P(PrintedList, EverySheetNamesTheListAndItsPage) {
+    const std::string browser = chromium();
+    REQUIRE_TOOLS(!browser.empty(), "Chromium is");
+    REQUIRE_TOOLS(have("pdftotext") && have("pdfinfo"), "pdftotext and pdfinfo (poppler-utils) are");
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), long_job());
+    const std::string title = "Pump house \"B\" <line 7> & \xC2\xBD\\";
+    ASSERT_EQ(run_matlist_in(dir, "T --html list.html --title " + shell_quote(title)).status, 0);
+    std::smatch made;
+    const std::string page = read_file(dir.at("list.html"));
+    ASSERT_TRUE(std::regex_search(page, made, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d")));
+    print_page(browser, dir, GetParam(), "printed");
+    if (HasFatalFailure()) return;
+    const int pages = std::stoi("0" + pdf_info(dir, "printed.pdf", "Pages"));
+    EXPECT_GE(pages, 2);
+    for (int p = 1; p <= pages; ++p) {
+        std::string text = page_text(dir, "printed.pdf", p);
+        SCOPED_TRACE("page " + std::to_string(p) + ": " + text.substr(0, 200));
+        EXPECT_NE(text.find(" " + title + " "), std::string::npos);
+        EXPECT_NE(text.find(" " + made.str() + " "), std::string::npos);
+        EXPECT_NE(text.find(" Page " + std::to_string(p) + " of " + std::to_string(pages) + " "), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paper, PrintedList, testing::Values("A4", "letter"),

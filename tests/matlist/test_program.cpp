@@ -65,7 +65,7 @@ TEST(Program, HelpAndVersion) {
         const char* args;
         const char* first_line;
     } cases[] = {
-        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE]\n"},
+        {" --help", "Usage: matlist MODE [--csv FILE] [--html FILE] [--totals FILE] [--title TEXT]\n"},
         {" --version", "matlist " TALVEX_VERSION "\n"},
     };
     for (const auto& c : cases) {
@@ -274,6 +274,75 @@ TEST(Program, NulByteInsideAField) {
     EXPECT_EQ(read_file(dir.at("quant.in")), "1\r\n1\r\n4\r\nAB\r\n(-)\r\nT6\r\n\r\n"
                                              "1\r\nA\r\n4\r\nD\r\n10'-0''\r\nT6\r\nT7\r\n");
     EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\nA\r\n1.000000\r\n1.000000\r\n");
+}
+
+// The SHOP and FIELD headings go by the categories of every part loaded: a category
+// whose parts are all skipped length items still gets its heading, and the other's
+// lines stand between the two.
+TEST(Program, HeadingsForEveryLoadedCategory) {
+    record_fields shop, field, skipped_shop, skipped_field;
+    field.category = skipped_field.category = 'F';
+    skipped_shop.class_code = skipped_field.class_code = "17";  // measure (-): skipped
+    const std::string line = "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n";
+    const std::string shop_heading = "\r\n\r\n\r\nSHOP MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_i = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nFIELD MATERIAL\r\n\r\n\r\n\r\n";
+    const std::string field_heading_t =
+        "(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\n(-)\r\nFIELD MATERIAL\r\n(-)\r\n(-)\r\n(-)\r\n";
+    struct {
+        const char* name;
+        std::string parts_txt;
+    } cases[] = {
+        {"field parts all skipped", record_line(shop) + record_line(skipped_field)},
+        {"shop parts all skipped", record_line(skipped_field) + record_line(skipped_shop) + record_line(field)},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"I", "T"}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + mode);
+            scratch_dir dir;
+            write_file(dir.at("parts.txt"), c.parts_txt);
+            EXPECT_EQ(run_command(matlist_command(std::string(" ") + mode), dir.path.string()), 0);
+            EXPECT_EQ(read_file(dir.at("quant.in")),
+                      shop_heading + line + (mode[0] == 'T' ? field_heading_t : field_heading_i));
+            EXPECT_EQ(read_file(dir.at("mark.in")), "1\r\n1.000000\r\n1.000000\r\n");
+        }
+}
+
+// A parts.txt that begins with a UTF-8 byte-order mark, as editors on Windows write,
+// is read as if the mark were not there: the same lists, and no warning. The bytes
+// elsewhere are text as any other.
+TEST(Program, AByteOrderMarkIsNoPart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    record_fields long_description;
+    long_description.description = std::string(78, 'D');
+    const struct {
+        std::string with_mark, without;
+        const char* err;
+    } cases[] = {
+        {mark + small_job(), small_job(), ""},
+        {mark, "", ""},
+        {mark + small_job() + record_line(long_description), small_job() + record_line(long_description),
+         "parts.txt:4: description longer than 77 characters, cut\n"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {" I", " T"}) {
+            scratch_dir with, without;
+            write_file(with.at("parts.txt"), c.with_mark);
+            write_file(without.at("parts.txt"), c.without);
+            std::string err;
+            EXPECT_EQ(run_command(matlist_command(mode), with.path.string(), nullptr, &err), 0);
+            EXPECT_EQ(err, c.err);
+            EXPECT_EQ(run_command(matlist_command(mode), without.path.string()), 0);
+            for (const char* name : {"quant.in", "mark.in"})
+                EXPECT_EQ(read_file(with.at(name)), read_file(without.at(name))) << name << mode;
+        }
+    // A mark that does not begin the file is text of the record it stands in.
+    record_fields marked;
+    marked.description = mark + "D";
+    scratch_dir dir;
+    write_file(dir.at("parts.txt"), record_line(record_fields{}) + record_line(marked));
+    EXPECT_EQ(run_command(matlist_command(" I"), dir.path.string()), 0);
+    EXPECT_EQ(read_file(dir.at("quant.in")),
+              "1\r\n1\r\n4\r\nD\r\n(-)\r\nT6\r\nT7\r\n1\r\n2\r\n4\r\n" + mark + "D\r\n(-)\r\nT6\r\nT7\r\n");
 }
 
 // Damaged files of every kind end normally, in bounded time and memory.
