@@ -10,6 +10,7 @@
 #include "people_totals.h"
 #include "plain_table.h"
 #include "processors.h"
+#include "report_csv.h"
 #include "report_file.h"
 #include "summary_load.h"
 
@@ -164,33 +165,31 @@ void write_compare_table(std::string& out, const std::vector<material_difference
     write_plain_rows(out, rows, {false, true, true, true, false, false, false, false, false, false});
 }
 
-// A text as one CSV field; a line break inside it goes out as CR LF, like the line ends.
-static void put_csv_text(std::string& out, std::string_view cp437) {
-    std::string utf8, lines;
-    append_cp437_as_utf8(utf8, cp437);
-    for (char c : utf8) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    append_csv_field(out, lines);
+// A figure or a change in a CSV cell: a count as a plain number (a change with its sign
+// only when it is negative), a length as its text, kept text where it would begin like
+// a formula.
+static std::string csv_figure(const material_difference& d, std::string text) {
+    if (!d.material.length_line) return !text.empty() && text[0] == '+' ? text.substr(1) : text;
+    return !text.empty() && formula_start(text[0]) ? "'" + text : text;
 }
 
 void write_compare_csv(list_sink& out, const std::vector<material_difference>& differences) {
     std::string& b = out.buffer;
+    b += report_byte_order_mark;
     b += "change,old,new,section,size,description,measure,rating,material\r\n";
     for (const material_difference& d : differences) {
         const compared_material& m = d.material;
-        b += change_text(d);
+        b += csv_figure(d, change_text(d));
         b += ',';
-        if (d.change != material_change::added) b += figure_text(d, d.old_figure, d.old_known);
+        if (d.change != material_change::added) b += csv_figure(d, figure_text(d, d.old_figure, d.old_known));
         b += ',';
-        if (d.change != material_change::removed) b += figure_text(d, d.new_figure, d.new_known);
+        if (d.change != material_change::removed) b += csv_figure(d, figure_text(d, d.new_figure, d.new_known));
         b += ',';
         b += section_word(m.category);
         for (text_field f : {f_text_a, f_description, f_measure, f_text_b, f_text_c}) {
             b += ',';
             // A measure of "(-)" is no value, as in the drawing list.
-            if (!(f == f_measure && m.texts[f] == "(-)")) put_csv_text(b, m.texts[f]);
+            if (!(f == f_measure && m.texts[f] == "(-)")) make_report_csv_text(b, m.texts[f]);
         }
         b += "\r\n";
         flush_people_piece(out);

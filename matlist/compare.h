@@ -35,8 +35,8 @@ struct material_difference {
 std::vector<material_difference> compare_revisions(parts_job& old_job, parts_job& new_job);
 
 // The differences as a plain table for a terminal (a row of column names first), and
-// as CSV (UTF-8, CR LF line ends) with the columns change,old,new and the material's
-// texts.
+// as CSV (as the drawing list's: UTF-8 after a byte-order mark, CR LF line ends) with
+// the columns change,old,new and the material's texts.
 void write_compare_table(std::string& out, const std::vector<material_difference>& differences);
 void write_compare_csv(list_sink& out, const std::vector<material_difference>& differences);
 

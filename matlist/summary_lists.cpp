@@ -5,21 +5,11 @@
 #include "length_mark_text.h"
 #include "people_text.h"
 #include "people_totals.h"
+#include "report_csv.h"
 
 #include <string>
 
 /* ---- Cells ---- */
-
-// A text as one CSV field; a line break inside it goes out as CR LF, like the line ends.
-static void make_csv_text(std::string& out, std::string_view cp437) {
-    std::string utf8, lines;
-    append_cp437_as_utf8(utf8, cp437);
-    for (char c : utf8) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    append_csv_field(out, lines);
-}
 
 static void make_html_text(std::string& out, std::string_view cp437) {
     std::string utf8;
@@ -28,9 +18,6 @@ static void make_html_text(std::string& out, std::string_view cp437) {
 }
 
 // A measure as it stands on a line that is no length line; "(-)" is no value.
-static void make_csv_measure(std::string& out, std::string_view cp437) {
-    if (cp437 != "(-)") make_csv_text(out, cp437);
-}
 static void make_html_measure(std::string& out, std::string_view cp437) {
     if (cp437 != "(-)") make_html_text(out, cp437);
 }
@@ -55,14 +42,16 @@ struct line_forms {
                5 * form_slack) {}
 };
 
-// The cells of a line from item to drawings, each after separator (the first too).
+// The cells of a line from item to drawings, each after separator (the first too); in
+// CSV also the pieces, and a length that begins like a formula (a negative one) kept text.
 static char* put_line_cells(char* at, const parts_job& job, const listed_line& line, std::uint32_t drawings,
-                            const line_forms& forms, std::string_view separator) {
+                            const line_forms& forms, std::string_view separator, bool csv) {
     const part_row& row = job.parts[line.row];
     at = put(at, separator);
     at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
     at = put(at, separator);
     at = put_count(at, line.quantity);
+    if (csv) at = put_count(put(at, separator), line.parts);  // the pieces, as the drawing list's CSV counts them
     at = put_form(put(at, separator), forms.size, row.text[f_text_a]);
     at = put_form(put(at, separator), forms.description, row.text[f_description]);
     at = put(at, separator);
@@ -70,7 +59,9 @@ static char* put_line_cells(char* at, const parts_job& job, const listed_line& l
     if (!line.length_line) {
         at = put(put_form(at, forms.measure, row.text[f_measure]), separator);
     } else if (line_sixteenths(line, sixteenths)) {
-        at = put_length_text(at, sixteenths);  // no comma, quote or markup can stand in it
+        char length[longest_length_text];  // no comma, quote or markup can stand in it
+        const std::string_view text(length, std::size_t(put_length_text(length, sixteenths) - length));
+        at = csv ? put_report_csv_plain(at, text) : put(at, text);
         at = put_inches(put(at, separator), sixteenths);
     } else {
         at = put(put(at, "(-)"), separator);
@@ -87,15 +78,16 @@ static std::string_view csv_section(char section) {
 }
 
 void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines& lines) {
-    line_forms forms(job, make_csv_text, make_csv_measure);
+    line_forms forms(job, make_report_csv_text, make_report_csv_measure);
     char* const row_start = forms.room.data();
     std::string& b = out.buffer;
     b.reserve(people_piece + forms.room.size());
-    b += "section,item,quantity,size,description,length,inches,rating,material,drawings\r\n";
+    b += report_byte_order_mark;
+    b += "section,item,quantity,pieces,size,description,length,inches,rating,material,drawings\r\n";
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
         char* at = put(row_start, csv_section(line.section));
-        at = put_line_cells(at, job, line, lines.drawings[k], forms, ",");
+        at = put_line_cells(at, job, line, lines.drawings[k], forms, ",", true);
         at = put(at, "\r\n");
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
@@ -166,7 +158,7 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
             b += '\n';
             b += summary_columns;
         }
-        char* at = put_line_cells(put(row_start, "<tr>"), job, line, lines.drawings[k], forms, "<td>");
+        char* at = put_line_cells(put(row_start, "<tr>"), job, line, lines.drawings[k], forms, "<td>", false);
         *at++ = '\n';
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);

@@ -69,10 +69,11 @@ TEST(Compare, AddedRemovedAndChanged) {
               "changed  15'-0''  10'-0''  -5'-0''  SHOP     4     PIPE                  T6      T7\n"
               "removed        1        -       -1  FIELD    4     GASKET       (-)      T6      T7\n");
     EXPECT_EQ(read_file(dir.at("changes.csv")),
+              "\xEF\xBB\xBF"
               "change,old,new,section,size,description,measure,rating,material\r\n"
-              "+1,2,3,SHOP,4,FLANGE,,T6,T7\r\n"
-              "+1,,1,SHOP,4,ELBOW,,T6,T7\r\n"
-              "-5'-0'',15'-0'',10'-0'',SHOP,4,PIPE,,T6,T7\r\n"
+              "1,2,3,SHOP,4,FLANGE,,T6,T7\r\n"
+              "1,,1,SHOP,4,ELBOW,,T6,T7\r\n"
+              "'-5'-0'',15'-0'',10'-0'',SHOP,4,PIPE,,T6,T7\r\n"
               "-1,1,,FIELD,4,GASKET,,T6,T7\r\n");
 }
 
@@ -92,7 +93,8 @@ TEST(Compare, EqualRevisionsExitZero) {
         EXPECT_EQ(run.status, 0) << args << run.err;
         EXPECT_EQ(run.out, "") << args;
         EXPECT_EQ(run.err, "") << args;
-        EXPECT_EQ(read_file(dir.at("c.csv")), "change,old,new,section,size,description,measure,rating,material\r\n")
+        EXPECT_EQ(read_file(dir.at("c.csv")),
+                  "\xEF\xBB\xBF" "change,old,new,section,size,description,measure,rating,material\r\n")
             << args;
     }
 }

@@ -49,6 +49,7 @@ struct project {
     std::vector<std::string> drawings;  // each drawing's parts.txt
     // By material, the drawings with a listed part of it: the oracle for the counts.
     std::map<shown_key, std::set<std::size_t>> drawings_of;
+    std::size_t listed_parts = 0;  // the parts that are not skipped
 };
 
 record_fields random_part(std::mt19937& rng) {
@@ -83,6 +84,7 @@ project make_project(unsigned seed, std::size_t drawing_count, std::size_t most_
             shown_key key{r.category == 'S' ? "SHOP" : "FIELD", r.text_a, r.description,
                           length ? "" : r.measure == "(-)" ? "" : r.measure, r.text_b, r.text_c};
             p.drawings_of[key].insert(d);
+            ++p.listed_parts;
         }
         p.drawings.push_back(text);
     }
@@ -203,17 +205,22 @@ TEST(Summary, LinesAreThoseOfTheJoinedParts) {
         EXPECT_EQ(run.err, "");
         const std::vector<std::string> rows = lines_of(run.csv, "\r\n");
         ASSERT_EQ(rows.size(), expected.size() + 1);
-        EXPECT_EQ(rows[0], "section,item,quantity,size,description,length,inches,rating,material,drawings");
+        EXPECT_EQ(rows[0], "\xEF\xBB\xBFsection,item,quantity,pieces,size,description,length,inches,rating,material,"
+                           "drawings");
+        std::size_t pieces = 0;
         for (std::size_t k = 0; k < expected.size(); ++k) {
             const std::vector<std::string> f = csv_fields(rows[k + 1]);
-            ASSERT_EQ(f.size(), 10u) << rows[k + 1];
-            EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[2], f[3], f[4], f[5], f[7], f[8]}), expected[k])
+            ASSERT_EQ(f.size(), 11u) << rows[k + 1];
+            EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[2], f[4], f[5], f[6], f[8], f[9]}), expected[k])
                 << "line " << k;
-            const bool length = !f[6].empty();
-            const shown_key key{f[0], f[3], f[4], length ? "" : f[5], f[7], f[8]};
+            const bool length = !f[7].empty();
+            const shown_key key{f[0], f[4], f[5], length ? "" : f[6], f[8], f[9]};
             ASSERT_TRUE(p.drawings_of.count(key)) << rows[k + 1];
-            EXPECT_EQ(f[9], std::to_string(p.drawings_of.at(key).size())) << rows[k + 1];
+            EXPECT_EQ(f[10], std::to_string(p.drawings_of.at(key).size())) << rows[k + 1];
+            pieces += std::stoul(f[3]);
         }
+        // Every part but the skipped ones is a piece of one line.
+        EXPECT_EQ(pieces, p.listed_parts);
         // One table line per material line, after the column names.
         EXPECT_EQ(lines_of(run.out, "\n").size(), expected.size() + 1);
 
@@ -283,6 +290,25 @@ TEST(Summary, WarningsNameTheDrawing) {
         EXPECT_EQ(run.err, expected) << prefix;
         EXPECT_NE(run.csv.find(",4," + std::string(77, 'D') + ",,,T6,T7,2\r\n"), std::string::npos) << prefix;
     }
+}
+
+// No cell of the CSV is run as a formula by a spreadsheet: a text or a (negative)
+// length that would begin like one is kept text by an apostrophe, as in the drawing list.
+TEST(Summary, CsvCellsAreNoFormulas) {
+    scratch_dir dir;
+    record_fields formula, pipe;
+    formula.description = "=1+1";
+    pipe.class_code = "17";
+    pipe.measure = "-24";
+    pipe.description = "PIPE";
+    fs::create_directory(dir.at("a"));
+    write_file(dir.at("a/parts.txt"), record_line(formula) + record_line(pipe));
+    const summary_run run = run_summary(dir, " a");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = lines_of(run.csv, "\r\n");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], ",1,1,1,4,'=1+1,,,T6,T7,1");
+    EXPECT_EQ(rows[2], ",A,1,1,4,PIPE,'-2'-0'',-24,T6,T7,1");
 }
 
 /* ---- Errors ---- */
