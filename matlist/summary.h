@@ -32,9 +32,11 @@ bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lin
 // drawings; one row per line.
 void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines& lines);
 
-// The summary as one printable HTML page: the title, a table per section.
+// The summary as one printable HTML page: the title, the drawings counted and when it
+// was made ("2026-12-31 09:30"), a table per section; every printed sheet carries the
+// title, the date and its page's number.
 void write_summary_html(list_sink& out, const parts_job& job, const summary_lines& lines, const std::string& title,
-                        std::size_t drawing_count);
+                        const std::string& made, std::size_t drawing_count);
 
 // matlist summary FOLDER... [--from LIST] [--csv FILE] [--html FILE] [--title TEXT];
 // args are the words after "summary". Returns the exit code.

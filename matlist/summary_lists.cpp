@@ -103,10 +103,20 @@ static const char* const page_head_1 =
     "<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<title>";
+// The printed sheets' margins: the title and the date at the top, the page's number at
+// the bottom (the texts between the parts are filled in for the run).
 static const char* const page_head_2 =
     "</title>\n"
     "<style>\n"
-    "@page { margin: 12mm 10mm; }\n"
+    "@page { margin: 14mm 10mm;\n"
+    "  @top-left { content: \"";
+static const char* const page_margin_2 =
+    "\"; font: 8pt sans-serif; }\n"
+    "  @top-right { content: \"";
+static const char* const page_head_3 =
+    "\"; font: 8pt sans-serif; }\n"
+    "  @bottom-right { content: \"Page \" counter(page) \" of \" counter(pages); font: 8pt sans-serif; }\n"
+    "}\n"
     "html { font: 9pt/1.3 sans-serif; color: #000; background: #fff; }\n"
     "body { margin: 0 auto; max-width: 200mm; }\n"
     "h1 { font-size: 14pt; margin: 0 0 2pt; }\n"
@@ -116,7 +126,7 @@ static const char* const page_head_2 =
     "tr { break-inside: avoid; page-break-inside: avoid; }\n"
     "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
     " overflow-wrap: anywhere; }\n"
-    "th { background: #e6e6e6; print-color-adjust: exact; }\n"
+    "th { background: #e6e6e6; print-color-adjust: exact; white-space: nowrap; overflow-wrap: normal; }\n"
     "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
     "td:nth-child(2), td:nth-child(6), td:nth-child(9) { text-align: right; }\n"
     "</style>\n"
@@ -126,25 +136,50 @@ static const char* const summary_columns =
     "<tr><th>Item<th>Qty<th>Size<th>Description<th>Length<th>Inches<th>Rating<th>Material<th>Drawings\n"
     "</thead>\n<tbody>\n";
 
+// A UTF-8 text inside a quoted string of the style sheet: a quote, a backslash, a
+// character that could end the style element, and every control code as an escape.
+static void append_css_string(std::string& out, std::string_view utf8) {
+    static const char digits[] = "0123456789abcdef";
+    for (char c : utf8) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || u < 0x20 || u == 0x7f) {
+            out += '\\';
+            out += digits[u >> 4];
+            out += digits[u & 15];
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+}
+
 static const char* html_section(char section) {
     return section == 'S' ? "SHOP MATERIAL" : section == 'F' ? "FIELD MATERIAL" : "MATERIAL";
 }
 
 void write_summary_html(list_sink& out, const parts_job& job, const summary_lines& lines, const std::string& title,
-                        std::size_t drawing_count) {
+                        const std::string& made, std::size_t drawing_count) {
     line_forms forms(job, make_html_text, make_html_measure);
     char* const row_start = forms.room.data();
     std::string& b = out.buffer;
     b.reserve(people_piece + forms.room.size());
     b += page_head_1;
     append_html_text(b, title);
+    b += " &middot; material summary, ";
+    append_html_text(b, made);
     b += page_head_2;
+    append_css_string(b, title);
+    b += page_margin_2;
+    append_css_string(b, made);
+    b += page_head_3;
     b += "<h1>";
     append_html_text(b, title);
     b += "</h1>\n<p>";
     b += std::to_string(drawing_count);
     b += drawing_count == 1 ? " drawing" : " drawings";
-    b += " &middot; matlist T (lengths added up)</p>\n";
+    b += " &middot; matlist T (lengths added up) &middot; ";
+    append_html_text(b, made);
+    b += "</p>\n";
     if (lines.rows.lines.empty()) b += "<p>The summary has no material lines.</p>\n";
 
     char section = 1;  // no section yet

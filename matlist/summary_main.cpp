@@ -6,6 +6,7 @@
 #include "report_file.h"
 
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,15 @@ static bool read_summary_options(int count, char** args, summary_options& option
     return true;
 }
 
+// When the run was made, as the page tells it: "2026-12-31 09:30", local time.
+static std::string time_of_run() {
+    char when[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local;
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    return when;
+}
+
 // The folders the list names, one a line; an empty line names none.
 static bool read_folder_list(const std::string& name, std::vector<std::string>& folders, std::string& error) {
     std::string text;
@@ -164,13 +174,16 @@ int summary_main(int count, char** args) {
         // Both lists are written whole before either is put in place, and the table
         // goes out only when they are.
         const std::string title = options.title_given ? options.title : default_title;
+        const std::string made = time_of_run();
         report_file csv, html;
         csv.name = options.csv_name;
         html.name = options.html_name;
         const bool written =
             write_reports(
                 csv, [&](list_sink& sink) { write_summary_csv(sink, project.job, lines); }, html,
-                [&](list_sink& sink) { write_summary_html(sink, project.job, lines, title, options.folders.size()); },
+                [&](list_sink& sink) {
+                    write_summary_html(sink, project.job, lines, title, made, options.folders.size());
+                },
                 two_threads, error) &&
             commit_reports(csv, html, error);
         if (!written) {

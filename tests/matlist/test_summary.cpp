@@ -396,8 +396,8 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     EXPECT_FALSE(fs::exists(dir.at("a")));
 }
 
-// The printable page: the title as given (escaped), a table for each section with the
-// drawings column, and the count of drawings.
+// The printable page: the title as given (escaped) on the page and on every sheet, a
+// table for each section with the drawings column, and the count of drawings.
 TEST(Summary, HtmlPage) {
     scratch_dir dir;
     write_project(dir, make_project(7, 4, 6));
@@ -408,8 +408,11 @@ TEST(Summary, HtmlPage) {
         << err;
     const std::string page = read_file(dir.at("s.html"));
     EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
-    EXPECT_NE(page.find("<title>Unit &lt;7&gt; &amp; more</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Unit &lt;7&gt; &amp; more &middot; material summary, 20"), std::string::npos);
     EXPECT_NE(page.find("<h1>Unit &lt;7&gt; &amp; more</h1>\n<p>4 drawings"), std::string::npos);
+    // Every printed sheet: the title (escaped for the style sheet) and its page's number.
+    EXPECT_NE(page.find("@top-left { content: \"Unit \\3c 7\\3e  \\26  more\""), std::string::npos);
+    EXPECT_NE(page.find("counter(page) \" of \" counter(pages)"), std::string::npos);
     EXPECT_NE(page.find("<th colspan=\"9\">SHOP MATERIAL"), std::string::npos);
     EXPECT_NE(page.find("<th colspan=\"9\">FIELD MATERIAL"), std::string::npos);
     EXPECT_NE(page.find("<th>Material<th>Drawings"), std::string::npos);
