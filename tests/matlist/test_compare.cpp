@@ -142,6 +142,7 @@ TEST(Compare, ErrorsAreNamedWithExitTwo) {
         {" rev1 rev2 rev1", "matlist: compare needs two revisions, OLD and NEW\n" + usage},
         {" rev1 rev2 --csv", "matlist: --csv needs a file name\n" + usage},
         {" rev1 rev2 --html x", "matlist: unknown option --html\n" + usage},
+        {" rev1 rev2 --csv gone/c.csv", "matlist: cannot write gone/c.csv: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const compare_run run = run_compare(dir, c.args);

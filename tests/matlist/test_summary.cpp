@@ -3,6 +3,7 @@
 // drawings it occurs in; its errors name the folder and write nothing.
 #include "matlist_fixture.h"
 #include "scratch.h"
+#include "small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,47 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     EXPECT_EQ(read_file(dir.at("dwg1/parts.txt")), p.drawings[1]);
     EXPECT_EQ(read_file(dir.at("list.txt")), "dwg0\ndwg1\n");
     EXPECT_FALSE(fs::exists(dir.at("a")));
+}
+
+// A list that cannot be written is named (exit code 2); the other is not put in place
+// either, and the table is not printed.
+TEST(Summary, AListThatCannotBeWrittenStopsAll) {
+    scratch_dir dir;
+    write_project(dir, make_project(9, 2, 5));
+    write_file(dir.at("s.html"), "old");
+    std::string out, err;
+    EXPECT_EQ(run_command(matlist_command(" summary dwg0 dwg1 --html s.html --csv gone/s.csv"), dir.path.string(),
+                          &out, &err),
+              2);
+    EXPECT_EQ(err, "matlist: cannot write gone/s.csv: No such file or directory\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read_file(dir.at("s.html")), "old");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"dwg0", "dwg1", "s.html"}));
+
+    // A disk that fills up while the lists are written: both old lists stay.
+    write_project(dir, make_project(10, 40, 200));
+    small_disk disk("256k");
+    ASSERT_FALSE(disk.path.empty());
+    write_file(disk.at("s.csv"), "old csv");
+    write_file(disk.at("s.html"), "old html");
+    ASSERT_TRUE(use_up_space(disk, 4096));
+    std::string folders;
+    for (int d = 0; d < 40; ++d) folders += " dwg" + std::to_string(d);
+    EXPECT_EQ(run_command(matlist_command(" summary" + folders + " --csv " + disk.at("s.csv") + " --html " +
+                                          disk.at("s.html")),
+                          dir.path.string(), &out, &err),
+              2);
+    EXPECT_TRUE(err == "matlist: cannot write " + disk.at("s.csv") + ": No space left on device\n" ||
+                err == "matlist: cannot write " + disk.at("s.html") + ": No space left on device\n")
+        << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read_file(disk.at("s.csv")), "old csv");
+    EXPECT_EQ(read_file(disk.at("s.html")), "old html");
+    names.clear();
+    for (const auto& e : fs::directory_iterator(disk.path)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"fill.bin", "s.csv", "s.html"}));  // no temporary is left
 }
 
 // The printable page: the title as given (escaped) on the page and on every sheet, a
