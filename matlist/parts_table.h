@@ -113,12 +113,19 @@ struct parts_job {
     parts_job& operator=(const parts_job&) = delete;
 };
 
+// Asks the memory for a row before it is needed: both of the cache lines it may stand
+// across, since a row is not a whole number of them.
+inline void prefetch_row(const part_row* row) {
+    __builtin_prefetch(row);
+    __builtin_prefetch(reinterpret_cast<const char*>(row) + sizeof(part_row) - 1);
+}
+
 // The row at place i of the material order. The order is read ahead of the walk, so the
 // row some places further on is asked of the memory before it is needed: the rows
 // stand scattered over the table and each would otherwise be waited for in turn.
 constexpr std::size_t row_lookahead = 16;
 inline const part_row& ordered_row(const parts_job& job, std::size_t i) {
-    if (i + row_lookahead < job.part_order.size()) __builtin_prefetch(&job.parts[job.part_order[i + row_lookahead]]);
+    if (i + row_lookahead < job.part_order.size()) prefetch_row(&job.parts[job.part_order[i + row_lookahead]]);
     return job.parts[job.part_order[i]];
 }
 
