@@ -122,6 +122,18 @@ TEST(Compare, AMaterialIsSummedOverItsLines) {
               "changed    2    3      +1  SHOP     4     FLANGE       (-)      T6      T7\n");
 }
 
+// "matlist compare --help" and "matlist summary --help" show matlist's help, exit code 0.
+TEST(Compare, HelpOfTheCommands) {
+    scratch_dir dir;
+    for (const char* args : {" compare --help", " summary --help"}) {
+        std::string out, err;
+        EXPECT_EQ(run_command(matlist_command(args), dir.path.string(), &out, &err), 0) << args;
+        EXPECT_NE(out.find("\n       matlist compare OLD NEW [--csv FILE]\n"), std::string::npos) << args;
+        EXPECT_EQ(err, "") << args;
+        EXPECT_TRUE(fs::is_empty(dir.path)) << args;
+    }
+}
+
 // Errors name what is wrong, end with exit code 2 (as diff's trouble does), and write
 // nothing: the old CSV and both revisions stay as they were.
 TEST(Compare, ErrorsAreNamedWithExitTwo) {
