@@ -7,6 +7,7 @@
 #include "ordering.h"
 #include "people_text.h"
 #include "plain_table.h"
+#include "processors.h"
 #include "people_totals.h"
 
 #include <algorithm>
@@ -26,6 +27,51 @@ static std::unique_ptr<bool[]> flags_of(const parts_job& job, text_field field, 
 static bool length_class_code(std::string_view text) { return leading_integer(text) == 17; }
 static bool zero_length(std::string_view text) { return leading_integer(text) == 0; }
 
+namespace {
+
+// What counting the drawings of some lines needs, and where it marks the texts shown.
+struct line_count {
+    const project_parts& project;
+    summary_lines& lines;
+    const bool* length_class;  // by class code id: a length item; null when no part is skipped
+    const bool* zero_measure;  // by measure id: no length
+    std::vector<char>* shown;  // text_field_count flags by text id
+};
+
+}  // namespace
+
+// Counts the drawings of lines first to last - 1, whose parts start at place of the
+// order, and marks the texts they show.
+static void count_drawings(const line_count& c, std::size_t first, std::size_t last, std::size_t place) {
+    const parts_job& job = c.project.job;
+    // The last line counted for each drawing, so that a drawing is counted once a line.
+    std::vector<std::uint32_t> counted_in(c.project.drawing_start.size(), UINT32_MAX);
+    for (std::size_t k = first; k < last; ++k) {
+        const listed_line& line = c.lines.rows.lines[k];
+        std::uint32_t& drawings = c.lines.drawings[k];
+        for (std::uint32_t n = line.parts; n > 0 && place < job.part_order.size(); ++place) {
+            const std::uint32_t r = job.part_order[place];
+            if (c.length_class) {
+                const part_row& row = ordered_row(job, place);
+                if (c.length_class[row.text[f_class_code]] && c.zero_measure[row.text[f_measure]]) continue;
+            }
+            --n;
+            const std::size_t d = drawing_of_row(c.project, r);
+            if (counted_in[d] != k) {
+                counted_in[d] = std::uint32_t(k);
+                ++drawings;
+            }
+        }
+        // The row that closes the line was the last one counted: its texts are the line's.
+        const part_row& row = row_of_line(job, c.lines.rows, k);
+        for (int f = 0; f < text_field_count; ++f)
+            if (f != f_measure || !line.length_line) c.shown[f][row.text[f]] = 1;
+    }
+}
+
+// Fewer lines than this are counted by one thread.
+constexpr std::size_t two_thread_lines = 50000;
+
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines) {
     parts_job& job = project.job;
     job.mode = 'T';
@@ -37,31 +83,35 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     write_lists(job, quant, mark, &lines.rows);
 
     // The lines take the parts the walk lists, in material order, as many as each counts:
-    // every part but a length item without a length, which the walk passes over.
+    // every part but a length item without a length, which the walk passes over. Where
+    // the lines hold every part, none is skipped: a line's parts are then known by their
+    // places alone, and the lines can be counted in two halves.
+    const std::vector<listed_line>& listed = lines.rows.lines;
+    std::uint64_t parts = 0;
+    for (const listed_line& line : listed) parts += line.parts;
+    const bool none_skipped = parts == job.part_order.size();
     const auto length_class = flags_of(job, f_class_code, length_class_code);
     const auto zero_measure = flags_of(job, f_measure, zero_length);
-    // The last line counted for each drawing, so that a drawing is counted once a line.
-    std::vector<std::uint32_t> counted_in(project.drawing_start.size(), UINT32_MAX);
-    lines.drawings.assign(lines.rows.lines.size(), 0);
-    for (int f = 0; f < text_field_count; ++f) lines.shown[f].assign(job.field_texts[f].spans.size(), 0);
-    std::size_t place = 0;
-    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        const listed_line& line = lines.rows.lines[k];
-        for (std::uint32_t n = line.parts; n > 0 && place < job.part_order.size(); ++place) {
-            const std::uint32_t r = job.part_order[place];
-            const part_row& row = ordered_row(job, place);
-            if (length_class[row.text[f_class_code]] && zero_measure[row.text[f_measure]]) continue;
-            --n;
-            const std::size_t d = drawing_of_row(project, r);
-            if (counted_in[d] != k) {
-                counted_in[d] = std::uint32_t(k);
-                ++lines.drawings[k];
-            }
-        }
-        // The row that closes the line was the last one counted: its texts are the line's.
-        const part_row& row = job.parts[line.row];
-        for (int f = 0; f < text_field_count; ++f)
-            if (f != f_measure || !line.length_line) lines.shown[f][row.text[f]] = 1;
+    lines.drawings.assign(listed.size(), 0);
+    std::vector<char> shown[2][text_field_count];
+    for (auto& half : shown)
+        for (int f = 0; f < text_field_count; ++f) half[f].assign(job.field_texts[f].spans.size(), 0);
+    const line_count count[2] = {
+        {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[0]},
+        {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[1]}};
+    const std::size_t middle = none_skipped && two_threads && listed.size() >= two_thread_lines ? listed.size() / 2
+                                                                                                : listed.size();
+    std::size_t middle_place = 0;
+    for (std::size_t k = 0; k < middle && middle < listed.size(); ++k) middle_place += listed[k].parts;
+    run_halves(middle < listed.size(), [&](int half) {
+        if (half == 0)
+            count_drawings(count[0], 0, middle, 0);
+        else
+            count_drawings(count[1], middle, listed.size(), middle_place);
+    });
+    for (int f = 0; f < text_field_count; ++f) {
+        lines.shown[f] = std::move(shown[0][f]);
+        for (std::size_t id = 0; id < lines.shown[f].size(); ++id) lines.shown[f][id] |= shown[1][f][id];
     }
 }
 
