@@ -8,6 +8,8 @@
 #include "parts_loader.h"
 #include "parts_table.h"
 #include "people_files.h"
+#include "summary.h"
+#include "compare.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,15 @@ int matlist_main(int argc, char** argv) {
         std::fputs(matlist_version_text(), stdout);
         return 0;
     }
+    const bool summary = argc >= 2 && std::strcmp(argv[1], "summary") == 0;
+    const bool compare = argc >= 2 && std::strcmp(argv[1], "compare") == 0;
+    // "matlist summary --help" and "matlist compare --help" show the one help text too.
+    if ((summary || compare) && argc == 3 && std::strcmp(argv[2], "--help") == 0) {
+        std::fputs(matlist_help_text, stdout);
+        return 0;
+    }
+    if (summary) return summary_main(argc - 2, argv + 2);
+    if (compare) return compare_main(argc - 2, argv + 2);
     // Only the two modes make a list; any other letter would write one without
     // material lines and look like success. Options may follow the mode.
     list_options options;

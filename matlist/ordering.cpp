@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <stdexcept>
 
+// The ordering's arrays for every row are filled before they are read: made without
+// clearing, they cost only the fresh memory the system gives them.
+template <typename T>
+using unset_vector = std::vector<T, unset_allocator<T>>;
+
 /* ---- Keys of distinct texts ---- */
 
 // Each key becomes a dense rank per distinct text of its field, so that sorting
@@ -82,15 +87,15 @@ static bool shop_or_field(char c) { return c == 'S' || c == 'F'; }
 
 // The category of every row, in table order: the passes below read categories many
 // times, and a byte each stays in the cache where the rows do not.
-static std::vector<char> categories_of_rows(const part_rows& parts) {
-    std::vector<char> categories(parts.size());
+static unset_vector<char> categories_of_rows(const part_rows& parts) {
+    unset_vector<char> categories(parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) categories[i] = parts[i].category;
     return categories;
 }
 
 // Pass 1: in each maximal run of 'S'/'F' rows, the 'S' rows first, each kind in file
 // order; rows of other categories stay where they are.
-static std::vector<std::uint32_t> after_category_pass(const std::vector<char>& categories) {
+static std::vector<std::uint32_t> after_category_pass(const unset_vector<char>& categories) {
     const std::size_t n = categories.size();
     std::vector<std::uint32_t> order;
     order.reserve(n);
@@ -113,7 +118,7 @@ static std::vector<std::uint32_t> after_category_pass(const std::vector<char>& c
 
 // Calls sort_run(p, end) for every maximal run [p, end) of equal category in order.
 template <typename Sort>
-static void for_each_run(const std::vector<std::uint32_t>& order, const std::vector<char>& categories, Sort sort_run) {
+static void for_each_run(const std::vector<std::uint32_t>& order, const unset_vector<char>& categories, Sort sort_run) {
     const std::size_t n = order.size();
     for (std::size_t p = 0, end; p < n; p = end) {
         char category = categories[order[p]];
@@ -160,77 +165,137 @@ static void radix_sort(std::uint64_t* values, std::size_t n, int low, int high, 
 // Runs shorter than this go to std::sort: the radix sort's counting costs more there.
 constexpr std::size_t shortest_radix_run = 4096;
 
-// The rows of each run ordered by their keys. When all the keys and the row's index
-// fit in 64 bits (a real job's few distinct texts need few bits), each row is one
-// integer and the sort compares integers; otherwise by entries of all seven keys.
 // The half of [0, n) that run_halves gives to half 0 or 1.
 static std::pair<std::size_t, std::size_t> half_of(std::size_t n, int half) {
     return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
 }
 
-static void sort_runs(const parts_job& job, std::vector<std::uint32_t>& order, const std::vector<char>& categories,
-                      bool two_threads) {
-    const part_rows& parts = job.parts;
+// The ranks of the seven keys, and where each stands in a packed row: the index in the
+// lowest bits, the last key above it, the first key highest.
+struct packed_keys {
     key_ranks ranks[key_count];
     int shift[key_count];
-    int total = bits_for(parts.size());  // the index in the lowest bits
+    int total = 0;  // bits in all
+};
+
+static packed_keys keys_of(const parts_job& job) {
+    packed_keys keys;
+    keys.total = bits_for(job.parts.size());
     for (int k = key_count - 1; k >= 0; --k) {
-        ranks[k] = ranks_of(job, key_fields[k].field, key_fields[k].text);
-        shift[k] = total;
-        total += bits_for(ranks[k].count);
+        keys.ranks[k] = ranks_of(job, key_fields[k].field, key_fields[k].text);
+        keys.shift[k] = keys.total;
+        keys.total += bits_for(keys.ranks[k].count);
     }
-    const std::size_t n = order.size();
-    if (total <= 64) {
-        std::vector<std::uint64_t> packed(n);
-        run_halves(two_threads, [&](int half) {
-            const auto [from, to] = half_of(n, half);
-            for (std::size_t p = from; p < to; ++p) {
-                const part_row& row = parts[order[p]];
-                std::uint64_t v = order[p];
-                for (int k = 0; k < key_count; ++k)
-                    v |= std::uint64_t(ranks[k].rank[row.text[key_fields[k].field]]) << shift[k];
-                packed[p] = v;
-            }
-        });
-        // The runs are sorted apart, so they are shared between the halves, each run
-        // whole, the longest first to the half that has less so far.
-        std::vector<std::pair<std::size_t, std::size_t>> runs, shares[2];
-        for_each_run(order, categories, [&](std::size_t p, std::size_t end) { runs.emplace_back(p, end); });
-        std::stable_sort(runs.begin(), runs.end(),
-                         [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
-        std::size_t shared[2] = {0, 0};
-        for (const auto& run : runs) {
-            const int half = shared[1] < shared[0] ? 1 : 0;
-            shares[half].push_back(run);
-            shared[half] += run.second - run.first;
+    return keys;
+}
+
+using place_run = std::pair<std::size_t, std::size_t>;  // places [first, second) of the order
+
+// Pass 1 on the packed rows, from spare (in file order) into packed: in each maximal run
+// of 'S'/'F' rows the 'S' rows first, each kind in file order, every other row where it
+// stands. Returns the runs of equal category after it that hold more than one row.
+static std::vector<place_run> category_pass(const unset_vector<char>& categories, const std::uint64_t* spare,
+                                            std::uint64_t* packed) {
+    const std::size_t n = categories.size();
+    std::vector<place_run> runs;
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t end = i + 1;
+        if (!shop_or_field(categories[i])) {
+            // Neighbours of one other category are a run too; they stay where they are.
+            while (end < n && categories[end] == categories[i]) ++end;
+            std::copy(spare + i, spare + end, packed + i);
+            if (end - i > 1) runs.emplace_back(i, end);
+            i = end;
+            continue;
         }
-        run_halves(two_threads, [&](int half) {
-            std::vector<std::uint64_t> scratch;
-            for (const auto& [p, end] : shares[half]) {
-                if (end - p < shortest_radix_run) {
-                    std::sort(packed.begin() + long(p), packed.begin() + long(end));
-                    continue;
-                }
-                if (scratch.size() < end - p) scratch.resize(end - p);
-                // The rows of a run stand in file order, and the radix sort is stable: the
-                // index bits need no pass of their own.
-                radix_sort(packed.data() + p, end - p, shift[key_count - 1], total, scratch.data());
-            }
-        });
-        const std::uint64_t index_mask = shift[key_count - 1] >= 64 ? ~0ull : (1ull << shift[key_count - 1]) - 1;
-        for (std::size_t p = 0; p < n; ++p) order[p] = std::uint32_t(packed[p] & index_mask);
-        return;
+        std::size_t shop = categories[i] == 'S';
+        while (end < n && shop_or_field(categories[end])) shop += categories[end++] == 'S';
+        // Each row to the next place of its kind, with no branch on the kind.
+        std::size_t to[2] = {i + shop, i};  // [0] field, [1] shop
+        for (std::size_t j = i; j < end; ++j) {
+            const bool is_shop = categories[j] == 'S';
+            packed[to[is_shop]++] = spare[j];
+        }
+        if (shop > 1) runs.emplace_back(i, i + shop);
+        if (end - i - shop > 1) runs.emplace_back(i + shop, end);
+        i = end;
     }
-    std::vector<sort_entry> entries(n);
+    return runs;
+}
+
+// The order when every row's keys and index fit in one 64-bit integer (a real job's few
+// distinct texts need few bits): the rows packed in file order (by two threads), put
+// through pass 1, and each run sorted as integers.
+static void order_packed(parts_job& job, const packed_keys& keys, bool two_threads) {
+    const part_rows& parts = job.parts;
+    const std::size_t n = parts.size();
+    unset_vector<std::uint64_t> spare(n), packed(n);
+    unset_vector<char> categories(n);
+    run_halves(two_threads, [&](int half) {
+        const auto [from, to] = half_of(n, half);
+        for (std::size_t i = from; i < to; ++i) {
+            const part_row& row = parts[i];
+            std::uint64_t v = i;
+            for (int k = 0; k < key_count; ++k)
+                v |= std::uint64_t(keys.ranks[k].rank[row.text[key_fields[k].field]]) << keys.shift[k];
+            spare[i] = v;
+            categories[i] = row.category;
+        }
+    });
+    std::vector<place_run> runs = category_pass(categories, spare.data(), packed.data());
+
+    // The runs are sorted apart, so they are shared between the halves, each run whole,
+    // the longest first to the half that has less so far. A run's radix sort works
+    // through the same places of spare, which no other run uses.
+    std::vector<place_run> shares[2];
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    std::size_t shared[2] = {0, 0};
+    for (const auto& run : runs) {
+        const int half = shared[1] < shared[0] ? 1 : 0;
+        shares[half].push_back(run);
+        shared[half] += run.second - run.first;
+    }
+    run_halves(two_threads, [&](int half) {
+        for (const auto& [p, end] : shares[half]) {
+            if (end - p < shortest_radix_run) {
+                std::sort(packed.begin() + long(p), packed.begin() + long(end));
+                continue;
+            }
+            // The rows of a run stand in file order, and the radix sort is stable: the
+            // index bits need no pass of their own.
+            radix_sort(packed.data() + p, end - p, keys.shift[key_count - 1], keys.total, spare.data() + p);
+        }
+    });
+    // What the sort worked through goes before the order takes its own room.
+    unset_vector<std::uint64_t>().swap(spare);
+    unset_vector<char>().swap(categories);
+    const int index_bits = keys.shift[key_count - 1];
+    const std::uint64_t index_mask = index_bits >= 64 ? ~0ull : (1ull << index_bits) - 1;
+    std::vector<std::uint32_t>& order = job.part_order;
+    order.clear();
+    order.reserve(n);
+    for (std::size_t p = 0; p < n; ++p) order.push_back(std::uint32_t(packed[p] & index_mask));
+}
+
+// The order by entries of all seven keys, where they do not fit in 64 bits.
+static void order_by_entries(parts_job& job, const packed_keys& keys) {
+    const part_rows& parts = job.parts;
+    const unset_vector<char> categories = categories_of_rows(parts);
+    std::vector<std::uint32_t> order = after_category_pass(categories);
+    const std::size_t n = order.size();
+    unset_vector<sort_entry> entries(n);
     for (std::size_t p = 0; p < n; ++p) {
         const part_row& row = parts[order[p]];
-        for (int k = 0; k < key_count; ++k) entries[p].key[k] = ranks[k].rank[row.text[key_fields[k].field]];
+        for (int k = 0; k < key_count; ++k) entries[p].key[k] = keys.ranks[k].rank[row.text[key_fields[k].field]];
         entries[p].index = order[p];
     }
     for_each_run(order, categories, [&](std::size_t p, std::size_t end) {
         std::sort(entries.begin() + long(p), entries.begin() + long(end), entry_before);
     });
     for (std::size_t p = 0; p < n; ++p) order[p] = entries[p].index;
+    job.part_order.swap(order);
 }
 
 // Fewer rows than this are ordered by one thread: a second one costs more to start
@@ -248,8 +313,9 @@ void order_parts(parts_job& job, bool two_threads) {
     }
     // Each run of equal category, in the order after pass 1, is sorted on its own; its
     // rows stand there in file order, so the index breaks ties stably.
-    const std::vector<char> categories = categories_of_rows(job.parts);
-    std::vector<std::uint32_t> order = after_category_pass(categories);
-    sort_runs(job, order, categories, two_threads);
-    job.part_order.swap(order);
+    const packed_keys keys = keys_of(job);
+    if (keys.total <= 64)
+        order_packed(job, keys, two_threads);
+    else
+        order_by_entries(job, keys);
 }

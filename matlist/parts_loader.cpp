@@ -379,9 +379,15 @@ static void number_warning_lines(const std::string& name, const dos_text_reader&
 bool load_parts_file(const std::string& name, const load_settings& settings, parts_job& job,
                      load_warnings& warnings, std::string& error, bool* halves_joined) {
     if (halves_joined) *halves_joined = false;
-    open_text_file file, second_file;
-    dos_text_reader& reader = file.reader;
-    if (!dos_open_text(name, reader, error)) return false;
+    open_text_file file;
+    if (!dos_open_text(name, file.reader, error)) return false;
+    return load_opened_parts(name, file.reader, settings, job, warnings, error, halves_joined);
+}
+
+bool load_opened_parts(const std::string& name, dos_text_reader& reader, const load_settings& settings,
+                       parts_job& job, load_warnings& warnings, std::string& error, bool* halves_joined) {
+    if (halves_joined) *halves_joined = false;
+    open_text_file second_file;
     const std::size_t piece_size = settings.piece_size;
     part_sink first;
     part_rows first_more;

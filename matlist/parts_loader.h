@@ -33,3 +33,10 @@ bool load_parts(parts_job& job, load_warnings& warnings, std::string& error);
 // reading was used.
 bool load_parts_file(const std::string& name, const load_settings& settings, parts_job& job,
                      load_warnings& warnings, std::string& error, bool* halves_joined = nullptr);
+
+// The same for the file that reader has open (and leaves open), named name: for a
+// caller that opens its files in one thread at a time, since the file services are
+// for one thread at a time, and reads them in several.
+struct dos_text_reader;
+bool load_opened_parts(const std::string& name, dos_text_reader& reader, const load_settings& settings,
+                       parts_job& job, load_warnings& warnings, std::string& error, bool* halves_joined = nullptr);

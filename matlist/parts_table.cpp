@@ -30,6 +30,15 @@ void reserve_rows_in(part_rows& rows, std::size_t n) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+void release_rows_past_size(part_rows& rows) {
+    const std::size_t bytes = rows.capacity() * sizeof(part_row);
+    if (bytes < large_table_bytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(rows.data());
+    const std::uintptr_t from = (start + rows.size() * sizeof(part_row) + large_page_bytes - 1) & ~(large_page_bytes - 1);
+    const std::uintptr_t to = (start + bytes) & ~(large_page_bytes - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 static void grow(text_table& t) {
     std::vector<text_slot> slots(t.slots.empty() ? first_slots : t.slots.size() * 2, text_slot{no_text_id, 0});
     std::size_t mask = slots.size() - 1;

@@ -113,12 +113,19 @@ struct parts_job {
     parts_job& operator=(const parts_job&) = delete;
 };
 
+// Asks the memory for a row before it is needed: both of the cache lines it may stand
+// across, since a row is not a whole number of them.
+inline void prefetch_row(const part_row* row) {
+    __builtin_prefetch(row);
+    __builtin_prefetch(reinterpret_cast<const char*>(row) + sizeof(part_row) - 1);
+}
+
 // The row at place i of the material order. The order is read ahead of the walk, so the
 // row some places further on is asked of the memory before it is needed: the rows
 // stand scattered over the table and each would otherwise be waited for in turn.
 constexpr std::size_t row_lookahead = 16;
 inline const part_row& ordered_row(const parts_job& job, std::size_t i) {
-    if (i + row_lookahead < job.part_order.size()) __builtin_prefetch(&job.parts[job.part_order[i + row_lookahead]]);
+    if (i + row_lookahead < job.part_order.size()) prefetch_row(&job.parts[job.part_order[i + row_lookahead]]);
     return job.parts[job.part_order[i]];
 }
 
@@ -126,6 +133,9 @@ inline const part_row& ordered_row(const parts_job& job, std::size_t i) {
 // system gives them on request: a fault for each small page of tens of megabytes costs
 // more than the rows' filling.
 void reserve_rows_in(part_rows& rows, std::size_t n);
+// Gives the system back the memory of the whole pages past the rows' size (up to their
+// capacity), which the table touched before it shrank: only a large table's pages.
+void release_rows_past_size(part_rows& rows);
 // The id of text among the texts of table, adding it when new.
 inline std::uint32_t intern_text(text_table& table, std::string_view text);
 // The same, given text_hash(text).

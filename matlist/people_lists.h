@@ -47,6 +47,6 @@ inline void add_people_line(people_rows& rows, const parts_job& job, const part_
 // The table row of line k, the row some lines further on asked of the memory meanwhile
 // (the rows stand scattered over the table, in file order).
 inline const part_row& row_of_line(const parts_job& job, const people_rows& rows, std::size_t k) {
-    if (k + row_lookahead < rows.lines.size()) __builtin_prefetch(&job.parts[rows.lines[k + row_lookahead].row]);
+    if (k + row_lookahead < rows.lines.size()) prefetch_row(&job.parts[rows.lines[k + row_lookahead].row]);
     return job.parts[rows.lines[k].row];
 }

@@ -1,0 +1,233 @@
+// The material summary's lines and its plain table.
+#include "summary.h"
+
+#include "leading_number.h"
+#include "length_inches.h"
+#include "list_writer.h"
+#include "ordering.h"
+#include "people_text.h"
+#include "plain_table.h"
+#include "processors.h"
+#include "people_totals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+/* ---- The lines ---- */
+
+// Whether each distinct text of a field passes test.
+static std::unique_ptr<bool[]> flags_of(const parts_job& job, text_field field, bool (*test)(std::string_view)) {
+    const std::size_t count = job.field_texts[field].spans.size();
+    auto flags = std::make_unique<bool[]>(count);
+    for (std::size_t id = 0; id < count; ++id) flags[id] = test(text_by_id(job, field, std::uint32_t(id)));
+    return flags;
+}
+
+static bool length_class_code(std::string_view text) { return leading_integer(text) == 17; }
+static bool zero_length(std::string_view text) { return leading_integer(text) == 0; }
+
+namespace {
+
+// What counting the drawings of some lines needs, and where it marks the texts shown.
+struct line_count {
+    const project_parts& project;
+    summary_lines& lines;
+    const bool* length_class;  // by class code id: a length item; null when no part is skipped
+    const bool* zero_measure;  // by measure id: no length
+    std::vector<char>* shown;  // text_field_count flags by text id
+};
+
+}  // namespace
+
+// Counts the drawings of lines first to last - 1, whose parts start at place of the
+// order, and marks the texts they show.
+static void count_drawings(const line_count& c, std::size_t first, std::size_t last, std::size_t place) {
+    const parts_job& job = c.project.job;
+    // The last line counted for each drawing, so that a drawing is counted once a line.
+    std::vector<std::uint32_t> counted_in(c.project.drawing_start.size(), UINT32_MAX);
+    for (std::size_t k = first; k < last; ++k) {
+        const listed_line& line = c.lines.rows.lines[k];
+        std::uint32_t& drawings = c.lines.drawings[k];
+        for (std::uint32_t n = line.parts; n > 0 && place < job.part_order.size(); ++place) {
+            const std::uint32_t r = job.part_order[place];
+            if (c.length_class) {
+                const part_row& row = ordered_row(job, place);
+                if (c.length_class[row.text[f_class_code]] && c.zero_measure[row.text[f_measure]]) continue;
+            }
+            --n;
+            const std::size_t d = drawing_of_row(c.project, r);
+            if (counted_in[d] != k) {
+                counted_in[d] = std::uint32_t(k);
+                ++drawings;
+            }
+        }
+        // The row that closes the line was the last one counted: its texts are the line's.
+        const part_row& row = row_of_line(job, c.lines.rows, k);
+        for (int f = 0; f < text_field_count; ++f)
+            if (f != f_measure || !line.length_line) c.shown[f][row.text[f]] = 1;
+    }
+}
+
+// Fewer lines than this are counted by one thread.
+constexpr std::size_t two_thread_lines = 50000;
+
+void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines) {
+    parts_job& job = project.job;
+    job.mode = 'T';
+    order_parts(job, two_threads);
+    list_sink quant, mark;
+    quant.discard = mark.discard = true;
+    // Room for a line per part, only as much of it touched as there are lines.
+    begin_people_rows(lines.rows, job);
+    write_lists(job, quant, mark, &lines.rows);
+
+    // The lines take the parts the walk lists, in material order, as many as each counts:
+    // every part but a length item without a length, which the walk passes over. Where
+    // the lines hold every part, none is skipped: a line's parts are then known by their
+    // places alone, and the lines can be counted in two halves.
+    const std::vector<listed_line>& listed = lines.rows.lines;
+    std::uint64_t parts = 0;
+    for (const listed_line& line : listed) parts += line.parts;
+    const bool none_skipped = parts == job.part_order.size();
+    const auto length_class = flags_of(job, f_class_code, length_class_code);
+    const auto zero_measure = flags_of(job, f_measure, zero_length);
+    lines.drawings.assign(listed.size(), 0);
+    std::vector<char> shown[2][text_field_count];
+    for (auto& half : shown)
+        for (int f = 0; f < text_field_count; ++f) half[f].assign(job.field_texts[f].spans.size(), 0);
+    const line_count count[2] = {
+        {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[0]},
+        {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[1]}};
+    const std::size_t middle = none_skipped && two_threads && listed.size() >= two_thread_lines ? listed.size() / 2
+                                                                                                : listed.size();
+    std::size_t middle_place = 0;
+    for (std::size_t k = 0; k < middle && middle < listed.size(); ++k) middle_place += listed[k].parts;
+    run_halves(middle < listed.size(), [&](int half) {
+        if (half == 0)
+            count_drawings(count[0], 0, middle, 0);
+        else
+            count_drawings(count[1], middle, listed.size(), middle_place);
+    });
+    for (int f = 0; f < text_field_count; ++f) {
+        lines.shown[f] = std::move(shown[0][f]);
+        for (std::size_t id = 0; id < lines.shown[f].size(); ++id) lines.shown[f][id] |= shown[1][f][id];
+    }
+}
+
+/* ---- The plain table ---- */
+
+// The table goes out in pieces of this size.
+constexpr std::size_t table_piece = 1 << 16;
+// Room in a row for its section, figures and spaces: far more than they take.
+constexpr std::size_t table_row_room = 256;
+constexpr int table_columns = 8;
+static const char* const column_names[table_columns] = {"section", "quantity", "size",     "description",
+                                                        "measure", "rating",   "material", "drawings"};
+// The texts of the table, in its order from its third column.
+static const text_field text_columns[] = {f_text_a, f_description, f_measure, f_text_b, f_text_c};
+constexpr int text_column_count = 5;
+
+// A column of texts: each distinct text as its cell, padded to the column's width and
+// followed by the two spaces before the next column.
+static text_forms padded_cells(const parts_job& job, text_field field, const std::vector<char>& shown,
+                               std::size_t& width) {
+    const text_forms plain = make_text_forms(job, field, [](std::string& out, std::string_view cp437) {
+        out += cell_text(cp437);
+    });
+    const std::size_t count = job.field_texts[field].spans.size();
+    std::vector<std::uint32_t> text_width(count);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        text_width[id] = std::uint32_t(shown_width(form_of(plain, id)));
+        if (shown[id]) width = std::max<std::size_t>(width, text_width[id]);
+    }
+    text_forms padded;
+    padded.starts.reserve(count + 1);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        padded.starts.push_back(std::uint32_t(padded.store.size()));
+        padded.store += form_of(plain, id);
+        padded.store.append(width - std::min<std::size_t>(width, text_width[id]) + 2, ' ');
+        padded.longest = std::max<std::size_t>(padded.longest, padded.store.size() - padded.starts.back());
+    }
+    padded.starts.push_back(std::uint32_t(padded.store.size()));
+    padded.store.append(short_form, '\0');  // what put_form may read past the last form
+    return padded;
+}
+
+static std::string_view section_word(char section) {
+    return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "";
+}
+
+// The line's quantity, or for a length line the length its parts add up to.
+static char* put_figure(char* at, const listed_line& line) {
+    std::int64_t sixteenths;
+    if (!line.length_line) return put_count(at, line.quantity);
+    if (!line_sixteenths(line, sixteenths)) return put(at, "(-)");
+    return put_length_text(at, sixteenths);
+}
+
+static char* put_padding(char* at, std::size_t n) {
+    std::memset(at, ' ', n);
+    return at + n;
+}
+
+// A text padded on the left (right) to width, then the two spaces before the next column.
+static char* put_right(char* at, std::string_view text, std::size_t width) {
+    return put(put(put_padding(at, width - text.size()), text), "  ");
+}
+static char* put_left(char* at, std::string_view text, std::size_t width) {
+    return put(put_padding(put(at, text), width - text.size()), "  ");
+}
+
+bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lines& lines) {
+    std::size_t width[table_columns];
+    for (int c = 0; c < table_columns; ++c) width[c] = std::strlen(column_names[c]);
+    char figure[table_row_room];
+    for (const listed_line& line : lines.rows.lines) {
+        width[0] = std::max(width[0], section_word(line.section).size());
+        width[1] = std::max(width[1], std::size_t(put_figure(figure, line) - figure));
+    }
+    for (std::uint32_t count : lines.drawings)
+        width[7] = std::max(width[7], std::size_t(put_count(figure, count) - figure));
+    text_forms cells[text_column_count];
+    for (int t = 0; t < text_column_count; ++t)
+        cells[t] = padded_cells(job, text_columns[t], lines.shown[text_columns[t]], width[2 + t]);
+
+    std::size_t row_size = table_row_room + width[0] + width[1] + width[7];
+    for (const text_forms& column : cells) row_size += column.longest + form_slack;
+    std::vector<char> room(row_size);
+    char* const row_start = room.data();
+    std::string buffer;
+    buffer.reserve(table_piece + row_size);
+
+    char* at = put_left(row_start, column_names[0], width[0]);
+    at = put_right(at, column_names[1], width[1]);
+    for (int t = 0; t < text_column_count; ++t) at = put_left(at, column_names[2 + t], width[2 + t]);
+    at = put_right(at, column_names[7], width[7]);
+    at[-2] = '\n';
+    buffer.append(row_start, std::size_t(at - 1 - row_start));
+    // A length line shows no measure: its cell is blank.
+    const std::string blank_measure(width[4] + 2, ' ');
+    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
+        const listed_line& line = lines.rows.lines[k];
+        const part_row& row = row_of_line(job, lines.rows, k);
+        at = put_left(row_start, section_word(line.section), width[0]);
+        at = put_right(at, std::string_view(figure, std::size_t(put_figure(figure, line) - figure)), width[1]);
+        for (int t = 0; t < text_column_count; ++t) {
+            if (text_columns[t] == f_measure && line.length_line)
+                at = put(at, blank_measure);
+            else
+                at = put_form(at, cells[t], row.text[text_columns[t]]);
+        }
+        at = put_right(at, std::string_view(figure, std::size_t(put_count(figure, lines.drawings[k]) - figure)),
+                       width[7]);
+        // The drawings end the row, with no spaces after them.
+        at[-2] = '\n';
+        buffer.append(row_start, std::size_t(at - 1 - row_start));
+        if (buffer.size() >= table_piece) {
+            if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) return false;
+            buffer.clear();
+        }
+    }
+    return std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size() && std::fflush(out) == 0;
+}
