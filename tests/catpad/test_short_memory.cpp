@@ -136,6 +136,9 @@ std::string big_catalog() {
 // saves an edit at F2 (or says why not, and gives up), and ends at the user's word with
 // status 0. The catalog is the old or the new one whole, the backup the old one.
 TEST(ShortMemoryLimits, NoSignalAndFilesWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker's shadow memory needs more address space than any limit here allows";
+#endif
     scratch_dir dir;
     const std::string catalog = big_catalog();
     std::string edited = catalog;

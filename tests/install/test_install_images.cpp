@@ -242,6 +242,9 @@ TEST_F(InstallFromImages, AnImageWrittenBetweenTwoOptionsIsReadAfresh) {
 // space the run ends with every file copied, or with the line of the file that could not
 // be and exit status 2, never by a signal; no file under C: is ever part of one.
 TEST_F(InstallFromImages, ShortMemoryIsACopyErrorThatLeavesNoPartOfAFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker's shadow memory needs more address space than any limit here allows";
+#endif
     const std::string image = images_dir + "/big.img";
     const file_set files = {{"BIG.DAT", binary_bytes(6 << 20, 11)}, {"SMALL.DAT", "a small file\r\n"}};
     ASSERT_TRUE(tool("mkfs.fat -F 16 -s 4 -n SPECS -C " + shell_quote(image) + " 16384 >/dev/null"));
