@@ -122,7 +122,7 @@ static std::size_t quote_before(const std::string& line, std::size_t from, std::
 }
 
 // The words of a line as split_line finds them, as spans of the line rather than copies
-// of their texts: the same steps as word_text_start, word_at and nxtword, with the line
+// of their texts: the same steps as word_text_start, word_at and next_word, with the line
 // end found once for the whole line instead of once in every step (a large catalog
 // has tens of millions of words).
 void check_word_spans(const std::string& line, std::vector<word_span>& words) {
