@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,7 @@ inline bool is_parameter_line(const std::string& line, const std::string& first)
 
 // The header is five lines when the fifth begins with "CATALOG" and the fourth does not
 // (the first is then the layer line), else four.
-inline std::size_t header_lines(const std::vector<std::string>& slots) {
+inline std::size_t header_lines(std::span<const std::string> slots) {
     auto line = [&](std::size_t n) -> const std::string& {
         static const std::string none;
         return n < slots.size() ? slots[n] : none;
