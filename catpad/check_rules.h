@@ -5,7 +5,7 @@
 #pragma once
 
 #include "buffer.h"
-#include "check.h"
+#include "check_words.h"
 #include "words.h"
 
 #include <algorithm>
@@ -91,18 +91,6 @@ inline std::string printable(const std::string& text) {
 
 // The same in double quotes.
 inline std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
-
-// White space as the word rules treat it: it ends an unquoted word.
-inline bool is_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The first double quote in [from, end) of the line, else end.
-inline std::size_t quote_before(const std::string& line, std::size_t from, std::size_t end) {
-    if (from >= end) return end;
-    const void* quote = std::memchr(line.data() + from, '"', end - from);
-    return quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - line.data()) : end;
-}
 
 /* ---- The messages ---- */
 

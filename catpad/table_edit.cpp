@@ -105,11 +105,17 @@ static bool ask_yes(const std::string& question) {
 
 /* ---- Changes ---- */
 
-// Puts the changes into the file and the recovery file, and the grid anew.
+// Puts the changes into the file and the recovery file, and on the grid: each change is
+// followed as it is made, so that the grid costs about the lines changed.
 static void put_changes(editor_state& ed, table_view& tv, const std::vector<field_change>& changes, bool undo) {
-    for (const field_change& change : changes) buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
+    grid_step step;
+    for (const field_change& change : changes) {
+        const std::string before = ed.file.buffer[change.line_no];
+        buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
+        follow_grid_change(ed.file, tv.grid, change.line_no, before, step);
+    }
     keep_recovery(ed);
-    rebuild_grid(ed, tv);
+    finish_step(ed, tv, step);
 }
 
 static void refuse(table_view& tv, const std::string& why) {
