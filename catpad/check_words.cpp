@@ -7,11 +7,11 @@
 // of their texts: the same steps as word_text_start, word_at and nxtword, with the line
 // end found once for the whole line instead of once in every step (a large catalog
 // has tens of millions of words).
-void check_word_spans(const std::string& line, std::vector<word_span>& words) {
+void check_word_spans(const std::string& line, std::vector<word_span>& words, std::size_t most) {
     words.clear();
     const std::size_t end = line_end(line);
     std::size_t pos = 0;
-    while (pos < end) {
+    while (pos < end && words.size() < most) {
         std::size_t start, stop, next;
         bool star = false;
         if (line[pos] == '"') {

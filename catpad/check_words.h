@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,8 +14,9 @@ struct word_span {
 };
 
 // The words of a line as split_line finds them (words.h), each as the span of its text:
-// the check reads millions of words, and copies none of them.
-void check_word_spans(const std::string& line, std::vector<word_span>& words);
+// the check reads millions of words, and copies none of them. With `most`, the first
+// `most` words only (a search in one column needs no more).
+void check_word_spans(const std::string& line, std::vector<word_span>& words, std::size_t most = SIZE_MAX);
 
 // White space as the word rules treat it: it ends an unquoted word.
 inline bool is_word_white(char c) {

@@ -2,6 +2,7 @@
 #include "table_edit.h"
 
 #include "buffer.h"
+#include "check_words.h"
 #include "console.h"
 #include "editor.h"
 #include "field_edit.h"
@@ -12,6 +13,7 @@
 #include "table_view.h"
 #include "words.h"
 
+#include <string_view>
 #include <vector>
 
 /* ---- Questions on the bottom row ---- */
@@ -168,10 +170,17 @@ void replace_column_key(editor_state& ed, table_view& tv) {
     std::vector<field_change> changes;
     int held = 0, refused = 0;
     std::string refusal;
+    // Each row's words only up to the column's field and the word after it (without
+    // which the line has no such field), as spans: the search reads every row.
+    std::vector<word_span> words;
     for (int line_no : tv.grid.rows) {
         const std::string& line = ed.file.buffer[line_no];
-        const std::vector<line_word> words = split_line(line);
-        if (static_cast<int>(words.size()) - 2 < column || words[column].text != old_value) continue;
+        // A field that holds the value holds its text: a line without it is passed over.
+        if (std::string_view(line).find(old_value) == std::string_view::npos) continue;
+        check_word_spans(line, words, column + 2);
+        if (static_cast<int>(words.size()) - 2 < column ||
+            std::string_view(line).substr(words[column].start, words[column].end - words[column].start) != old_value)
+            continue;
         ++held;
         std::string edited, why;
         if (!edit_field_text(line, column, new_value, edited, why)) {
