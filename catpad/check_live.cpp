@@ -223,7 +223,7 @@ void live_check_refresh(live_check& check, std::span<const std::string> slots, s
 /* ---- The whole text ---- */
 
 // Checks the slots whole. Pre: they are as a load of their text gives them.
-static void check_whole(live_check& check, std::span<const std::string> slots) {
+static void check_whole(live_check& check, std::span<const std::string> slots, const live_words& take_words) {
     const std::size_t count = slots.size();
     check.has_end = count > 0 && is_end_line(slots.back());
     check.body_start = header_lines(slots);
@@ -245,6 +245,7 @@ static void check_whole(live_check& check, std::span<const std::string> slots) {
             const std::string first = first_word(slot);
             if (is_data_line(first)) {
                 check_word_spans(slot, words);
+                if (take_words) take_words(i, words);
                 check.fields[i] = static_cast<std::int16_t>(words.size() >= 2 ? words.size() - 2 : 0);
                 check.key_at[i] = key_place(slot, words);
                 count_fields(check, i, slot, words, 1);
@@ -296,17 +297,17 @@ static void check_whole(live_check& check, std::span<const std::string> slots) {
     live_check_refresh(check, slots, lines);
 }
 
-void live_check_start(live_check& check, std::span<const std::string> slots) {
+void live_check_start(live_check& check, std::span<const std::string> slots, const live_words& words) {
     check = {};
     check.follows = slots_as_loaded(slots);
     if (check.follows) {
-        check_whole(check, slots);
+        check_whole(check, slots, words);
         return;
     }
     std::string text;
     for (const std::string& slot : slots) text += slot;
     const std::vector<std::string> loaded = load_lines(std::move(text));
-    check_whole(check, loaded);
+    check_whole(check, loaded, {});
     // The findings are kept; what would follow a change of the loaded slots is not.
     check.line_of_slot = {};
     check.first_slot = {};

@@ -15,6 +15,7 @@
 #include "check.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -57,7 +58,10 @@ struct live_check {
 // Checks the slots (the text of a file as loaded: buffer.h) whole. When they are not as
 // a load of their text gives them (an edit put a carriage return or a second line into
 // a slot), the text is loaded and checked, and changes are not followed.
-void live_check_start(live_check& check, std::span<const std::string> slots);
+// With `words`, each data line's words are handed on as they are read (slot order), for
+// a caller that needs them too.
+using live_words = std::function<void(std::size_t slot, const std::vector<word_span>& words)>;
+void live_check_start(live_check& check, std::span<const std::string> slots, const live_words& words = {});
 
 // Follows the change of slot n from `before` to its text in the slots now, adding to
 // `lines` the lines whose findings may have changed (taken anew by live_check_refresh,

@@ -43,14 +43,18 @@ std::string column_header(const table_grid& grid, int column) {
 }
 
 // Adds (sign 1) or takes out (sign -1) the widths of a row's cells to the counts.
-static void count_widths(table_grid& grid, const std::string& line, int sign, std::vector<word_span>& words) {
-    check_word_spans(line, words);
+static void count_word_widths(table_grid& grid, const std::vector<word_span>& words, int sign) {
     const std::size_t cells = words.empty() ? 0 : std::max<std::size_t>(1, words.size() - 1);  // the key and the fields
     if (grid.width_counts.size() < cells) grid.width_counts.resize(cells, {});
     for (std::size_t c = 0; c < cells; ++c) {
         const std::size_t width = words[c].end - words[c].start;
         grid.width_counts[c][std::min<std::size_t>(width, max_column_width)] += sign;
     }
+}
+
+static void count_widths(table_grid& grid, const std::string& line, int sign, std::vector<word_span>& words) {
+    check_word_spans(line, words);
+    count_word_widths(grid, words, sign);
 }
 
 // The columns and their widths from the counts: as many field columns as names, or as
@@ -125,8 +129,24 @@ static void take_lines(const catalog_file& file, table_grid& grid) {
     }
 }
 
+// The check of the whole file, which reads the words of the data lines: the widths of
+// the rows it reads are counted from its words, those of the others (a row the check
+// does not take for a data line) from their own.
+static void check_and_count_widths(const catalog_file& file, table_grid& grid) {
+    std::vector<bool> counted(grid.rows.size(), false);
+    std::size_t next_row = 0;
+    live_check_start(grid.check, checked_slots(file), [&](std::size_t slot, const std::vector<word_span>& words) {
+        while (next_row < grid.rows.size() && static_cast<std::size_t>(grid.rows[next_row]) < slot) ++next_row;
+        if (next_row == grid.rows.size() || static_cast<std::size_t>(grid.rows[next_row]) != slot) return;
+        count_word_widths(grid, words, 1);
+        counted[next_row] = true;
+    });
+    std::vector<word_span> words;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r)
+        if (!counted[r]) count_widths(grid, file.buffer[grid.rows[r]], 1, words);
+}
+
 static void take_findings(const catalog_file& file, table_grid& grid) {
-    live_check_start(grid.check, checked_slots(file));
     take_lines(file, grid);
     for (const auto& [line, found] : grid.check.findings) {
         const int row = row_of_file_line(grid, line);
@@ -140,8 +160,7 @@ void build_grid(const catalog_file& file, int first_data_line, table_grid& grid)
     for (int n = first_data_line; n < file.buf_index; ++n)
         if (is_data_text(file.buffer[n])) grid.rows.push_back(n);
     take_names(file, first_data_line, grid);
-    std::vector<word_span> words;
-    for (int n : grid.rows) count_widths(grid, file.buffer[n], 1, words);
+    check_and_count_widths(file, grid);
     take_widths(grid);
     take_findings(file, grid);
 }
