@@ -49,22 +49,84 @@ static std::uint64_t hash_of(std::string_view key) { return std::hash<std::strin
 
 static std::size_t key_mask(const live_check& check) { return check.keys.size() - 1; }
 
-static void insert_key(live_check& check, std::uint64_t hash, std::size_t slot) {
-    for (std::size_t at = hash & key_mask(check);; at = (at + 1) & key_mask(check))
-        if (check.keys[at].slot_plus_one == 0) {
-            check.keys[at] = {hash, static_cast<std::uint32_t>(slot + 1)};
-            return;
-        }
+constexpr std::size_t no_cell = static_cast<std::size_t>(-1);
+
+// The cell of the key, or no_cell. A cell whose first line is `changed` (a slot whose
+// text is no longer its key's) is taken for the key by that alone.
+static std::size_t find_key(const live_check& check, std::span<const std::string> slots, std::uint64_t hash,
+                            std::string_view key, std::size_t changed = no_cell) {
+    for (std::size_t at = hash & key_mask(check); check.keys[at].first_plus_one != 0; at = (at + 1) & key_mask(check)) {
+        const live_key_cell& cell = check.keys[at];
+        if (cell.hash != hash) continue;
+        const std::size_t first = cell.first_plus_one - 1;
+        if (first == changed || key_of(check, slots, first) == key) return at;
+    }
+    return no_cell;
 }
 
-// Takes the slot's cell out, moving back the cells after it in its run that may then be
-// found sooner, so that no probe run is broken (no cell is left marked as taken out).
-static void remove_key(live_check& check, std::uint64_t hash, std::size_t slot) {
+// Calls each(slot) for every data line of the key's cell.
+template <typename Each>
+static void each_of_key(const live_check& check, std::size_t at, Each each) {
+    const live_key_cell& cell = check.keys[at];
+    if (cell.group_plus_one == 0) {
+        each(cell.first_plus_one - 1);
+        return;
+    }
+    for (std::uint32_t slot : check.key_groups[cell.group_plus_one - 1]) each(slot);
+}
+
+// Notes the key of a data line; true when an earlier line has it too.
+static bool add_key(live_check& check, std::span<const std::string> slots, std::uint64_t hash, std::string_view key,
+                    std::size_t slot) {
+    const std::uint32_t slot32 = static_cast<std::uint32_t>(slot);
+    const std::size_t at = find_key(check, slots, hash, key);
+    if (at == no_cell) {
+        std::size_t free = hash & key_mask(check);
+        while (check.keys[free].first_plus_one != 0) free = (free + 1) & key_mask(check);
+        check.keys[free] = {hash, slot32 + 1, 0};
+        return false;
+    }
+    live_key_cell& cell = check.keys[at];
+    if (cell.group_plus_one == 0) {
+        std::uint32_t group;
+        if (check.free_groups.empty()) {
+            group = static_cast<std::uint32_t>(check.key_groups.size());
+            check.key_groups.emplace_back();
+        } else {
+            group = check.free_groups.back();
+            check.free_groups.pop_back();
+        }
+        check.key_groups[group] = {cell.first_plus_one - 1};
+        cell.group_plus_one = group + 1;
+    }
+    std::vector<std::uint32_t>& members = check.key_groups[cell.group_plus_one - 1];
+    members.insert(std::lower_bound(members.begin(), members.end(), slot32), slot32);
+    const bool repeat = members.front() != slot32;
+    cell.first_plus_one = members.front() + 1;
+    return repeat;
+}
+
+// Takes a data line's key out: its cell goes when the line was the only one with it,
+// moving back the cells after it in its run that may then be found sooner, so that no
+// probe run is broken (no cell is left marked as taken out).
+static void remove_key(live_check& check, std::span<const std::string> slots, std::uint64_t hash, std::string_view key,
+                       std::size_t slot) {
     const std::size_t mask = key_mask(check);
-    std::size_t at = hash & mask;
-    while (check.keys[at].slot_plus_one != slot + 1) at = (at + 1) & mask;
+    const std::size_t at = find_key(check, slots, hash, key, slot);
+    live_key_cell& cell = check.keys[at];
+    if (cell.group_plus_one != 0) {
+        std::vector<std::uint32_t>& members = check.key_groups[cell.group_plus_one - 1];
+        members.erase(std::lower_bound(members.begin(), members.end(), static_cast<std::uint32_t>(slot)));
+        cell.first_plus_one = members.front() + 1;
+        if (members.size() == 1) {
+            members = {};
+            check.free_groups.push_back(cell.group_plus_one - 1);
+            cell.group_plus_one = 0;
+        }
+        return;
+    }
     std::size_t hole = at;
-    for (std::size_t next = (hole + 1) & mask; check.keys[next].slot_plus_one != 0; next = (next + 1) & mask) {
+    for (std::size_t next = (hole + 1) & mask; check.keys[next].first_plus_one != 0; next = (next + 1) & mask) {
         const std::size_t home = check.keys[next].hash & mask;
         // The cell at next may fill the hole when its home is not within (hole, next].
         const bool within = hole < next ? home > hole && home <= next : home > hole || home <= next;
@@ -73,27 +135,14 @@ static void remove_key(live_check& check, std::uint64_t hash, std::size_t slot) 
             hole = next;
         }
     }
-    check.keys[hole] = {0, 0};
-}
-
-// Calls each(slot) for every data line whose key is `key` (of that hash).
-template <typename Each>
-static void each_with_key(const live_check& check, std::span<const std::string> slots, std::uint64_t hash,
-                          std::string_view key, Each each) {
-    for (std::size_t at = hash & key_mask(check); check.keys[at].slot_plus_one != 0; at = (at + 1) & key_mask(check)) {
-        const live_key_cell& cell = check.keys[at];
-        if (cell.hash == hash && key_of(check, slots, cell.slot_plus_one - 1) == key) each(cell.slot_plus_one - 1);
-    }
+    check.keys[hole] = {0, 0, 0};
 }
 
 // The first data line with the key, or -1 when none has it.
 static long first_with_key(const live_check& check, std::span<const std::string> slots, std::uint64_t hash,
                            std::string_view key) {
-    long first = -1;
-    each_with_key(check, slots, hash, key, [&](std::size_t slot) {
-        if (first < 0 || static_cast<long>(slot) < first) first = static_cast<long>(slot);
-    });
-    return first;
+    const std::size_t at = find_key(check, slots, hash, key);
+    return at == no_cell ? -1 : static_cast<long>(check.keys[at].first_plus_one) - 1;
 }
 
 /* ---- A data line's part ---- */
@@ -281,14 +330,11 @@ static void check_whole(live_check& check, std::span<const std::string> slots, c
 
     std::size_t size = 16;
     while (size < 2 * data_count) size *= 2;
-    check.keys.assign(size, {0, 0});
+    check.keys.assign(size, {0, 0, 0});
     for (std::size_t i = 0; i < count; ++i) {
         if (check.fields[i] < 0) continue;
         const std::string_view key = key_of(check, slots, i);
-        const std::uint64_t hash = hash_of(key);
-        // In slot order: a key met before makes this line a repeat.
-        if (first_with_key(check, slots, hash, key) >= 0) lines.push_back(check.line_of_slot[i]);
-        insert_key(check, hash, i);
+        if (add_key(check, slots, hash_of(key), key, i)) lines.push_back(check.line_of_slot[i]);
         if (check.fields[i] != check.usual) lines.push_back(check.line_of_slot[i]);
     }
     for (std::size_t f = 1; f < check.present.size(); ++f)
@@ -314,6 +360,8 @@ void live_check_start(live_check& check, std::span<const std::string> slots, con
     check.fields = {};
     check.key_at = {};
     check.keys = {};
+    check.key_groups = {};
+    check.free_groups = {};
 }
 
 /* ---- A change ---- */
@@ -373,18 +421,19 @@ bool live_check_change(live_check& check, std::span<const std::string> slots, st
     const live_key_place new_place = key_place(after, new_words);
     const std::string_view new_key = std::string_view(after).substr(new_place.start, new_place.length);
     if (old_key != new_key) {
+        auto mark_all = [&](std::size_t at) {
+            each_of_key(check, at, [&](std::size_t s) { lines.push_back(check.line_of_slot[s]); });
+        };
         const std::uint64_t old_hash = hash_of(old_key), new_hash = hash_of(new_key);
-        remove_key(check, old_hash, n);
-        const long old_first = first_with_key(check, slots, old_hash, old_key);
-        if (old_first > static_cast<long>(n))
-            each_with_key(check, slots, old_hash, old_key,
-                          [&](std::size_t s) { lines.push_back(check.line_of_slot[s]); });
+        const bool was_first = check.keys[find_key(check, slots, old_hash, old_key, n)].first_plus_one == n + 1;
+        remove_key(check, slots, old_hash, old_key, n);
+        if (was_first)
+            if (const std::size_t at = find_key(check, slots, old_hash, old_key); at != no_cell) mark_all(at);
         check.key_at[n] = new_place;
-        const long new_first = first_with_key(check, slots, new_hash, new_key);
-        insert_key(check, new_hash, n);
-        if (new_first > static_cast<long>(n))
-            each_with_key(check, slots, new_hash, new_key,
-                          [&](std::size_t s) { lines.push_back(check.line_of_slot[s]); });
+        const std::size_t at = find_key(check, slots, new_hash, new_key);
+        const bool becomes_first = at != no_cell && check.keys[at].first_plus_one > n + 1;
+        add_key(check, slots, new_hash, new_key, n);
+        if (becomes_first) mark_all(find_key(check, slots, new_hash, new_key));
     } else {
         check.key_at[n] = new_place;
     }

@@ -21,10 +21,13 @@
 #include <string>
 #include <vector>
 
-// A cell of the key table: the hash of a data line's key and its slot plus one (0: free).
+// A cell of the key table, one for each key of the data lines: the key's hash, the
+// slot plus one of the first line with it (0: a free cell), and when more lines have it
+// their group plus one (0: none).
 struct live_key_cell {
     std::uint64_t hash;
-    std::uint32_t slot_plus_one;
+    std::uint32_t first_plus_one;
+    std::uint32_t group_plus_one;
 };
 
 // Where a data line's key stands in its slot.
@@ -51,6 +54,8 @@ struct live_check {
     std::vector<int> present, numbers;    // per field (from 1): the data lines that have it, and hold a number there
     std::vector<std::uint64_t> not_number_sum;  // per field: the sum of the slots that hold no number there
     std::vector<live_key_cell> keys;      // the data lines' keys, open addressed, a power of two in size
+    std::vector<std::vector<std::uint32_t>> key_groups;  // the slots of each key more lines have, in order
+    std::vector<std::uint32_t> free_groups;  // groups no key uses now
     std::map<int, std::vector<check_finding>> findings;  // the findings by line, of the lines that have any
     std::size_t finding_count = 0;        // the findings of all lines
 };
