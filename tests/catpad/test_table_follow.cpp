@@ -1,7 +1,8 @@
 // The table's grid following edits: after random cell edits, replaces across a column and
 // undos of them on random catalogs, the grid (its columns, widths and findings) is the
-// grid built anew from the file.
+// grid built anew from the file, and its findings those of a whole check of the text.
 #include "buffer.h"
+#include "check.h"
 #include "field_edit.h"
 #include "search.h"
 #include "table_grid.h"
@@ -19,6 +20,12 @@ std::string shown(const table_grid& grid) {
     out += ", others " + std::to_string(grid.other_findings) + "\n";
     for (const table_finding& f : grid.findings)
         out += std::to_string(f.row) + "/" + std::to_string(f.column) + ": " + f.text + "\n";
+    return out;
+}
+
+std::vector<std::string> texts(const std::vector<check_finding>& findings) {
+    std::vector<std::string> out;
+    for (const check_finding& f : findings) out.push_back(std::to_string(f.line) + ": " + f.message);
     return out;
 }
 
@@ -111,6 +118,10 @@ TEST(TableFollow, EditsReplacesAndUndosGiveTheGridBuiltAnew) {
             build_grid(file, 0, anew);
             ASSERT_EQ(grid.rows, anew.rows);
             ASSERT_EQ(shown(grid), shown(anew)) << "round " << round << " step " << step;
+            // And the findings the grid holds are those of a whole check of the text.
+            std::string text;
+            for (int n = 0; n <= file.buf_index; ++n) text += file.buffer[n];
+            ASSERT_EQ(texts(live_findings(grid.check)), texts(check_catalog(text)));
         }
     }
 }
