@@ -5,8 +5,9 @@
 // on a catalog of 10 lines, its floor. The two are run alternately; what is printed per
 // key is the median CPU time over the runs of the large one, its worst, and the median of
 // the ratios large / small (the small grid draws 10 rows where the large one fills the
-// screen's 22). The goal: under 2 ms of CPU per key that moves; an edit checks the whole
-// file anew.
+// screen's 22), and of the keys that change the file: the Enter that takes a cell's new
+// value, a replace in a column (the Enter that finds the lines, the Y that changes them),
+// undo and redo. The goal: under 2 ms of CPU per key.
 //
 // Usage: bench_catpad_table [data lines [parameters [runs]]]   (default 100000 40 5)
 #include "console_script.h"
@@ -56,32 +57,57 @@ void write_catalog(const fs::path& path, int lines, int parameters) {
     out << "(END)\r\n";
 }
 
-struct key_kind {
-    const char* name;
+// Keys of a run after F5: each step's keys, timed as one kind (each key its own time)
+// or not timed (the keys that lead to the one timed: the value typed before the Enter
+// that takes it).
+struct step {
     std::string keys;
+    const char* kind;  // null: not timed
 };
 
-// The keys of one run after F5, by kind, each kind's keys one after another.
-std::vector<key_kind> kinds(int lines, int parameters) {
-    auto times = [](const std::string& key, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += key;
-        return out;
-    };
+std::string times(const std::string& key, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += key;
+    return out;
+}
+
+// The kinds in the order printed.
+const char* const kind_names[] = {
+    "Down", "PgDn to the end", "PgUp to the start", "Right over every column", "Left over every column",
+    "End, Home", "Ctrl-End, Ctrl-Home", "F8 next finding", "Enter: a value taken", "F4: the lines found",
+    "F4: Y, replaced", "Ctrl-U: undo", "Ctrl-R: redo",
+};
+
+std::vector<step> steps(int lines, int parameters) {
     const int pages = lines / 22 + 1;
-    return {
-        {"Down", times("{Down}", std::min(lines, 2000))},
-        {"PgDn to the end", times("{PgDn}", pages)},
-        {"PgUp to the start", times("{PgUp}", pages)},
-        {"Right over every column", times("{Right}", parameters)},
-        {"Left over every column", times("{Left}", parameters)},
-        {"End, Home", times("{End}{Home}", 20)},
-        {"Ctrl-End, Ctrl-Home", times("{CtrlEnd}{CtrlHome}", 20)},
-        {"F8 next finding", times("{F8}", 50)},
-        // The Enter that takes the value puts the grid and the check's findings anew: its
-        // time is the worst of these keys.
-        {"Enter, a value, Enter", times("{Enter}7{Enter}", 3)},
+    std::vector<step> out = {
+        {times("{Down}", std::min(lines, 2000)), "Down"},
+        {times("{PgDn}", pages), "PgDn to the end"},
+        {times("{PgUp}", pages), "PgUp to the start"},
+        {times("{Right}", parameters), "Right over every column"},
+        {times("{Left}", parameters), "Left over every column"},
+        {times("{End}{Home}", 20), "End, Home"},
+        {times("{CtrlEnd}{CtrlHome}", 20), "Ctrl-End, Ctrl-Home"},
+        {times("{F8}", 50), "F8 next finding"},
     };
+    // A new value for cells down the first column: the Enter that takes it changes the
+    // line, the check's findings and the widths.
+    for (int i = 0; i < 5; ++i) {
+        out.push_back({"{Enter}" + std::to_string(70 + i), nullptr});
+        out.push_back({"{Enter}", "Enter: a value taken"});
+        out.push_back({"{Down}", nullptr});
+    }
+    // A replace in column 5, where each value stands on one line in a thousand: the Enter
+    // after the new value finds the lines, Y changes them. Then undo and redo, the
+    // replace and the edits.
+    for (int i = 0; i < 3; ++i) {
+        out.push_back({"{CtrlHome}{Down}{Right}{Right}{Right}{Right}{F4}{Enter}B-" + std::to_string(i), nullptr});
+        out.push_back({"{Enter}", "F4: the lines found"});
+        out.push_back({"y", "F4: Y, replaced"});
+    }
+    out.push_back({times("{CtrlU}", 5), "Ctrl-U: undo"});
+    out.push_back({times("{CtrlR}", 5), "Ctrl-R: redo"});
+    return out;
 }
 
 // CPU per key of one run: the opening (file name to the first drawing of the view) and
@@ -91,17 +117,19 @@ struct run_times {
     std::map<std::string, std::vector<double>> per_kind;
 };
 
-run_times run(const std::string& file, const std::vector<key_kind>& ks) {
+run_times run(const std::string& file, const std::vector<step>& ks) {
     // The edits of the run before are kept beside the file; each run starts without them.
     fs::remove(file + ".RCV");
     std::string script_text = file + "{Enter}{F5}";
-    std::vector<std::pair<std::size_t, std::string>> starts;  // the first key index of each kind
+    std::vector<std::pair<std::size_t, std::string>> timed;  // the index of each timed key, and its kind
     std::size_t first_table_key = con_keys(script_text).size();
     std::size_t at = first_table_key;
-    for (const key_kind& k : ks) {
-        starts.emplace_back(at, k.name);
+    for (const step& k : ks) {
+        const std::size_t count = con_keys(k.keys).size();
+        if (k.kind)
+            for (std::size_t i = 0; i < count; ++i) timed.emplace_back(at + i, k.kind);
         script_text += k.keys;
-        at += con_keys(k.keys).size();
+        at += count;
     }
     // One key more, not timed: the last key's time would take in the end of the run.
     std::vector<int> script = con_keys(script_text + "{Down}");
@@ -115,10 +143,7 @@ run_times run(const std::string& file, const std::vector<key_kind>& ks) {
     cpu[script.size()] = cpu_ms();
     run_times t;
     t.open_ms = cpu[first_table_key] - cpu[first_table_key - 1];
-    for (std::size_t s = 0; s < starts.size(); ++s) {
-        std::size_t end = s + 1 < starts.size() ? starts[s + 1].first : script.size() - 1;
-        for (std::size_t i = starts[s].first; i < end; ++i) t.per_kind[starts[s].second].push_back(cpu[i + 1] - cpu[i]);
-    }
+    for (const auto& [i, kind] : timed) t.per_kind[kind].push_back(cpu[i + 1] - cpu[i]);
     return t;
 }
 
@@ -142,25 +167,26 @@ int main(int argc, char** argv) {
     std::printf("table view of %d data lines x %d parameters (%ju bytes), 80 x 25, %d runs\n", lines, parameters,
                 static_cast<std::uintmax_t>(fs::file_size(dir / "BIG.CAT")), runs);
 
-    const std::vector<key_kind> big_keys = kinds(lines, parameters), small_keys = kinds(10, parameters);
+    const std::vector<step> big_keys = steps(lines, parameters), small_keys = steps(10, parameters);
     std::vector<double> opens;
     std::map<std::string, std::vector<double>> medians, worsts, ratios;
     for (int r = 0; r < runs; ++r) {
         run_times big = run("BIG.CAT", big_keys);
         run_times small = run("SMALL.CAT", small_keys);
         opens.push_back(big.open_ms);
-        for (const key_kind& k : big_keys) {
-            const double m = median(big.per_kind[k.name]), floor = median(small.per_kind[k.name]);
-            medians[k.name].push_back(m);
-            worsts[k.name].push_back(*std::max_element(big.per_kind[k.name].begin(), big.per_kind[k.name].end()));
-            ratios[k.name].push_back(floor > 0 ? m / floor : 0);
+        for (const char* name : kind_names) {
+            const std::vector<double>& keys = big.per_kind[name];
+            const double m = median(keys), floor = median(small.per_kind[name]);
+            medians[name].push_back(m);
+            worsts[name].push_back(keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end()));
+            ratios[name].push_back(floor > 0 ? m / floor : 0);
         }
     }
     std::printf("%-28s %10.1f ms CPU (median of runs)\n", "F5: open the view", median(opens));
     std::printf("%-28s %12s %12s %14s\n", "key", "median ms", "worst ms", "vs 10 lines");
-    for (const key_kind& k : big_keys)
-        std::printf("%-28s %12.3f %12.3f %13.2fx\n", k.name, median(medians[k.name]), median(worsts[k.name]),
-                    median(ratios[k.name]));
+    for (const char* name : kind_names)
+        std::printf("%-28s %12.3f %12.3f %13.2fx\n", name, median(medians[name]), median(worsts[name]),
+                    median(ratios[name]));
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
     return 0;

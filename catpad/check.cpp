@@ -2,6 +2,7 @@
 #include "check.h"
 
 #include "buffer.h"
+#include "check_rules.h"
 #include "check_walk.h"
 #include "dosfs.h"
 #include "words.h"
@@ -15,83 +16,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-
-// The longest text of a line quoted in a message; more is cut and marked "...".
-constexpr std::size_t quoted_text_room = 40;
-
-/* ---- Line kinds ---- */
-
-// A data line, as the walk tells it: a first word that begins with "(" and is not one
-// of the passed-over kinds.
-static bool is_data_line(const std::string& first) {
-    return !first.empty() && first[0] == '(' && !starts_with_ignoring_case(first, "PARM") &&
-           !starts_with_ignoring_case(first, "====") && !starts_with_ignoring_case(first, "(END") &&
-           !starts_with_ignoring_case(first, "NOTE");
-}
-
-// A parameter name line: a first word beginning with "PARM" and an "=" in the line.
-static bool is_parameter_line(const std::string& line, const std::string& first) {
-    return starts_with_ignoring_case(first, "PARM") && line.find('=') < line_end(line);
-}
-
-// The header is five lines when the fifth begins with "CATALOG" and the fourth does not
-// (the first is then the layer line), else four.
-static std::size_t header_lines(const std::vector<std::string>& slots) {
-    auto line = [&](std::size_t n) -> const std::string& {
-        static const std::string none;
-        return n < slots.size() ? slots[n] : none;
-    };
-    bool layer = !starts_with_ignoring_case(line(3), "CATALOG") && starts_with_ignoring_case(line(4), "CATALOG");
-    return layer ? 5 : 4;
-}
-
-/* ---- Texts in messages ---- */
-
-// A number as a field holds one: an optional sign, digits with an optional decimal
-// point and fraction (at least one digit in all), an optional exponent; nothing else.
-static bool is_number(std::string_view text) {
-    std::size_t i = 0, n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponent_digits = 0;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exponent_digits;
-        if (exponent_digits == 0) return false;
-    }
-    return i == n;
-}
-
-// A text of the file as it is shown in a message: cut to quoted_text_room, with every
-// byte that is not printable ASCII written as \xNN, so that a damaged file cannot upset
-// the terminal.
-static std::string printable(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    std::size_t shown = std::min(text.size(), quoted_text_room);
-    for (std::size_t i = 0; i < shown; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c < 127 && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    if (shown < text.size()) out += "...";
-    return out;
-}
-
-// The same in double quotes.
-static std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
 
 /* ---- The words of a data line ---- */
 
@@ -108,55 +32,6 @@ struct data_line {
 };
 
 }  // namespace
-
-// White space as the word rules treat it: it ends an unquoted word.
-static bool is_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The first double quote in [from, end) of the line, else end.
-static std::size_t quote_before(const std::string& line, std::size_t from, std::size_t end) {
-    if (from >= end) return end;
-    const void* quote = std::memchr(line.data() + from, '"', end - from);
-    return quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - line.data()) : end;
-}
-
-// The words of a line as split_line finds them, as spans of the line rather than copies
-// of their texts: the same steps as word_text_start, word_at and next_word, with the line
-// end found once for the whole line instead of once in every step (a large catalog
-// has tens of millions of words).
-void check_word_spans(const std::string& line, std::vector<word_span>& words) {
-    words.clear();
-    const std::size_t end = line_end(line);
-    std::size_t pos = 0;
-    while (pos < end) {
-        std::size_t start, stop, next;
-        bool star = false;
-        if (line[pos] == '"') {
-            // A quoted word: up to the closing quote, or to the line end without one.
-            start = pos + 1;
-            stop = quote_before(line, start, end);
-            next = stop < end ? stop + 1 : end;
-        } else {
-            start = pos;
-            while (start < end && is_white(line[start])) ++start;
-            if (start >= end) break;  // only white space is left
-            stop = start;
-            while (stop < end && !is_white(line[stop])) ++stop;
-            // A word that begins with "(*" steps only onto the "*", read next as a word.
-            star = stop - start >= 2 && line[start] == '(' && line[start + 1] == '*';
-            next = star ? start + 1 : stop;
-        }
-        words.push_back({start, stop});
-        if (!star)
-            while (next < end && line[next] == ' ') ++next;
-        pos = next;
-    }
-}
-
-static std::string_view text_of(const std::string& line, const word_span& word) {
-    return std::string_view(line).substr(word.start, word.end - word.start);
-}
 
 /* ---- The findings of one file ---- */
 
@@ -181,27 +56,12 @@ struct check_run {
 // A line longer than the format allows, measured whole across the slots it takes.
 static void check_line_length(check_run& run, int line, std::size_t length) {
     if (length > max_line_length)
-        run.lengths.push_back({line, "line of " + std::to_string(length) + " characters, longer than " +
-                                         std::to_string(max_line_length)});
+        run.lengths.push_back({line, long_line_message(length)});
 }
 
-// A word that begins with a double quote but has no closing quote within its line. A
-// quoted word's text begins after its opening quote; a quote just before a word's text
-// that closed the word before it does not open this one.
 static void check_quotes(check_run& run, const std::string& text, int line, const std::vector<word_span>& words) {
-    const std::size_t end = line_end(text);
-    bool previous_quoted = false;
-    std::size_t previous_close = 0;
-    for (const word_span& word : words) {
-        const bool quoted_word = word.start > 0 && text[word.start - 1] == '"' &&
-                                 !(previous_quoted && previous_close == word.start - 1);
-        const std::size_t close = quoted_word ? quote_before(text, word.start, end) : 0;
-        if (quoted_word && close >= end)
-            run.quotes.push_back(
-                {line, "quoted word without its closing quote: " + quoted(std::string(text_of(text, word)))});
-        previous_quoted = quoted_word;
-        previous_close = close;
-    }
+    each_open_quote(text, words,
+                    [&](const word_span& word) { run.quotes.push_back({line, open_quote_message(text_of(text, word))}); });
 }
 
 // Notes a data line: its fields for the number and field count checks, its quotes.
@@ -247,8 +107,7 @@ static void check_field_counts(check_run& run) {
     const int usual = usual_field_count(run.data);
     for (const data_line& d : run.data)
         if (d.fields != usual)
-            run.counts.push_back({d.line, std::to_string(d.fields) + (d.fields == 1 ? " field" : " fields") +
-                                              " where most data lines have " + std::to_string(usual)});
+            run.counts.push_back({d.line, field_count_message(d.fields, usual)});
 }
 
 // A field that is no number where every other data line that has the field holds one:
@@ -264,10 +123,7 @@ static void check_numbers(check_run& run) {
         const data_line& d = run.data[index];
         const std::string& text = run.slots[d.slot];
         check_word_spans(text, words);
-        std::string name = "field " + std::to_string(f);
-        if (f <= run.parameter_names.size() && !run.parameter_names[f - 1].empty())
-            name += " (" + printable(run.parameter_names[f - 1]) + ")";
-        run.not_numbers.push_back({d.line, name + " is not a number: " + quoted(std::string(text_of(text, words[f])))});
+        run.not_numbers.push_back({d.line, not_number_message(f, run.parameter_names, text_of(text, words[f]))});
     }
 }
 
@@ -317,8 +173,7 @@ static void check_keys(check_run& run) {
             if (c.hash_high != high) continue;
             const data_line& first = run.data[c.index_plus_one - 1];
             if (key_of(run, first) != key) continue;
-            run.keys.push_back({run.data[i].line, "key " + quoted(std::string(key)) + " stands on line " +
-                                                      std::to_string(first.line) + " too"});
+            run.keys.push_back({run.data[i].line, repeated_key_message(key, first.line)});
             break;
         }
     }
@@ -347,9 +202,7 @@ std::vector<check_finding> check_catalog(std::string text) {
                 if (first_data_line == 0)
                     run.parameter_names.push_back(name);
                 else
-                    run.parameters.push_back({line, "parameter name " + quoted(name) +
-                                                        " after the first data line (line " +
-                                                        std::to_string(first_data_line) + ")"});
+                    run.parameters.push_back({line, late_parameter_message(name, first_data_line)});
             }
         }
         // A slot that does not end with a line end was cut from a line too long for it,
@@ -371,7 +224,7 @@ std::vector<check_finding> check_catalog(std::string text) {
     for (auto* found : {&run.lengths, &run.parameters, &run.counts, &run.not_numbers, &run.quotes, &run.keys})
         for (check_finding& f : *found) findings.push_back(std::move(f));
     // The last slot's line (1 for a file of no lines).
-    if (!has_end) findings.push_back({line, "no end line"});
+    if (!has_end) findings.push_back({line, no_end_line_message});
     std::stable_sort(findings.begin(), findings.end(),
                      [](const check_finding& a, const check_finding& b) { return a.line < b.line; });
     return findings;

@@ -5,6 +5,8 @@
 // Nothing is written.
 #pragma once
 
+#include "check_words.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,16 +21,6 @@ struct check_finding {
 // The findings for the text of a catalog file as read (CR LF as LF, up to a Ctrl-Z), in
 // line order; empty for a clean file.
 std::vector<check_finding> check_catalog(std::string text);
-
-// Where the text of one word of a line lies: [start, end) of the line.
-struct word_span {
-    std::size_t start;
-    std::size_t end;
-};
-
-// The words of a line as split_line finds them (words.h), each as the span of its text:
-// the check reads millions of words, and copies none of them.
-void check_word_spans(const std::string& line, std::vector<word_span>& words);
 
 // Exit statuses of a check.
 constexpr int check_clean = 0;

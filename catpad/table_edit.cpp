@@ -2,6 +2,7 @@
 #include "table_edit.h"
 
 #include "buffer.h"
+#include "check_words.h"
 #include "console.h"
 #include "editor.h"
 #include "field_edit.h"
@@ -11,6 +12,7 @@
 #include "table_view.h"
 #include "words.h"
 
+#include <string_view>
 #include <vector>
 
 /* ---- Questions on the bottom row ---- */
@@ -104,10 +106,16 @@ static bool ask_yes(const std::string& question) {
 
 /* ---- Changes ---- */
 
-// Puts the changes into the file, and the grid anew.
+// Puts the changes into the file and on the grid: each change is followed as it is
+// made, so that the grid costs about the lines changed.
 static void put_changes(editor_state& ed, table_view& tv, const std::vector<field_change>& changes, bool undo) {
-    for (const field_change& change : changes) buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
-    rebuild_grid(ed, tv);
+    grid_step step;
+    for (const field_change& change : changes) {
+        const std::string before = ed.file.buffer[change.line_no];
+        buffer_set_line(ed.file, change.line_no, undo ? change.before : change.after);
+        follow_grid_change(ed.file, tv.grid, change.line_no, before, step);
+    }
+    finish_step(ed, tv, step);
 }
 
 static void refuse(table_view& tv, const std::string& why) {
@@ -160,10 +168,17 @@ void replace_column_key(editor_state& ed, table_view& tv) {
     std::vector<field_change> changes;
     int held = 0, refused = 0;
     std::string refusal;
+    // Each row's words only up to the column's field and the word after it (without
+    // which the line has no such field), as spans: the search reads every row.
+    std::vector<word_span> words;
     for (int line_no : tv.grid.rows) {
         const std::string& line = ed.file.buffer[line_no];
-        const std::vector<line_word> words = split_line(line);
-        if (static_cast<int>(words.size()) - 2 < column || words[column].text != old_value) continue;
+        // A field that holds the value holds its text: a line without it is passed over.
+        if (std::string_view(line).find(old_value) == std::string_view::npos) continue;
+        check_word_spans(line, words, column + 2);
+        if (static_cast<int>(words.size()) - 2 < column ||
+            std::string_view(line).substr(words[column].start, words[column].end - words[column].start) != old_value)
+            continue;
         ++held;
         std::string edited, why;
         if (!edit_field_text(line, column, new_value, edited, why)) {

@@ -42,19 +42,36 @@ std::string column_header(const table_grid& grid, int column) {
     return "PARM" + std::to_string(column);
 }
 
-// Each row's words once: the widest text of each column, and the number of columns.
-static void take_widths(const catalog_file& file, table_grid& grid) {
-    std::vector<int> widest(1, 0);
-    for (int n : grid.rows) {
-        const std::vector<line_word> words = split_line(file.buffer[n]);
-        const int cells = std::max(1, static_cast<int>(words.size()) - 1);  // the key and the fields
-        if (static_cast<int>(widest.size()) < cells) widest.resize(cells, 0);
-        const int fields = static_cast<int>(words.size()) - 2;
-        if (!words.empty()) widest[0] = std::max(widest[0], static_cast<int>(words[0].text.size()));
-        for (int c = 1; c <= fields; ++c) widest[c] = std::max(widest[c], static_cast<int>(words[c].text.size()));
+// Adds (sign 1) or takes out (sign -1) the widths of a row's cells to the counts.
+static void count_word_widths(table_grid& grid, const std::vector<word_span>& words, int sign) {
+    const std::size_t cells = words.empty() ? 0 : std::max<std::size_t>(1, words.size() - 1);  // the key and the fields
+    if (grid.width_counts.size() < cells) grid.width_counts.resize(cells, {});
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::size_t width = words[c].end - words[c].start;
+        grid.width_counts[c][std::min<std::size_t>(width, max_column_width)] += sign;
     }
-    grid.columns = std::max(static_cast<int>(grid.names.size()), static_cast<int>(widest.size()) - 1);
-    widest.resize(grid.columns + 1, 0);
+}
+
+static void count_widths(table_grid& grid, const std::string& line, int sign, std::vector<word_span>& words) {
+    check_word_spans(line, words);
+    count_word_widths(grid, words, sign);
+}
+
+// The columns and their widths from the counts: as many field columns as names, or as
+// the most fields a row has; each as wide as its widest cell or its header, within 1 and
+// max_column_width.
+static void take_widths(table_grid& grid) {
+    int fields = 0;
+    std::vector<int> widest(grid.width_counts.size(), 0);
+    for (std::size_t c = 0; c < grid.width_counts.size(); ++c)
+        for (int w = max_column_width; w >= 0; --w)
+            if (grid.width_counts[c][w] > 0) {
+                widest[c] = w;
+                if (c > 0) fields = static_cast<int>(c);
+                break;
+            }
+    grid.columns = std::max(static_cast<int>(grid.names.size()), fields);
+    widest.resize(std::max<std::size_t>(widest.size(), grid.columns + 1), 0);
     grid.widths.assign(grid.columns + 1, 1);
     for (int c = 0; c <= grid.columns; ++c) {
         const int header = static_cast<int>(column_header(grid, c).size());
@@ -76,35 +93,66 @@ static int finding_column(const std::string& text) {
     return whole_row;
 }
 
-static void take_findings(const catalog_file& file, table_grid& grid) {
-    // The check reads the text as the table holds it: the slots one after another.
-    std::string text;
-    std::size_t size = 0;
-    for (int n = 0; n <= file.buf_index; ++n) size += file.buffer[n].size();
-    text.reserve(size);
-    for (int n = 0; n <= file.buf_index; ++n) text += file.buffer[n];
-    const std::vector<check_finding> found = check_catalog(text);
-    // The check counts lines as the file stores them: a slot without a line end was cut
-    // from a long line, and the next slot goes on with it. first_slot[L] is line L's first.
-    std::vector<int> first_slot(1, 0);
+// The slots of the file the check reads: up to the end line.
+static std::span<const std::string> checked_slots(const catalog_file& file) {
+    return std::span<const std::string>(file.buffer.data(), static_cast<std::size_t>(file.buf_index + 1));
+}
+
+// The row of line L of the file, or -1 when it is no row.
+static int row_of_file_line(const table_grid& grid, int line) {
+    if (line < 1 || line >= static_cast<int>(grid.line_first_slot.size())) return -1;
+    const int slot = grid.line_first_slot[line];
+    const auto at = std::lower_bound(grid.rows.begin(), grid.rows.end(), slot);
+    return at != grid.rows.end() && *at == slot ? static_cast<int>(at - grid.rows.begin()) : -1;
+}
+
+// Appends the check's findings of a line that is a row, by column (in the check's order
+// within a column).
+static void put_row_findings(const table_grid& grid, int line, int row, std::vector<table_finding>& out) {
+    const auto found = grid.check.findings.find(line);
+    if (found == grid.check.findings.end()) return;
+    const std::size_t first = out.size();
+    for (const check_finding& f : found->second) out.push_back({row, finding_column(f.message), f.message});
+    std::stable_sort(out.begin() + static_cast<long>(first), out.end(),
+                     [](const table_finding& a, const table_finding& b) { return a.column < b.column; });
+}
+
+// The lines of the file as the check counts them, as it stores them: a slot without a
+// line end was cut from a long line, and the next slot goes on with it.
+static void take_lines(const catalog_file& file, table_grid& grid) {
+    grid.line_first_slot.assign(1, 0);
     bool line_begins = true;
     for (int n = 0; n <= file.buf_index; ++n) {
-        if (line_begins) first_slot.push_back(n);
+        if (line_begins) grid.line_first_slot.push_back(n);
         const std::string& slot = file.buffer[n];
         line_begins = !slot.empty() && slot.back() == '\n';
     }
-    for (const check_finding& f : found) {
-        const int slot = f.line >= 1 && f.line < static_cast<int>(first_slot.size()) ? first_slot[f.line] : -1;
-        auto at = std::lower_bound(grid.rows.begin(), grid.rows.end(), slot);
-        if (slot < 0 || at == grid.rows.end() || *at != slot) {
-            ++grid.other_findings;
-            continue;
-        }
-        grid.findings.push_back({static_cast<int>(at - grid.rows.begin()), finding_column(f.message), f.message});
-    }
-    std::stable_sort(grid.findings.begin(), grid.findings.end(), [](const table_finding& a, const table_finding& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
+}
+
+// The check of the whole file, which reads the words of the data lines: the widths of
+// the rows it reads are counted from its words, those of the others (a row the check
+// does not take for a data line) from their own.
+static void check_and_count_widths(const catalog_file& file, table_grid& grid) {
+    std::vector<bool> counted(grid.rows.size(), false);
+    std::size_t next_row = 0;
+    live_check_start(grid.check, checked_slots(file), [&](std::size_t slot, const std::vector<word_span>& words) {
+        while (next_row < grid.rows.size() && static_cast<std::size_t>(grid.rows[next_row]) < slot) ++next_row;
+        if (next_row == grid.rows.size() || static_cast<std::size_t>(grid.rows[next_row]) != slot) return;
+        count_word_widths(grid, words, 1);
+        counted[next_row] = true;
     });
+    std::vector<word_span> words;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r)
+        if (!counted[r]) count_widths(grid, file.buffer[grid.rows[r]], 1, words);
+}
+
+static void take_findings(const catalog_file& file, table_grid& grid) {
+    take_lines(file, grid);
+    for (const auto& [line, found] : grid.check.findings) {
+        const int row = row_of_file_line(grid, line);
+        if (row >= 0) put_row_findings(grid, line, row, grid.findings);
+    }
+    grid.other_findings = static_cast<int>(grid.check.finding_count - grid.findings.size());
 }
 
 void build_grid(const catalog_file& file, int first_data_line, table_grid& grid) {
@@ -112,8 +160,51 @@ void build_grid(const catalog_file& file, int first_data_line, table_grid& grid)
     for (int n = first_data_line; n < file.buf_index; ++n)
         if (is_data_text(file.buffer[n])) grid.rows.push_back(n);
     take_names(file, first_data_line, grid);
-    take_widths(file, grid);
+    check_and_count_widths(file, grid);
+    take_widths(grid);
     take_findings(file, grid);
+}
+
+/* ---- Following edits ---- */
+
+void follow_grid_change(const catalog_file& file, table_grid& grid, int n, const std::string& before, grid_step& step) {
+    if (step.whole) return;
+    const std::string& after = file.buffer[n];
+    // The rows stay the rows: a change that makes or takes away one builds the grid anew.
+    if (!is_data_text(before) || !is_data_text(after) || !std::binary_search(grid.rows.begin(), grid.rows.end(), n) ||
+        !live_check_change(grid.check, checked_slots(file), static_cast<std::size_t>(n), before, step.lines)) {
+        step.whole = true;
+        return;
+    }
+    std::vector<word_span> words;
+    count_widths(grid, before, -1, words);
+    count_widths(grid, after, 1, words);
+}
+
+void finish_grid_step(const catalog_file& file, int first_data_line, table_grid& grid, grid_step& step) {
+    if (step.whole) {
+        build_grid(file, first_data_line, grid);
+        return;
+    }
+    take_widths(grid);
+    live_check_refresh(grid.check, checked_slots(file), step.lines);
+    // The findings of the rows not changed stay; those of the changed rows are put in
+    // their place, in row order.
+    std::vector<std::pair<int, int>> changed;  // row, line
+    for (int line : step.lines)
+        if (const int row = row_of_file_line(grid, line); row >= 0) changed.push_back({row, line});
+    std::sort(changed.begin(), changed.end());
+    std::vector<table_finding> findings;
+    findings.reserve(grid.findings.size() + changed.size());
+    std::size_t old = 0;
+    for (const auto& [row, line] : changed) {
+        while (old < grid.findings.size() && grid.findings[old].row < row) findings.push_back(std::move(grid.findings[old++]));
+        while (old < grid.findings.size() && grid.findings[old].row == row) ++old;
+        put_row_findings(grid, line, row, findings);
+    }
+    while (old < grid.findings.size()) findings.push_back(std::move(grid.findings[old++]));
+    grid.findings = std::move(findings);
+    grid.other_findings = static_cast<int>(grid.check.finding_count - grid.findings.size());
 }
 
 int row_of_line(const table_grid& grid, int n) {

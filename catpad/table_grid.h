@@ -4,6 +4,9 @@
 // concern.
 #pragma once
 
+#include "check_live.h"
+
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,12 +35,31 @@ struct table_grid {
     std::vector<int> widths;              // widths[key_column] the keys', widths[n] column n's
     std::vector<table_finding> findings;  // the findings on rows, by row and then by column
     int other_findings = 0;               // findings on lines that are no row (a parameter name, the end line)
+    live_check check;                     // the check of the file's text, following its changes
+    std::vector<int> line_first_slot;     // line_first_slot[L]: the first slot of the file's line L (from 1)
+    // Per column: how many cells there are of each width (a wider one counted as
+    // max_column_width), so that a changed row changes the widths without a look at the others.
+    std::vector<std::array<int, max_column_width + 1>> width_counts;
+};
+
+// The slots changed in one step of edits, followed as they are made.
+struct grid_step {
+    std::vector<int> lines;  // the lines whose findings may have changed
+    bool whole = false;      // a change could not be followed: the grid is built anew
 };
 
 // Builds the grid of the file's data lines from first_data_line up to the end line, with
 // the parameter names of the lines before first_data_line and the findings of the check
 // of the file's text as it stands now. Linear in the size of the file.
 void build_grid(const catalog_file& file, int first_data_line, table_grid& grid);
+
+// Follows the change of slot n of the file from `before` to its text now: the row's
+// widths, and the findings it may change. Pre: the grid was built for the file as it was
+// before the change.
+void follow_grid_change(const catalog_file& file, table_grid& grid, int n, const std::string& before, grid_step& step);
+// Puts the findings of the step's changes on the grid, or builds it anew when a change
+// could not be followed; costs about the rows the step changed.
+void finish_grid_step(const catalog_file& file, int first_data_line, table_grid& grid, grid_step& step);
 
 // The text of a cell of a split line: the first word for key_column, field n for column
 // n, or nothing where the line has no such field.

@@ -43,6 +43,12 @@ void rebuild_grid(const editor_state& ed, table_view& tv) {
     put_cursor(tv, row_of_line(tv.grid, line), tv.column);
 }
 
+void finish_step(const editor_state& ed, table_view& tv, grid_step& step) {
+    const int line = tv.grid.rows.empty() ? ed.file.buf_pos : tv.grid.rows[tv.row];
+    finish_grid_step(ed.file, ed.first_data_line, tv.grid, step);
+    put_cursor(tv, row_of_line(tv.grid, line), tv.column);
+}
+
 /* ---- Scrolling ---- */
 
 // The screen column where field column c begins when the field columns shown begin at left.

@@ -25,6 +25,9 @@ struct table_view {
 
 // Builds the grid anew from the file, the cursor staying on its line (or the row before it).
 void rebuild_grid(const editor_state& ed, table_view& tv);
+// Puts a step of changes followed on the grid (follow_grid_change), the cursor staying
+// on its line as after rebuild_grid.
+void finish_step(const editor_state& ed, table_view& tv, grid_step& step);
 
 // The rows of the grid the screen holds now.
 int table_page_rows();
