@@ -35,6 +35,10 @@ struct dos_location {
     // that the name can be opened beneath the root. root is empty for any other name.
     std::string root;
     std::string rel;
+    // The status of the drive's root (or image file) as resolution found it, followed
+    // (root_known unset where it could not be taken), so that a caller need not look again.
+    bool root_known = false;
+    struct stat root_stat {};
     // What stood under host when it was resolved (host only), so that a caller about to
     // write there need not look again: when final_known, final_exists tells whether an
     // entry stands there and final_stat (not following a link) what it is.
@@ -175,4 +179,5 @@ bool dos_safe_entry_name(const std::string& name);
 // each drive (the folders swept and what the system refused: dos_temporaries.h).
 void dos_listing_reset();
 void dos_drives_reset();
+void dos_beneath_reset();  // the drive's root kept open
 #endif

@@ -64,6 +64,12 @@ static void release_folder(dos_replace& out) {
     out.folder_fd = -1;
 }
 
+// The last component of a host path (the whole path where it has no '/').
+static const char* leaf_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
 /* ---- Writing ---- */
 
 static bool replace_begin(const std::string& name, dos_replace& out, std::string& error, dos_link at_link) {
@@ -83,7 +89,10 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // The lookup has just looked at the final name; where it could not tell (or the
     // folder is held, and what stands in it now counts), it is looked at here.
     struct stat lst = where.final_stat;
-    bool exists = where.final_known && folder.fd < 0 ? where.final_exists : lstat(out.write_path.c_str(), &lst) == 0;
+    const std::string leaf = where.host.substr(where.host.rfind('/') + 1);
+    bool exists = folder.fd >= 0        ? fstatat(folder.fd, leaf.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0
+                  : where.final_known ? where.final_exists
+                                      : lstat(out.write_path.c_str(), &lst) == 0;
     struct stat st = lst;
     if (exists && S_ISLNK(lst.st_mode)) {
         // Followed, a link to a file gives the file it names, and the link stays; else the
@@ -134,7 +143,9 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // A new file is written without a name and linked to its own at commit: no temporary
     // name to make and rename, and a run killed half way leaves nothing at all. Where
     // the system has no such files, it is written under a temporary name as any other.
-    int fd = exists ? -1 : dos_open_unnamed(dir, created_mode);
+    int fd = exists                ? -1
+             : out.folder_fd >= 0 ? dos_open_unnamed_at(out.folder_fd, dos_host_parent(where.host), created_mode)
+                                  : dos_open_unnamed(dir, created_mode);
     out.unnamed = fd >= 0;
     if (!out.unnamed &&
         !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode, false)) {
@@ -440,7 +451,10 @@ static bool commit_unnamed(dos_replace& out, std::string& error) {
         return false;
     }
     if (dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
-    if (dos_link_unnamed(fileno(out.file), out.write_path)) {
+    const bool linked = out.folder_fd >= 0 && !out.through_link
+                            ? dos_link_unnamed_at(fileno(out.file), out.folder_fd, leaf_of(out.write_path))
+                            : dos_link_unnamed(fileno(out.file), out.write_path);
+    if (linked) {
         out.unnamed = false;
         const bool closed = std::fclose(out.file) == 0;
         const int saved = errno;

@@ -56,6 +56,12 @@ int dos_open_unnamed(const std::string& dir, mode_t mode);
 // False with errno set.
 bool dos_link_unnamed(int fd, const std::string& path);
 
+// The same two relative to a folder held open as dir_fd: the file is made in it, and
+// linked to the entry `name` of it. named is the folder's host name as resolved (the
+// first file made in a folder of that name in the run removes the stale temporaries in it).
+int dos_open_unnamed_at(int dir_fd, const std::string& named, mode_t mode);
+bool dos_link_unnamed_at(int fd, int dir_fd, const char* name);
+
 // After dos_link_unnamed refused the file a name for want of the means (not of room):
 // no later file is made unnamed.
 void dos_unnamed_refused();
