@@ -57,6 +57,9 @@ bool dos_locate(const std::string& name, dos_location& where, std::string& error
 
 // The same for a name that is to be written: an image drive, being read-only, fails too.
 bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error);
+// The same, where a name with a drive letter leaves its last component unlooked at as
+// dos_locate_to_read does: for a writer that looks at it itself, through the folder it holds.
+bool dos_locate_to_write(const std::string& name, dos_location& where, std::string& error);
 
 // The same for a name that is to be opened for reading: the last component is not
 // looked at where the directory's listing tells its name (the open that follows looks),

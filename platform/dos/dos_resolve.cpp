@@ -186,6 +186,16 @@ static bool locate(const std::string& name, dos_location& where, bool look_at_fi
 
 bool dos_locate(const std::string& name, dos_location& where) { return locate(name, where, true); }
 
+bool dos_locate_to_write(const std::string& name, dos_location& where, std::string& error) {
+    if (!locate(name, where, dos_drive_of(name) == 0)) {
+        error = no_such_drive;
+        return false;
+    }
+    if (!where.on_image) return true;
+    error = std::strerror(EROFS);
+    return false;
+}
+
 bool dos_locate_to_read(const std::string& name, dos_location& where, std::string& error) {
     if (locate(name, where, false)) return true;
     error = no_such_drive;

@@ -167,6 +167,37 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
     return false;
 }
 
+bool dos_make_temporary_at(int dir_fd, const std::string& named, const std::string& dir, std::string& path, int& fd,
+                           struct stat& made_st, mode_t mode) {
+    sweep_named(dir_fd, named);
+    fd = -1;
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        // Noted before it is made, so that a signal that comes at any moment after finds it.
+        path = random_name(dir);
+        const char* leaf = path.c_str() + path.size() - temp_prefix_length - temp_suffix_length;
+        dos_note_temporary(path.c_str());
+        int made = openat(dir_fd, leaf, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (made < 0) {
+            int saved = errno;
+            dos_forget_temporary(path.c_str());
+            if (saved == EEXIST) continue;
+            errno = saved;
+            return false;
+        }
+        struct stat by_name {};
+        if (flock(made, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, leaf, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstat(made, &made_st) == 0 && by_name.st_dev == made_st.st_dev && by_name.st_ino == made_st.st_ino) {
+            fd = made;
+            return true;
+        }
+        // Taken away, or being looked at by a run that removes stale ones: another name.
+        close(made);
+        dos_forget_temporary(path.c_str());
+    }
+    errno = EEXIST;
+    return false;
+}
+
 bool dos_link_temporary(const std::string& from, const std::string& dir, std::string& path, int& lock_fd) {
     sweep_once(dir);
     lock_fd = -1;

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 /* ---- Making and removing ---- */
@@ -33,6 +34,13 @@ inline constexpr mode_t created_mode = 0666;
 // before it closes fd (a writer with many files open at once then holds one each).
 bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd,
                         mode_t mode = private_mode, bool lock_apart = true);
+
+// The same in the folder held open as dir_fd, whose host path (through the descriptor)
+// is dir and whose host name as resolved is named (the first temporary made in a folder
+// of that name in the run removes the stale ones in it); fd alone holds the lock, and
+// made_st is the new file's status.
+bool dos_make_temporary_at(int dir_fd, const std::string& named, const std::string& dir, std::string& path, int& fd,
+                           struct stat& made_st, mode_t mode);
 
 // Gives a new name of the temporary form, in host directory dir, to the existing file at
 // from (a hard link), locked (lock_fd) and noted. False with errno set when no link can
