@@ -94,8 +94,8 @@ static bool look_at(int dir_fd, const char* name, int flags, entry_seen& seen) {
     return true;
 }
 
-// Whether the entry open as fd (opened here from dir_fd and name) is immutable or
-// append-only, asked of the file system where a look did not tell.
+// Whether the entry `name` of the folder held as dir_fd is immutable or append-only, as
+// the entry itself tells when opened and asked (where a look could not tell).
 static bool flags_refuse_at(int dir_fd, const char* name, int follow) {
     int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | follow);
     if (fd < 0) return false;
