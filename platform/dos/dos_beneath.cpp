@@ -52,8 +52,55 @@ static int open_by_components(int root_fd, const std::string& rel, int flags, mo
     }
 }
 
-int dos_open_beneath(const std::string& root, const std::string& rel, int flags, mode_t mode, dos_links links) {
-    const int root_fd = open_root(root);
+// The drive's root that the thread opened last, kept open while the same folder stands
+// under its path: a writer opens one name after another beneath the same root. Each
+// thread keeps its own, so that no thread closes a descriptor another is using.
+struct held_root {
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    ~held_root() {
+        if (fd >= 0) close(fd);
+    }
+};
+static thread_local held_root last_root;
+
+// The root's descriptor for an open beneath it: the one kept where root_st (the status of
+// root the caller has just taken, followed) shows the same folder still stands there
+// (kept set: it is not to be closed); else the root opened afresh, and kept where it is
+// that folder.
+static int root_for(const std::string& root, const struct stat* root_st, bool& kept) {
+    kept = false;
+    if (!root_st) return open_root(root);
+    if (last_root.fd >= 0 && last_root.path == root && last_root.device == root_st->st_dev &&
+        last_root.inode == root_st->st_ino) {
+        kept = true;
+        return last_root.fd;
+    }
+    const int fd = open_root(root);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_dev != root_st->st_dev || st.st_ino != root_st->st_ino) return fd;
+    if (last_root.fd >= 0) close(last_root.fd);
+    last_root.path = root;
+    last_root.fd = fd;
+    last_root.device = st.st_dev;
+    last_root.inode = st.st_ino;
+    kept = true;
+    return fd;
+}
+
+#ifdef TALVEX_TEST_SEAMS
+void dos_beneath_reset() {
+    if (last_root.fd >= 0) close(last_root.fd);
+    last_root = held_root{};
+}
+#endif
+
+static int open_beneath(const std::string& root, const struct stat* root_st, const std::string& rel, int flags,
+                        mode_t mode, dos_links links) {
+    bool kept = false;
+    const int root_fd = root_for(root, root_st, kept);
     if (root_fd < 0) return -1;
     int fd;
     if (rel.empty()) {
@@ -76,9 +123,13 @@ int dos_open_beneath(const std::string& root, const std::string& rel, int flags,
         fd = open_by_components(root_fd, rel, flags, mode);
     }
     const int saved = errno;
-    close(root_fd);
+    if (!kept) close(root_fd);
     errno = saved;
     return fd;
+}
+
+int dos_open_beneath(const std::string& root, const std::string& rel, int flags, mode_t mode, dos_links links) {
+    return open_beneath(root, nullptr, rel, flags, mode, links);
 }
 
 bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::string& error) {
@@ -94,7 +145,8 @@ bool dos_anchor_folder(const dos_location& where, dos_anchor& anchor, std::strin
     }
     const std::size_t slash = where.rel.rfind('/');
     const std::string rel_folder = slash == std::string::npos ? "" : where.rel.substr(0, slash);
-    anchor.fd = dos_open_beneath(where.root, rel_folder, O_PATH | O_DIRECTORY, 0, dos_links::none);
+    anchor.fd = open_beneath(where.root, where.root_known ? &where.root_stat : nullptr, rel_folder,
+                             O_PATH | O_DIRECTORY, 0, dos_links::none);
     if (anchor.fd < 0) {
         error = errno == EXDEV ? dos_link_out_reason : std::strerror(errno);
         return false;

@@ -35,6 +35,10 @@ struct dos_location {
     // that the name can be opened beneath the root. root is empty for any other name.
     std::string root;
     std::string rel;
+    // The status of the drive's root (or image file) as resolution found it, followed
+    // (root_known unset where it could not be taken), so that a caller need not look again.
+    bool root_known = false;
+    struct stat root_stat {};
     // What stood under host when it was resolved (host only), so that a caller about to
     // write there need not look again: when final_known, final_exists tells whether an
     // entry stands there and final_stat (not following a link) what it is.
@@ -53,6 +57,9 @@ bool dos_locate(const std::string& name, dos_location& where, std::string& error
 
 // The same for a name that is to be written: an image drive, being read-only, fails too.
 bool dos_locate_writable(const std::string& name, dos_location& where, std::string& error);
+// The same, where a name with a drive letter leaves its last component unlooked at as
+// dos_locate_to_read does: for a writer that looks at it itself, through the folder it holds.
+bool dos_locate_to_write(const std::string& name, dos_location& where, std::string& error);
 
 // The same for a name that is to be opened for reading: the last component is not
 // looked at where the directory's listing tells its name (the open that follows looks),
@@ -175,4 +182,5 @@ bool dos_safe_entry_name(const std::string& name);
 // each drive (the folders swept and what the system refused: dos_temporaries.h).
 void dos_listing_reset();
 void dos_drives_reset();
+void dos_beneath_reset();  // the drive's root kept open
 #endif

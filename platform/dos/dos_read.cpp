@@ -133,7 +133,11 @@ static bool open_read(const std::string& name, dos_reader& reader, std::string& 
         return false;
     }
     int fd = -1;
-    if (direct) {
+    // A drive found to hold an image at the last open is resolved first: a direct open
+    // beneath an image's path could only fail. The hint is only a hint: resolution tells.
+    thread_local std::string image_drive;
+    const bool image_likely = direct && !exact_root.empty() && exact_root == image_drive;
+    if (direct && !image_likely) {
         // A link out of the disk is refused as it stands; any other failure (another
         // letter case) is the resolution's to tell.
         std::string reason;
@@ -146,13 +150,17 @@ static bool open_read(const std::string& name, dos_reader& reader, std::string& 
     if (fd < 0) {
         if (direct && !dos_locate_to_read(name, where, error)) return false;
         if (where.on_image) {
+            image_drive = where.image;
             dos_memory_point();
-            reader.image_file = fat_open_file(where.image, where.parts, error);
+            // Resolution has just looked at the image: that look tells whether the disk
+            // kept is still the one there.
+            reader.image_file = fat_open_file(where.image, where.parts, error, where.root_known ? &where.root_stat : nullptr);
             if (!reader.image_file) return false;
             reader.from_image = true;
             reader.open = true;
             return true;
         }
+        if (image_likely) image_drive.clear();
         fd = open_regular_fd(where.host, where.root, where.rel, error);
         if (fd < 0) return false;
     }

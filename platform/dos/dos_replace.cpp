@@ -15,6 +15,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // The writer's stream buffer; 32 KB measured fastest for a 256-byte copy loop.
@@ -45,23 +46,92 @@ static void forget_temp(std::string& path, int& lock_fd) {
 // set as far as the process may (only root gives a file to another owner, and a group
 // is given only where the process belongs to it). The owner goes first, since a change
 // of owner clears the set-user-ID and set-group-ID bits.
-static void keep_owner_and_mode(int fd, const struct stat& old) {
+// made, when given, is the new file's status just taken (else it is taken here); the
+// permissions are set unless the file was made with them.
+static void keep_owner_and_mode(int fd, const struct stat& old, const struct stat* made = nullptr) {
     struct stat now {};
-    if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    const bool seen = made ? (now = *made, true) : fstat(fd, &now) == 0;
+    const bool owner_differs = !seen || now.st_uid != old.st_uid || now.st_gid != old.st_gid;
+    if (seen && owner_differs) {
         if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
             int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
             (void)ignored;
         }
     }
-    fchmod(fd, old.st_mode & 07777);
+    if (owner_differs || (now.st_mode & 07777) != (old.st_mode & 07777)) fchmod(fd, old.st_mode & 07777);
 }
 
 static int replace_refused(const std::string& path);
+
+/* ---- Looking in a held folder ---- */
+
+// What one look (statx) tells of an entry: its status, and the flags that refuse a
+// rename over it or in it, where the file system tells them.
+struct entry_seen {
+    struct stat st {};
+    bool flags_known = false;  // refusing tells the truth
+    bool refusing = false;     // immutable or append-only
+};
+
+static bool look_at(int dir_fd, const char* name, int flags, entry_seen& seen) {
+    struct statx sx {};
+    if (statx(dir_fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) return false;
+    seen = entry_seen{};
+    seen.st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    seen.st.st_ino = sx.stx_ino;
+    seen.st.st_mode = sx.stx_mode;
+    seen.st.st_nlink = sx.stx_nlink;
+    seen.st.st_uid = sx.stx_uid;
+    seen.st.st_gid = sx.stx_gid;
+    seen.st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    seen.st.st_size = static_cast<off_t>(sx.stx_size);
+    seen.st.st_mtim = timespec{sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    seen.st.st_ctim = timespec{sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    seen.st.st_atim = timespec{sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    constexpr std::uint64_t refusing = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    seen.flags_known = (sx.stx_attributes_mask & refusing) == refusing;
+    seen.refusing = (sx.stx_attributes & refusing) != 0;
+    return true;
+}
+
+// Whether the entry `name` of the folder held as dir_fd is immutable or append-only, as
+// the entry itself tells when opened and asked (where a look could not tell).
+static bool flags_refuse_at(int dir_fd, const char* name, int follow) {
+    int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | follow);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool refuse = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    close(fd);
+    return refuse;
+}
+
+// As replace_refused, for the entry `name` (seen in file) of the folder held as dir_fd;
+// folder is what was seen of the folder (flags_known unset and st zero where it could
+// not be looked at).
+static int replace_refused_in(int dir_fd, const char* name, const entry_seen& file, entry_seen& folder) {
+    if (S_ISDIR(file.st.st_mode)) return EISDIR;
+    if (!look_at(dir_fd, "", AT_EMPTY_PATH, folder)) {
+        folder = entry_seen{};
+        return 0;
+    }
+    if ((folder.st.st_mode & S_ISVTX) && geteuid() != 0 && file.st.st_uid != geteuid() && folder.st.st_uid != geteuid())
+        return EPERM;
+    if (S_ISREG(file.st.st_mode) && (file.flags_known ? file.refusing : flags_refuse_at(dir_fd, name, O_NOFOLLOW)))
+        return EPERM;
+    if (folder.flags_known ? folder.refusing : flags_refuse_at(dir_fd, ".", O_DIRECTORY)) return EPERM;
+    return 0;
+}
 
 // The folder held since begin is let go once the commit is done (or abandoned).
 static void release_folder(dos_replace& out) {
     if (out.folder_fd >= 0) close(out.folder_fd);
     out.folder_fd = -1;
+}
+
+// The last component of a host path (the whole path where it has no '/').
+static const char* leaf_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 /* ---- Writing ---- */
@@ -72,7 +142,7 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     dos_memory_point();
     std::unique_ptr<char[]> buffer(new char[write_buffer_size]);
     dos_location where;
-    if (!dos_locate_writable(name, where, error)) return false;
+    if (!dos_locate_to_write(name, where, error)) return false;
     // The folder is held open beneath the drive's root from here to the commit: every
     // step writes through it.
     dos_anchor folder;
@@ -83,7 +153,12 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // The lookup has just looked at the final name; where it could not tell (or the
     // folder is held, and what stands in it now counts), it is looked at here.
     struct stat lst = where.final_stat;
-    bool exists = where.final_known && folder.fd < 0 ? where.final_exists : lstat(out.write_path.c_str(), &lst) == 0;
+    const char* leaf = leaf_of(where.host);
+    entry_seen seen;
+    bool exists = folder.fd >= 0        ? look_at(folder.fd, leaf, 0, seen)
+                  : where.final_known ? where.final_exists
+                                      : lstat(out.write_path.c_str(), &lst) == 0;
+    if (folder.fd >= 0 && exists) lst = seen.st;
     struct stat st = lst;
     if (exists && S_ISLNK(lst.st_mode)) {
         // Followed, a link to a file gives the file it names, and the link stays; else the
@@ -120,8 +195,11 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     }
     // A file that could not be renamed over (an append-only or immutable folder or file)
     // is refused now, before a temporary is written beside it that nobody could remove.
+    const bool in_folder = out.folder_fd >= 0 && !out.through_link;  // every step by *at() calls
+    entry_seen folder_seen;
     if (exists) {
-        if (int refused = replace_refused(out.write_path)) {
+        if (int refused = in_folder ? replace_refused_in(out.folder_fd, leaf, seen, folder_seen)
+                                    : replace_refused(out.write_path)) {
             error = std::strerror(refused);
             return false;
         }
@@ -134,14 +212,32 @@ static bool replace_begin(const std::string& name, dos_replace& out, std::string
     // A new file is written without a name and linked to its own at commit: no temporary
     // name to make and rename, and a run killed half way leaves nothing at all. Where
     // the system has no such files, it is written under a temporary name as any other.
-    int fd = exists ? -1 : dos_open_unnamed(dir, created_mode);
+    int fd = exists                ? -1
+             : out.folder_fd >= 0 ? dos_open_unnamed_at(out.folder_fd, dos_host_parent(where.host), created_mode)
+                                  : dos_open_unnamed(dir, created_mode);
     out.unnamed = fd >= 0;
-    if (!out.unnamed &&
-        !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode, false)) {
+    struct stat made {};
+    bool made_seen = false;
+    if (!out.unnamed && in_folder) {
+        // Where the temporary is to have the old file's owner and group from the start, it
+        // is made with its permissions too (the umask may take some, then they are set):
+        // it is never open to more than the old file is.
+        const bool folder_known = folder_seen.st.st_mode != 0;
+        const bool same_owner = keeps_old && folder_known && st.st_uid == geteuid() &&
+                                st.st_gid == ((folder_seen.st.st_mode & S_ISGID) ? folder_seen.st.st_gid : getegid());
+        const mode_t mode = !keeps_old ? created_mode : same_owner ? (st.st_mode & 0777) : private_mode;
+        if (!dos_make_temporary_at(out.folder_fd, dos_host_parent(where.host), dir, out.temp_path, fd, made, mode)) {
+            error = std::strerror(errno);
+            return false;
+        }
+        made_seen = true;
+    } else if (!out.unnamed &&
+               !dos_make_temporary(dir, out.temp_path, fd, out.lock_fd, keeps_old ? private_mode : created_mode,
+                                   false)) {
         error = std::strerror(errno);
         return false;
     }
-    if (keeps_old) keep_owner_and_mode(fd, st);
+    if (keeps_old) keep_owner_and_mode(fd, st, made_seen ? &made : nullptr);
     out.file = fdopen(fd, "wb");
     if (!out.file) {
         error = std::strerror(errno);
@@ -340,10 +436,24 @@ static int replace_refused(const std::string& path) {
 // another without being forced), which is the wait the caller gave up. False where the
 // system has no exchange; nothing has changed then.
 static bool exchange_into_place(dos_replace& out) {
+    if (out.folder_fd >= 0 && !out.through_link) {
+        if (renameat2(out.folder_fd, leaf_of(out.temp_path), out.folder_fd, leaf_of(out.write_path),
+                      RENAME_EXCHANGE) != 0)
+            return false;
+        unlinkat(out.folder_fd, leaf_of(out.temp_path), 0);  // the old file, now under the temporary name
+        return true;
+    }
     if (renameat2(AT_FDCWD, out.temp_path.c_str(), AT_FDCWD, out.write_path.c_str(), RENAME_EXCHANGE) != 0)
         return false;
     unlink(out.temp_path.c_str());  // the old file, now under the temporary name
     return true;
+}
+
+// Renames the temporary to the final name: within the folder held, where both are in it.
+static bool rename_temporary(const dos_replace& out) {
+    if (out.folder_fd >= 0 && !out.through_link)
+        return renameat(out.folder_fd, leaf_of(out.temp_path), out.folder_fd, leaf_of(out.write_path)) == 0;
+    return std::rename(out.temp_path.c_str(), out.write_path.c_str()) == 0;
 }
 
 static bool rename_into_place(dos_replace& out, std::string& error, const struct stat* now,
@@ -353,8 +463,7 @@ static bool rename_into_place(dos_replace& out, std::string& error, const struct
     if (now && S_ISDIR(now->st_mode)) return commit_fail(out, error, EISDIR);
     if (!fault_asked && dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
     const bool exchange = !out.forced && now && (S_ISREG(now->st_mode) || S_ISLNK(now->st_mode));
-    if (!(exchange && exchange_into_place(out)) && std::rename(out.temp_path.c_str(), out.write_path.c_str()) != 0)
-        return commit_fail(out, error, errno);
+    if (!(exchange && exchange_into_place(out)) && !rename_temporary(out)) return commit_fail(out, error, errno);
     forget_temp(out.temp_path, out.lock_fd);
     return true;
 }
@@ -440,7 +549,10 @@ static bool commit_unnamed(dos_replace& out, std::string& error) {
         return false;
     }
     if (dos_fault_strikes(dos_fault::rename)) return commit_fail(out, error, EIO);
-    if (dos_link_unnamed(fileno(out.file), out.write_path)) {
+    const bool linked = out.folder_fd >= 0 && !out.through_link
+                            ? dos_link_unnamed_at(fileno(out.file), out.folder_fd, leaf_of(out.write_path))
+                            : dos_link_unnamed(fileno(out.file), out.write_path);
+    if (linked) {
         out.unnamed = false;
         const bool closed = std::fclose(out.file) == 0;
         const int saved = errno;

@@ -135,6 +135,10 @@ static bool locate(const std::string& name, dos_location& where, bool look_at_fi
         // "X:NAME" is taken from the drive's root too: there is no current directory per drive.
         struct stat st {};
         const bool root_seen = stat(base.c_str(), &st) == 0;
+        if (root_seen) {
+            where.root_known = true;
+            where.root_stat = st;
+        }
         if (root_seen && S_ISREG(st.st_mode)) {
             where.on_image = true;
             where.image = base;
@@ -181,6 +185,16 @@ static bool locate(const std::string& name, dos_location& where, bool look_at_fi
 }
 
 bool dos_locate(const std::string& name, dos_location& where) { return locate(name, where, true); }
+
+bool dos_locate_to_write(const std::string& name, dos_location& where, std::string& error) {
+    if (!locate(name, where, dos_drive_of(name) == 0)) {
+        error = no_such_drive;
+        return false;
+    }
+    if (!where.on_image) return true;
+    error = std::strerror(EROFS);
+    return false;
+}
 
 bool dos_locate_to_read(const std::string& name, dos_location& where, std::string& error) {
     if (locate(name, where, false)) return true;

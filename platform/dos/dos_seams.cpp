@@ -53,6 +53,7 @@ void dos_reset_state() {
     dos_clear_faults();
     dos_listing_reset();
     dos_drives_reset();
+    dos_beneath_reset();
     dos_temporaries_reset();
     fat_forget_disks();
 }

@@ -66,9 +66,8 @@ static bool still_named(const std::string& path, int fd) {
 // open is named by the descriptor's number, which another folder may have later.
 static std::vector<std::pair<dev_t, ino_t>> swept_dirs;
 
-void dos_remove_stale_temporaries(const std::string& dir) {
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
+// Removes the stale temporaries of the folder open (for reading) as dfd, and closes it.
+static void remove_stale_in(int dfd) {
     DIR* d = fdopendir(dfd);
     if (!d) {
         close(dfd);
@@ -91,6 +90,33 @@ void dos_remove_stale_temporaries(const std::string& dir) {
         close(fd);
     }
     closedir(d);
+}
+
+void dos_remove_stale_temporaries(const std::string& dir) {
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    remove_stale_in(dfd);
+}
+
+// The host folders (by their names as resolved from a drive, not through a descriptor)
+// swept by sweep_named: a writer that opens each folder afresh for every file then
+// looks once at each. A folder put in another's place under the same name meanwhile is
+// left to the next run.
+static std::vector<std::string> swept_names;
+
+// Sweeps the folder open as dir_fd, known by its host name `named`, once in the run.
+static void sweep_named(int dir_fd, const std::string& named) {
+    if (std::find(swept_names.begin(), swept_names.end(), named) != swept_names.end()) return;
+    struct stat st {};
+    if (fstat(dir_fd, &st) != 0) return;
+    swept_names.push_back(named);
+    const std::pair<dev_t, ino_t> folder{st.st_dev, st.st_ino};
+    if (std::find(swept_dirs.begin(), swept_dirs.end(), folder) != swept_dirs.end()) return;
+    swept_dirs.push_back(folder);
+    // Read through a descriptor of its own, opened from the one held.
+    const int listed = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    remove_stale_in(listed);
 }
 
 static void sweep_once(const std::string& dir) {
@@ -130,6 +156,37 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
                 errno = saved;
                 return false;
             }
+            fd = made;
+            return true;
+        }
+        // Taken away, or being looked at by a run that removes stale ones: another name.
+        close(made);
+        dos_forget_temporary(path.c_str());
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool dos_make_temporary_at(int dir_fd, const std::string& named, const std::string& dir, std::string& path, int& fd,
+                           struct stat& made_st, mode_t mode) {
+    sweep_named(dir_fd, named);
+    fd = -1;
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        // Noted before it is made, so that a signal that comes at any moment after finds it.
+        path = random_name(dir);
+        const char* leaf = path.c_str() + path.size() - temp_prefix_length - temp_suffix_length;
+        dos_note_temporary(path.c_str());
+        int made = openat(dir_fd, leaf, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (made < 0) {
+            int saved = errno;
+            dos_forget_temporary(path.c_str());
+            if (saved == EEXIST) continue;
+            errno = saved;
+            return false;
+        }
+        struct stat by_name {};
+        if (flock(made, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, leaf, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstat(made, &made_st) == 0 && by_name.st_dev == made_st.st_dev && by_name.st_ino == made_st.st_ino) {
             fd = made;
             return true;
         }
@@ -192,22 +249,38 @@ int dos_open_unnamed(const std::string& dir, mode_t mode) {
 #endif
 }
 
-bool dos_link_unnamed(int fd, const std::string& path) {
+int dos_open_unnamed_at(int dir_fd, const std::string& named, mode_t mode) {
+#ifdef O_TMPFILE
+    if (unnamed_off) return -1;
+    sweep_named(dir_fd, named);
+    return openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+#else
+    (void)dir_fd;
+    (void)named;
+    (void)mode;
+    return -1;
+#endif
+}
+
+bool dos_link_unnamed_at(int fd, int dir_fd, const char* name) {
     if (!empty_path_off) {
-        if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return true;
         if (errno != EPERM && errno != EINVAL && errno != ENOENT) return false;
         if (errno != ENOENT) empty_path_off = true;
     }
     char by_fd[48];
     std::snprintf(by_fd, sizeof by_fd, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, by_fd, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, by_fd, dir_fd, name, AT_SYMLINK_FOLLOW) == 0;
 }
+
+bool dos_link_unnamed(int fd, const std::string& path) { return dos_link_unnamed_at(fd, AT_FDCWD, path.c_str()); }
 
 void dos_unnamed_refused() { unnamed_off = true; }
 
 #ifdef TALVEX_TEST_SEAMS
 void dos_temporaries_reset() {
     swept_dirs.clear();
+    swept_names.clear();
     unnamed_off = false;
     empty_path_off = false;
 }

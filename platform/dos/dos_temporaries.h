@@ -16,6 +16,7 @@
 
 #include <string>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 /* ---- Making and removing ---- */
@@ -33,6 +34,13 @@ inline constexpr mode_t created_mode = 0666;
 // before it closes fd (a writer with many files open at once then holds one each).
 bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd,
                         mode_t mode = private_mode, bool lock_apart = true);
+
+// The same in the folder held open as dir_fd, whose host path (through the descriptor)
+// is dir and whose host name as resolved is named (the first temporary made in a folder
+// of that name in the run removes the stale ones in it); fd alone holds the lock, and
+// made_st is the new file's status.
+bool dos_make_temporary_at(int dir_fd, const std::string& named, const std::string& dir, std::string& path, int& fd,
+                           struct stat& made_st, mode_t mode);
 
 // Gives a new name of the temporary form, in host directory dir, to the existing file at
 // from (a hard link), locked (lock_fd) and noted. False with errno set when no link can
@@ -55,6 +63,12 @@ int dos_open_unnamed(const std::string& dir, mode_t mode);
 // Gives the unnamed file open as fd the name path; never replaces an entry (EEXIST).
 // False with errno set.
 bool dos_link_unnamed(int fd, const std::string& path);
+
+// The same two relative to a folder held open as dir_fd: the file is made in it, and
+// linked to the entry `name` of it. named is the folder's host name as resolved (the
+// first file made in a folder of that name in the run removes the stale temporaries in it).
+int dos_open_unnamed_at(int dir_fd, const std::string& named, mode_t mode);
+bool dos_link_unnamed_at(int fd, int dir_fd, const char* name);
 
 // After dos_link_unnamed refused the file a name for want of the means (not of room):
 // no later file is made unnamed.

@@ -42,12 +42,13 @@ bool same_identity(const fat_identity& a, const fat_identity& b) {
 
 std::unique_lock<std::mutex> fat_lock_disks() { return std::unique_lock<std::mutex>(disks_lock); }
 
-std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string& error) {
+std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string& error,
+                                      const struct stat* looked_now) {
     // One look at the path tells whether the kept disk is still the one there: the path
     // is followed (a drive's link may have been pointed elsewhere) and the file's times
     // change with every write to it.
     struct stat now {};
-    const bool looked = stat(image_path.c_str(), &now) == 0;
+    const bool looked = looked_now ? (now = *looked_now, true) : stat(image_path.c_str(), &now) == 0;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (kept[i]->path != image_path) continue;
         if (looked && settled(*kept[i]) && same_identity(kept[i]->identity, identity_of(now))) {

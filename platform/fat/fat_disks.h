@@ -60,7 +60,9 @@ struct fat_disk {
 // Every call of the image reader holds this for its length: the kept disks are shared.
 std::unique_lock<std::mutex> fat_lock_disks();
 // The kept disk for the image at image_path, opened and checked afresh when none is kept
-// or the image there is not the one kept. Pre: the caller holds fat_lock_disks().
-std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string& error);
+// or the image there is not the one kept. Pre: the caller holds fat_lock_disks(). looked,
+// when given, is the status of image_path (followed) that the caller has just taken.
+std::shared_ptr<fat_disk> fat_disk_at(const std::string& image_path, std::string& error,
+                                      const struct stat* looked = nullptr);
 // Forgets every kept disk (a new run starts with none).
 void fat_forget_disks();

@@ -259,9 +259,10 @@ struct fat_file {
 };
 
 static bool open_file(const std::string& image_path, const std::vector<std::string>& path, fat_file& file,
-                      std::vector<std::uint32_t>* clusters_read, std::string& error) {
+                      std::vector<std::uint32_t>* clusters_read, std::string& error,
+                      const struct stat* image_st = nullptr) {
     auto lock = fat_lock_disks();
-    const auto disk = fat_disk_at(image_path, error);
+    const auto disk = fat_disk_at(image_path, error, image_st);
     if (!disk) return false;
     dir_record r;
     if (!find_file(*disk, path, r, error)) return false;
@@ -295,9 +296,9 @@ static bool open_file(const std::string& image_path, const std::vector<std::stri
 }
 
 std::shared_ptr<fat_file> fat_open_file(const std::string& image_path, const std::vector<std::string>& path,
-                                        std::string& error) {
+                                        std::string& error, const struct stat* image_st) {
     auto file = std::make_shared<fat_file>();
-    if (!open_file(image_path, path, *file, nullptr, error)) return nullptr;
+    if (!open_file(image_path, path, *file, nullptr, error, image_st)) return nullptr;
     return file;
 }
 

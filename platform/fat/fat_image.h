@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct fat_entry {
@@ -64,8 +65,9 @@ bool fat_read_file(const std::string& image_path, const std::vector<std::string>
 // disk changes meanwhile.
 struct fat_file;
 // The file at a path from the root; nullptr with the reason, as fat_read_file fails.
+// image_st, when given, is the image's status (followed) that the caller has just taken.
 std::shared_ptr<fat_file> fat_open_file(const std::string& image_path, const std::vector<std::string>& path,
-                                        std::string& error);
+                                        std::string& error, const struct stat* image_st = nullptr);
 std::uint64_t fat_file_size(const fat_file& file);
 // Reads the next bytes of the file into buffer, at most size: how many, 0 at its end,
 // -1 (with the reason) when the image cannot be read.

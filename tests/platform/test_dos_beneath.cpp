@@ -101,6 +101,27 @@ TEST_P(beneath_test, TheDrivesRootMayBeALink) {
     EXPECT_EQ(listing_of(at("disk/SUB")), "F.BAK F.TXT MORE ");
 }
 
+// From one file to the next the drive's root may become another folder (its link pointed
+// elsewhere, or a new folder put under its name): each file goes to the folder the drive
+// names when the file is begun, never to one it named before.
+TEST_P(beneath_test, EachFileGoesToTheRootTheDriveNamesThen) {
+    make_dir("disk1");
+    make_dir("disk2");
+    fs::create_directory_symlink(at("disk1"), at("drive"));
+    map_drives("C=drive");
+    std::string error;
+    ASSERT_TRUE(write_new("C:\\F1.TXT", error)) << error;
+    fs::remove(at("drive"));
+    fs::create_directory_symlink(at("disk2"), at("drive"));
+    ASSERT_TRUE(write_new("C:\\F2.TXT", error)) << error;
+    fs::rename(at("disk2"), at("disk2.old"));
+    make_dir("disk2");
+    ASSERT_TRUE(write_new("C:\\F3.TXT", error)) << error;
+    EXPECT_EQ(listing_of(at("disk1")), "F1.TXT ");
+    EXPECT_EQ(listing_of(at("disk2.old")), "F2.TXT ");
+    EXPECT_EQ(listing_of(at("disk2")), "F3.TXT ");
+}
+
 // A:\LISP leads out of the disk, A:\SAME to a folder on it, A:\PASSWD out to a file: only
 // what stays on the disk is read, and what is refused says so.
 TEST_P(beneath_test, NoReadLeavesTheDisk) {

@@ -192,24 +192,32 @@ TEST_F(dos_test, PairRefusedBeforeEitherRename) {
     }
 }
 
-// A file in an append-only folder is refused before a temporary is written beside it,
-// by its host path and by its name on a drive alike.
+// A file in an append-only folder, or one that is immutable or append-only itself, is
+// refused before a temporary is written beside it, by its host path and by its name on
+// a drive alike.
 TEST_F(dos_test, AppendOnlyFolderRefusedBeforeATemporary) {
-    small_disk disk("256k");
-    ASSERT_FALSE(disk.path.empty());
-    write_file(disk.at("LIST.CSV"), "old");
-    map_drives("C=" + disk.path);
-    ASSERT_EQ(run_command("chattr +a .", disk.path), 0);
-    for (const std::string& name : {disk.at("LIST.CSV"), std::string("C:\\LIST.CSV")}) {
-        SCOPED_TRACE(name);
-        dos_replace out;
-        std::string error;
-        EXPECT_FALSE(dos_replace_begin(name, out, error));
-        EXPECT_EQ(error, "Operation not permitted");
-        EXPECT_EQ(listing(disk.path), "LIST.CSV");
+    struct row {
+        const char* attribute;  // chattr argument
+        const char* on;         // the file or "." for the folder
+    };
+    for (const row& r : {row{"+a", "."}, row{"+i", "LIST.CSV"}, row{"+a", "LIST.CSV"}}) {
+        SCOPED_TRACE(std::string(r.attribute) + " " + r.on);
+        small_disk disk("256k");
+        ASSERT_FALSE(disk.path.empty());
+        write_file(disk.at("LIST.CSV"), "old");
+        map_drives("C=" + disk.path);
+        ASSERT_EQ(run_command(std::string("chattr ") + r.attribute + " " + r.on, disk.path), 0);
+        for (const std::string& name : {disk.at("LIST.CSV"), std::string("C:\\LIST.CSV")}) {
+            SCOPED_TRACE(name);
+            dos_replace out;
+            std::string error;
+            EXPECT_FALSE(dos_replace_begin(name, out, error));
+            EXPECT_EQ(error, "Operation not permitted");
+            EXPECT_EQ(listing(disk.path), "LIST.CSV");
+        }
+        ASSERT_EQ(run_command(std::string("chattr -") + (r.attribute + 1) + " " + r.on, disk.path), 0);
+        EXPECT_EQ(read_file(disk.at("LIST.CSV")), "old");
     }
-    ASSERT_EQ(run_command("chattr -a .", disk.path), 0);
-    EXPECT_EQ(read_file(disk.at("LIST.CSV")), "old");
 }
 
 /* ---- Temporaries of dead runs ---- */

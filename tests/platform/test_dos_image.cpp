@@ -132,6 +132,32 @@ TEST_F(dos_image_test, NothingOnAnImageIsChanged) {
     EXPECT_EQ(found_names("*.*", attr_hidden | attr_directory), beside);  // nor beside it
 }
 
+// A drive that held an image and now holds a folder (its link pointed elsewhere) is
+// read as the folder, and as the image again once it holds that again.
+TEST_F(dos_image_test, ADriveTurnedFromImageToFolderAndBackIsReadAsItIsNow) {
+    make_file("folder/README.TXT", "from the folder");
+    fs::create_symlink("disk1.img", at("drive_a"));
+    map_drives("A=drive_a");
+    const auto read_all = [](const std::string& name) {
+        dos_reader reader;
+        std::string error, bytes;
+        if (!dos_open_read(name, reader, error)) return "(" + error + ")";
+        char buf[256];
+        long n;
+        while ((n = dos_read(reader, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
+        dos_close_read(reader);
+        return bytes;
+    };
+    const std::string on_image = "line one\r\nline two\r\n\x1a";
+    EXPECT_EQ(read_all("A:\\README.TXT"), on_image);
+    fs::remove(at("drive_a"));
+    fs::create_directory_symlink(at("folder"), at("drive_a"));
+    EXPECT_EQ(read_all("A:\\README.TXT"), "from the folder");
+    fs::remove(at("drive_a"));
+    fs::create_symlink("disk1.img", at("drive_a"));
+    EXPECT_EQ(read_all("A:\\README.TXT"), on_image);
+}
+
 TEST_F(dos_image_test, ImageSwappedBetweenTwoCalls) {
     make_floppy(*this, "disk2.img", "TALVEX D2");
     fs::create_symlink("disk1.img", at("drive_a"));

@@ -200,28 +200,43 @@ TEST_F(dos_test, ReplaceKeepsOwnerGroupAndMode) {
 }
 
 // A new file takes the permissions any created file gets under the umask of the moment;
-// a replaced one keeps its own whatever the umask.
+// a replaced one keeps its own whatever the umask (also bits a umask would take, and
+// those beyond the permissions), by its host name and by its name on a drive alike.
 TEST_F(dos_test, ReplaceGivesNewFilesTheUmasksPermissions) {
     struct row {
         mode_t mask;
         mode_t made;
     };
     const row rows[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}, {0, 0666}};
-    make_file("OLD.CAT", "old");
-    ASSERT_EQ(chmod(at("OLD.CAT").c_str(), 0600), 0);
-    std::string error;
-    for (const row& r : rows) {
-        const std::string name = "NEW" + std::to_string(r.mask);
-        const mode_t saved = umask(r.mask);
-        const bool made = replace_with(name, "new", error);
-        const bool replaced = replace_with("OLD.CAT", "newer", error);
-        umask(saved);
-        ASSERT_TRUE(made && replaced) << error;
-        struct stat st {};
-        ASSERT_EQ(stat(at(name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, r.made) << "umask " << r.mask;
-        ASSERT_EQ(stat(at("OLD.CAT").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << r.mask;
+    map_drives("C=" + scratch.path.string());
+    const struct {
+        const char* old_name;
+        mode_t old_mode;
+    } olds[] = {{"OLD.CAT", 0600}, {"WIDE.CAT", 0666}, {"SETID.CAT", 06755}};
+    for (const std::string prefix : {"", "C:\\"}) {
+        SCOPED_TRACE(prefix.empty() ? "by host name" : "by drive");
+        for (const auto& old : olds) {
+            make_file(old.old_name, "old");
+            ASSERT_EQ(chmod(at(old.old_name).c_str(), old.old_mode), 0);
+        }
+        std::string error;
+        for (const row& r : rows) {
+            const std::string name = "NEW" + std::to_string(r.mask);
+            const mode_t saved = umask(r.mask);
+            bool done = replace_with(prefix + name, "new", error);
+            for (const auto& old : olds) done = done && replace_with(prefix + old.old_name, "newer", error);
+            umask(saved);
+            ASSERT_TRUE(done) << error;
+            struct stat st {};
+            ASSERT_EQ(stat(at(name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, r.made) << "umask " << r.mask;
+            fs::remove(at(name));
+            for (const auto& old : olds) {
+                ASSERT_EQ(stat(at(old.old_name).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, old.old_mode) << old.old_name << ", umask " << r.mask;
+                EXPECT_EQ(read_file(at(old.old_name)), "newer");
+            }
+        }
     }
 }
 
