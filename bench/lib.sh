@@ -22,11 +22,17 @@ bench_value() {
   if [ "$bench_quick" = 1 ]; then echo "$2"; else echo "$1"; fi
 }
 
-# bench_need TARGET...: builds the named targets where their binaries are missing.
+# bench_need PROGRAM...: builds the named programs where their binaries are missing. The
+# installer's target is install_program: a target named install would be CMake's own,
+# which copies the programs onto this machine.
 bench_need() {
   local t
+  local -a targets=()
   for t in "$@"; do
-    [ -x "$bench_bin/$t" ] || { cmake --build "$bench_build" --target "$@" >/dev/null; return; }
+    if [ "$t" = install ]; then targets+=(install_program); else targets+=("$t"); fi
+  done
+  for t in "$@"; do
+    [ -x "$bench_bin/$t" ] || { cmake --build "$bench_build" --target "${targets[@]}" >/dev/null; return; }
   done
 }
 
