@@ -2,20 +2,20 @@
 # The cost of matlist's lists for people: matlist I and T on a parts.txt of PARTS parts,
 # without options and with --csv, --html and --totals (each alone in mode I, and
 # together, also with --title), in a folder where every run replaces the files of the
-# run before, on the cores CPUS (taskset; empty: any core).
+# run before, on the cores PIN (taskset; empty: any core).
 # Every round runs each variant once, in turn, so that a busy machine weighs on all of
 # them alike. Prints per variant the median wall time and processor time (user + system)
 # and the median of the rounds' ratios to the same mode without options (goal for
 # --csv and --html together: at most 1.30). A TMPDIR on a memory file system leaves the
 # disk out.
-#   BUILD=build REPEAT=9 PARTS=3000000 CPUS=0,1 TMPDIR=/dev/shm bench/matlist_options.sh
+#   BUILD=build REPEAT=9 PARTS=3000000 PIN=0,1 TMPDIR=/dev/shm bench/matlist_options.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${BUILD:-$root/build}" && pwd)
 bin=$build/bin
 repeat=${REPEAT:-9}
 parts=${PARTS:-3000000}
-cpus=${CPUS-0,1}
+cpus=${PIN-0,1}
 if [ ! -x "$bin/matlist" ] || [ ! -x "$bin/bench_matlist_generate" ]; then
   cmake --build "$build" --target matlist bench_matlist_generate >/dev/null
 fi
