@@ -52,10 +52,10 @@ struct people_rows {
     std::uint32_t parts = 0;  // parts listed so far in the line being built
 };
 
-// Room for the lines of job (a line holds one part or more), on large pages where the
-// system gives them on request: a fault for each small page of the lines would cost
-// the walk that gathers them about as much as the gathering. Pre: rows is new.
-void begin_people_rows(people_rows& rows, const parts_job& job);
+// Pre: rows is new.
+inline void begin_people_rows(people_rows& rows, const parts_job& job) {
+    rows.lines.reserve(job.parts.size());  // a line holds one part or more
+}
 
 // The block of the material line that ends at row, just written to quant.in: its
 // number and quantity follow from the lines before it and its parts. Pre: the line's
