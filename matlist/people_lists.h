@@ -6,6 +6,7 @@
 #include "parts_table.h"
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 // The texts a line shows, in the order of the lists' columns.
@@ -50,12 +51,19 @@ struct people_rows {
     std::vector<listed_line> lines;
     char section = 0;         // the heading the next line stands under
     std::uint32_t parts = 0;  // parts listed so far in the line being built
+    std::thread room_maker;   // asks the system for the lines' memory ahead of the walk
+
+    people_rows() = default;
+    people_rows(const people_rows&) = delete;
+    people_rows& operator=(const people_rows&) = delete;
+    ~people_rows();
 };
 
-// Pre: rows is new.
-inline void begin_people_rows(people_rows& rows, const parts_job& job) {
-    rows.lines.reserve(job.parts.size());  // a line holds one part or more
-}
+// Room for a line per part of job (a line holds one part or more). For a large job a
+// thread of its own has the system give that memory its pages at once, while the
+// table is ordered, so that the walk that gathers the lines takes no page fault for
+// them; the lines' bytes are not touched by it. Pre: rows is new.
+void begin_people_rows(people_rows& rows, const parts_job& job);
 
 // The block of the material line that ends at row, just written to quant.in: its
 // number and quantity follow from the lines before it and its parts. Pre: the line's
