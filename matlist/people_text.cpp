@@ -59,7 +59,7 @@ text_forms make_text_forms(const parts_job& job, text_field field,
     return t;
 }
 
-char* put_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+char* put_long_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
 
 void begin_list_pieces(list_pieces& pieces, list_sink& sink, std::size_t row_room) {
     pieces.sink = &sink;

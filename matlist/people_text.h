@@ -83,5 +83,18 @@ inline char* put_form(char* at, const text_forms& t, std::uint32_t id) {
     return at + form.size();
 }
 
-// The decimal digits of a count; at most 20 characters.
-char* put_count(char* at, std::uint64_t value);
+// The decimal digits of a count; at most 20 characters. The counts of a line are
+// mostly of one or two digits, which are made here without a call.
+char* put_long_count(char* at, std::uint64_t value);
+inline char* put_count(char* at, std::uint64_t value) {
+    if (value < 10) {
+        *at = char('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        at[0] = char('0' + value / 10);
+        at[1] = char('0' + value % 10);
+        return at + 2;
+    }
+    return put_long_count(at, value);
+}
