@@ -41,8 +41,8 @@ inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
 
 // A list's bytes, made in place: each row is written straight into the buffer at
 // `at`, and once a piece's worth stands there it goes to the sink (to its file, or kept
-// in its buffer when it has none), so that no byte is copied on the way but by the
-// system's write.
+// in its buffer when it has none), so that no row is made in one place and copied to
+// another before it goes out.
 struct list_pieces {
     list_sink* sink = nullptr;
     std::unique_ptr<char[]> bytes;  // a piece and room for one more row
