@@ -61,11 +61,13 @@ static revision_materials materials_of(parts_job& job, bool two_threads) {
     list_sink quant, mark;
     quant.discard = mark.discard = true;
     people_rows rows;
+    rows.closing_table = job.parts.data();
     write_lists(job, quant, mark, &rows);
 
     revision_materials materials;
-    for (const listed_line& line : rows.lines) {
-        const part_row& row = job.parts[line.row];
+    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
+        const listed_line& line = rows.lines[k];
+        const part_row& row = row_of_line(job, rows, k);
         compared_material m;
         m.category = row.category;
         m.length_line = line.length_line;
@@ -74,7 +76,7 @@ static revision_materials materials_of(parts_job& job, bool two_threads) {
         auto [at, added] = materials.by_key.try_emplace(material_key(m), materials.list.size());
         if (added) materials.list.push_back({std::move(m)});
         material_figure& item = materials.list[at->second];
-        std::int64_t figure = line.quantity;
+        std::int64_t figure = line_quantity(line, 'T');
         if (line.length_line && !line_sixteenths(line, figure)) item.known = false;
         if (item.known && !add_sixteenths(item.figure, figure)) item.known = false;
     }

@@ -98,10 +98,7 @@ static void field_heading(list_sink& quant, char mode) {
 /* ---- Blocks ---- */
 
 static void tell_people(const list_walk& walk, const part_row& row, bool length_line, float length) {
-    if (walk.people)
-        add_people_line(*walk.people, walk.job, row, walk.quantity,
-                        length_row(walk, row) ? walk.mark_counter : walk.item_number, length_row(walk, row),
-                        length_line, length);
+    if (walk.people) add_people_line(*walk.people, row, length_row(walk, row), length_line, length);
 }
 
 static void put_mark(list_sink& sink, const list_walk& walk, const part_row& row) {

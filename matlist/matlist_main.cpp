@@ -73,8 +73,9 @@ int matlist_main(int argc, char** argv) {
         // The warnings come before anything else the run has to say.
         write_load_messages(warnings, "parts.txt", stderr);
         if (!loaded) return fail("matlist: cannot read parts.txt: " + error);
-        order_parts(job);
+        // The lists for people take their room while the parts are ordered.
         if (for_people) begin_people_writing(people, job, options);
+        order_parts(job);
         bool placed = write_list_files(job, error, for_people ? &people : nullptr);
         // The lists for people follow quant.in and mark.in: put in place only after them.
         std::string people_error;

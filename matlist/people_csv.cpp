@@ -6,7 +6,6 @@
 #include "people_text.h"
 
 #include <cstring>
-#include <vector>
 
 // Room in a row for what is not a text of the table: separators, counts, marks, lengths.
 constexpr std::size_t csv_row_room = 256;
@@ -50,46 +49,44 @@ static std::string_view section_name(char section) {
     return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "";
 }
 
-// The row from row to at, with its line end, into the file's buffer.
-static void end_row(list_sink& out, const char* row, char* at) {
+// Ends the row that the pieces' row began, at at.
+static void end_row(list_pieces& out, char* at) {
     *at++ = '\r';
     *at++ = '\n';
-    out.buffer.append(row, std::size_t(at - row));
-    flush_people_piece(out);
+    end_list_row(out, at);
 }
 
-void write_csv_list(list_sink& out, const parts_job& job, const people_rows& rows) {
+void write_csv_list(list_sink& sink, const parts_job& job, const people_rows& rows) {
     const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
     const text_forms description = make_text_forms(job, f_description, make_csv_text);
     const text_forms rating = make_text_forms(job, f_text_b, make_csv_text);
     const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
     const text_forms measure = make_text_forms(job, f_measure, make_csv_measure);
-    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
-                           csv_row_room + form_slack);
-    char* const row_start = room.data();
-    out.buffer.reserve(people_piece + room.size());
+    list_pieces out;
+    begin_list_pieces(out, sink,
+                      size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                          csv_row_room + form_slack);
 
-    out.buffer += csv_byte_order_mark;
-    end_row(out, row_start,
-            put(row_start, "section,item,quantity,pieces,size,description,length,inches,rating,material"));
-    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
-        const listed_line& line = rows.lines[k];
-        const part_row& row = row_of_line(job, rows, k);
-        char* at = put(row_start, section_name(line.section));
+    put_list_text(out, csv_byte_order_mark);
+    put_list_text(out, "section,item,quantity,pieces,size,description,length,inches,rating,material\r\n");
+    line_numbers numbers;
+    for (const listed_line& line : rows.lines) {
+        char* at = put(out.at, section_name(line.section));
         *at++ = ',';
-        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        const std::uint32_t number = next_line_number(numbers, line);
+        at = line.letters ? put(at, mark_letters(number)) : put_count(at, number);
         *at++ = ',';
-        at = put_count(at, line.quantity);
+        at = put_count(at, line_quantity(line, job.mode));
         *at++ = ',';
         at = put_count(at, line.parts);
         *at++ = ',';
-        at = put_form(at, size, row.text[f_text_a]);
+        at = put_form(at, size, line.text[l_size]);
         *at++ = ',';
-        at = put_form(at, description, row.text[f_description]);
+        at = put_form(at, description, line.text[l_description]);
         *at++ = ',';
         std::int64_t sixteenths;
         if (!line.length_line) {
-            at = put_form(at, measure, row.text[f_measure]);
+            at = put_form(at, measure, line.text[l_measure]);
             *at++ = ',';
         } else if (line_sixteenths(line, sixteenths)) {
             at = put_csv_length_text(at, sixteenths);
@@ -99,40 +96,39 @@ void write_csv_list(list_sink& out, const parts_job& job, const people_rows& row
             at = put(at, "(-),");
         }
         *at++ = ',';
-        at = put_form(at, rating, row.text[f_text_b]);
+        at = put_form(at, rating, line.text[l_rating]);
         *at++ = ',';
-        at = put_form(at, material, row.text[f_text_c]);
-        end_row(out, row_start, at);
+        at = put_form(at, material, line.text[l_material]);
+        end_row(out, at);
     }
+    hand_list_piece(out);
 }
 
-void write_csv_totals(list_sink& out, const parts_job& job, const people_totals& totals) {
+void write_csv_totals(list_sink& sink, const parts_job& job, const people_totals& totals) {
     const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
     const text_forms description = make_text_forms(job, f_description, make_csv_text);
     const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
-    std::vector<char> room(size.longest + description.longest + material.longest + csv_row_room + form_slack);
-    char* const row_start = room.data();
-    out.buffer.reserve(people_piece + room.size());
+    list_pieces out;
+    begin_list_pieces(out, sink, size.longest + description.longest + material.longest + csv_row_room + form_slack);
 
-    out.buffer += csv_byte_order_mark;
-    end_row(out, row_start, put(row_start, "total,section,size,description,material,lines,parts,length,inches"));
+    put_list_text(out, csv_byte_order_mark);
+    put_list_text(out, "total,section,size,description,material,lines,parts,length,inches\r\n");
     for (const section_total& s : totals.sections) {
-        char* at = put(row_start, "section,");
+        char* at = put(out.at, "section,");
         at = put(at, section_name(s.section));
         at = put(at, ",,,,");
         at = put_count(at, s.lines);
         *at++ = ',';
         at = put_count(at, s.parts);
-        end_row(out, row_start, put(at, ",,"));
+        end_row(out, put(at, ",,"));
     }
     for (const length_item_total& item : totals.length_items) {
-        const part_row& row = job.parts[item.row];
-        char* at = put(row_start, "length,,");
-        at = put_form(at, size, row.text[f_text_a]);
+        char* at = put(out.at, "length,,");
+        at = put_form(at, size, item.size);
         *at++ = ',';
-        at = put_form(at, description, row.text[f_description]);
+        at = put_form(at, description, item.description);
         *at++ = ',';
-        at = put_form(at, material, row.text[f_text_c]);
+        at = put_form(at, material, item.material);
         *at++ = ',';
         at = put_count(at, item.lines);
         *at++ = ',';
@@ -145,6 +141,7 @@ void write_csv_totals(list_sink& out, const parts_job& job, const people_totals&
         } else {
             at = put(at, "(-),");
         }
-        end_row(out, row_start, at);
+        end_row(out, at);
     }
+    hand_list_piece(out);
 }

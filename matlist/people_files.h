@@ -61,7 +61,7 @@ struct people_writing {
     ~people_writing();
 };
 
-// Sets up for the options: rows to gather from job. Pre: the job is loaded and ordered;
+// Sets up for the options: rows to gather from job. Pre: the job is loaded;
 // lists is new.
 void begin_people_writing(people_writing& lists, const parts_job& job, const list_options& options);
 

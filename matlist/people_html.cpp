@@ -5,7 +5,7 @@
 #include "length_mark_text.h"
 #include "people_text.h"
 
-#include <vector>
+#include <string>
 
 // Room in a row for what is not a text of the table: tags, counts, marks, lengths.
 constexpr std::size_t html_row_room = 256;
@@ -96,37 +96,26 @@ static std::string_view section_name(char section) {
     return section == 'S' ? "SHOP" : section == 'F' ? "FIELD" : "(all)";
 }
 
-// The row from row to at, with its line end, into the file's buffer.
-static void end_row(list_sink& out, const char* row, char* at) {
+// Ends the row that the pieces' row began, at at.
+static void end_row(list_pieces& out, char* at) {
     *at++ = '\n';
-    out.buffer.append(row, std::size_t(at - row));
-    flush_people_piece(out);
+    end_list_row(out, at);
 }
 
-static void begin_table(std::string& b, const char* kind, int columns, const char* heading) {
-    b += "<table class=\"";
+static void begin_table(list_pieces& out, const char* kind, int columns, const char* heading) {
+    std::string b = "<table class=\"";
     b += kind;
     b += "\">\n<thead>\n<tr><th colspan=\"";
     b += std::to_string(columns);
     b += "\">";
     b += heading;
     b += '\n';
+    put_list_text(out, b);
 }
 
-void write_html_list(list_sink& out, const parts_job& job, const people_rows& rows, const people_totals& totals,
-                     const html_page_facts& facts) {
-    const text_forms size = make_text_forms(job, f_text_a, make_html_text);
-    const text_forms description = make_text_forms(job, f_description, make_html_text);
-    const text_forms rating = make_text_forms(job, f_text_b, make_html_text);
-    const text_forms material = make_text_forms(job, f_text_c, make_html_text);
-    const text_forms measure = make_text_forms(job, f_measure, make_html_measure);
-    std::vector<char> room(size.longest + description.longest + rating.longest + material.longest + measure.longest +
-                           html_row_room + form_slack);
-    char* const row_start = room.data();
-    std::string& b = out.buffer;
-    b.reserve(people_piece + room.size());
-
-    b += page_head_1;
+// The page up to its first table.
+static std::string page_head(const people_rows& rows, const html_page_facts& facts) {
+    std::string b = page_head_1;
     append_html_text(b, facts.title);
     b += " &middot; material list, ";
     append_html_text(b, facts.made);
@@ -148,29 +137,44 @@ void write_html_list(list_sink& out, const parts_job& job, const people_rows& ro
     append_html_text(b, facts.made);
     b += "</p>\n";
     if (rows.lines.empty()) b += "<p>The list has no material lines.</p>\n";
+    return b;
+}
 
+void write_html_list(list_sink& sink, const parts_job& job, const people_rows& rows, const people_totals& totals,
+                     const html_page_facts& facts) {
+    const text_forms size = make_text_forms(job, f_text_a, make_html_text);
+    const text_forms description = make_text_forms(job, f_description, make_html_text);
+    const text_forms rating = make_text_forms(job, f_text_b, make_html_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_html_text);
+    const text_forms measure = make_text_forms(job, f_measure, make_html_measure);
+    list_pieces out;
+    begin_list_pieces(out, sink,
+                      size.longest + description.longest + rating.longest + material.longest + measure.longest +
+                          html_row_room + form_slack);
+
+    put_list_text(out, page_head(rows, facts));
     char section = 1;  // no section yet
-    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
-        const listed_line& line = rows.lines[k];
+    line_numbers numbers;
+    for (const listed_line& line : rows.lines) {
         if (line.section != section) {
-            if (section != 1) b += "</tbody>\n</table>\n";
+            if (section != 1) put_list_text(out, "</tbody>\n</table>\n");
             section = line.section;
-            begin_table(b, "list", 8, section_heading(section));
-            b += list_columns;
+            begin_table(out, "list", 8, section_heading(section));
+            put_list_text(out, list_columns);
         }
-        const part_row& row = row_of_line(job, rows, k);
-        char* at = put(row_start, "<tr><td>");
-        at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+        char* at = put(out.at, "<tr><td>");
+        const std::uint32_t number = next_line_number(numbers, line);
+        at = line.letters ? put(at, mark_letters(number)) : put_count(at, number);
         at = put(at, "<td>");
-        at = put_count(at, line.quantity);
+        at = put_count(at, line_quantity(line, job.mode));
         at = put(at, "<td>");
-        at = put_form(at, size, row.text[f_text_a]);
+        at = put_form(at, size, line.text[l_size]);
         at = put(at, "<td>");
-        at = put_form(at, description, row.text[f_description]);
+        at = put_form(at, description, line.text[l_description]);
         at = put(at, "<td>");
         std::int64_t sixteenths;
         if (!line.length_line) {
-            at = put_form(at, measure, row.text[f_measure]);
+            at = put_form(at, measure, line.text[l_measure]);
             at = put(at, "<td>");
         } else if (line_sixteenths(line, sixteenths)) {
             at = put_length_text(at, sixteenths);  // nothing in it needs escaping
@@ -180,38 +184,39 @@ void write_html_list(list_sink& out, const parts_job& job, const people_rows& ro
             at = put(at, "(-)<td>");
         }
         at = put(at, "<td>");
-        at = put_form(at, rating, row.text[f_text_b]);
+        at = put_form(at, rating, line.text[l_rating]);
         at = put(at, "<td>");
-        at = put_form(at, material, row.text[f_text_c]);
-        end_row(out, row_start, at);
+        at = put_form(at, material, line.text[l_material]);
+        end_row(out, at);
     }
-    if (section != 1) b += "</tbody>\n</table>\n";
+    if (section != 1) put_list_text(out, "</tbody>\n</table>\n");
 
     if (!totals.sections.empty()) {
-        begin_table(b, "sections", 3, "TOTALS BY SECTION");
-        b += "<tr><th>Section<th>Lines<th>Parts\n</thead>\n<tbody>\n";
+        begin_table(out, "sections", 3, "TOTALS BY SECTION");
+        put_list_text(out, "<tr><th>Section<th>Lines<th>Parts\n</thead>\n<tbody>\n");
         for (const section_total& s : totals.sections) {
-            char* at = put(row_start, "<tr><td>");
+            char* at = put(out.at, "<tr><td>");
             at = put(at, section_name(s.section));
             at = put(at, "<td>");
             at = put_count(at, s.lines);
             at = put(at, "<td>");
             at = put_count(at, s.parts);
-            end_row(out, row_start, at);
+            end_row(out, at);
         }
-        b += "</tbody>\n</table>\n";
+        put_list_text(out, "</tbody>\n</table>\n");
     }
     if (!totals.length_items.empty()) {
-        begin_table(b, "lengths", 7, "TOTAL LENGTHS");
-        b += "<tr><th>Size<th>Description<th>Material<th>Lines<th>Pieces<th>Length<th>Inches\n</thead>\n<tbody>\n";
+        begin_table(out, "lengths", 7, "TOTAL LENGTHS");
+        put_list_text(out,
+                      "<tr><th>Size<th>Description<th>Material<th>Lines<th>Pieces<th>Length<th>Inches\n</thead>\n"
+                      "<tbody>\n");
         for (const length_item_total& item : totals.length_items) {
-            const part_row& row = job.parts[item.row];
-            char* at = put(row_start, "<tr><td>");
-            at = put_form(at, size, row.text[f_text_a]);
+            char* at = put(out.at, "<tr><td>");
+            at = put_form(at, size, item.size);
             at = put(at, "<td>");
-            at = put_form(at, description, row.text[f_description]);
+            at = put_form(at, description, item.description);
             at = put(at, "<td>");
-            at = put_form(at, material, row.text[f_text_c]);
+            at = put_form(at, material, item.material);
             at = put(at, "<td>");
             at = put_count(at, item.lines);
             at = put(at, "<td>");
@@ -224,9 +229,10 @@ void write_html_list(list_sink& out, const parts_job& job, const people_rows& ro
             } else {
                 at = put(at, "(-)<td>");
             }
-            end_row(out, row_start, at);
+            end_row(out, at);
         }
-        b += "</tbody>\n</table>\n";
+        put_list_text(out, "</tbody>\n</table>\n");
     }
-    b += "</body>\n</html>\n";
+    put_list_text(out, "</body>\n</html>\n");
+    hand_list_piece(out);
 }

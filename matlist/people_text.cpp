@@ -59,8 +59,40 @@ text_forms make_text_forms(const parts_job& job, text_field field,
     return t;
 }
 
-char* put_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+char* put_long_count(char* at, std::uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+
+void begin_list_pieces(list_pieces& pieces, list_sink& sink, std::size_t row_room) {
+    pieces.sink = &sink;
+    pieces.size = people_piece + row_room;
+    pieces.bytes.reset(new char[pieces.size]);
+    pieces.at = pieces.bytes.get();
+}
 
 void flush_people_piece(list_sink& sink) {
     if (sink.file && sink.buffer.size() >= people_piece) flush_sink(sink);
+}
+
+void hand_list_piece(list_pieces& pieces) {
+    const char* start = pieces.bytes.get();
+    const std::size_t made = std::size_t(pieces.at - start);
+    pieces.at = pieces.bytes.get();
+    if (made == 0) return;
+    list_sink& sink = *pieces.sink;
+    if (!sink.file)
+        sink.buffer.append(start, made);
+    else if (!sink.failed && !dos_replace_write(*sink.file, start, made))
+        sink.failed = true;
+}
+
+void put_list_text(list_pieces& pieces, std::string_view text) {
+    if (text.size() > pieces.size - std::size_t(pieces.at - pieces.bytes.get())) hand_list_piece(pieces);
+    if (text.size() > pieces.size) {
+        list_sink& sink = *pieces.sink;
+        if (!sink.file)
+            sink.buffer.append(text);
+        else if (!sink.failed && !dos_replace_write(*sink.file, text.data(), text.size()))
+            sink.failed = true;
+        return;
+    }
+    end_list_row(pieces, put(pieces.at, text));
 }

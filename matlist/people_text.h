@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,34 @@ inline std::string_view form_of(const text_forms& t, std::uint32_t id) {
 
 /* ---- Output ---- */
 
-// Hands the buffer to the file once it holds a piece's worth (nothing without a file).
-void flush_people_piece(list_sink& sink);
+// A list's bytes, made in place: each row is written straight into the buffer at
+// `at`, and once a piece's worth stands there it goes to the sink (to its file, or kept
+// in its buffer when it has none), so that no row is made in one place and copied to
+// another before it goes out.
+struct list_pieces {
+    list_sink* sink = nullptr;
+    std::unique_ptr<char[]> bytes;  // a piece and room for one more row
+    std::size_t size = 0;           // of bytes
+    char* at = nullptr;             // the end of what is made
+};
 // The size of those pieces.
-constexpr std::size_t people_piece = 1 << 16;
+constexpr std::size_t people_piece = 1 << 18;
+
+// For a list made in the sink's own buffer (the project summary's and the compare's):
+// hands the buffer to the file once it holds a piece's worth (nothing without a file).
+void flush_people_piece(list_sink& sink);
+
+// Pre: row_room holds any one row of the list, with its slack.
+void begin_list_pieces(list_pieces& pieces, list_sink& sink, std::size_t row_room);
+// Hands what is made to the sink.
+void hand_list_piece(list_pieces& pieces);
+// The row that ends at end is made: it is handed on with the piece it completes.
+inline void end_list_row(list_pieces& pieces, char* end) {
+    pieces.at = end;
+    if (std::size_t(end - pieces.bytes.get()) >= people_piece) hand_list_piece(pieces);
+}
+// Adds a text of any length (a heading, the page's head).
+void put_list_text(list_pieces& pieces, std::string_view text);
 
 /* ---- Rows written into a buffer with room enough ---- */
 
@@ -62,5 +87,18 @@ inline char* put_form(char* at, const text_forms& t, std::uint32_t id) {
     return at + form.size();
 }
 
-// The decimal digits of a count; at most 20 characters.
-char* put_count(char* at, std::uint64_t value);
+// The decimal digits of a count; at most 20 characters. The counts of a line are
+// mostly of one or two digits, which are made here without a call.
+char* put_long_count(char* at, std::uint64_t value);
+inline char* put_count(char* at, std::uint64_t value) {
+    if (value < 10) {
+        *at = char('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        at[0] = char('0' + value / 10);
+        at[1] = char('0' + value % 10);
+        return at + 2;
+    }
+    return put_long_count(at, value);
+}

@@ -36,17 +36,17 @@ people_totals count_totals(const parts_job& job, const people_rows& rows) {
         s.parts += line.parts;
 
         if (!line.letters) continue;
-        const part_row& row = job.parts[line.row];
-        item_key key{row.text[f_text_a], row.text[f_description], row.text[f_text_c]};
+        item_key key{line.text[l_size], line.text[l_description], line.text[l_material]};
         auto [at, added] = items.try_emplace(key, totals.length_items.size());
-        if (added) totals.length_items.push_back({line.row, 0, 0, 0, true});
+        if (added) totals.length_items.push_back({key.size, key.description, key.material, 0, 0, 0, true});
         length_item_total& item = totals.length_items[at->second];
         ++item.lines;
         item.pieces += line.parts;
         // A line gives the length of one piece, quantity times (in mode T the summed
         // length at quantity 1).
         std::int64_t length;
-        if (!line_sixteenths(line, length) || __builtin_mul_overflow(length, std::int64_t(line.quantity), &length) ||
+        if (!line_sixteenths(line, length) ||
+            __builtin_mul_overflow(length, std::int64_t(line_quantity(line, job.mode)), &length) ||
             !add_sixteenths(item.sixteenths, length))
             item.known = false;
     }

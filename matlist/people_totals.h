@@ -14,7 +14,7 @@ struct section_total {
 };
 
 struct length_item_total {
-    std::uint32_t row;         // a row of the item's first line: its size, description, material
+    std::uint32_t size, description, material;  // text ids of the item's first line
     std::uint64_t lines;       // the item's material lines
     std::uint64_t pieces;      // the parts merged into them
     std::int64_t sixteenths;   // the length of all its pieces, when known

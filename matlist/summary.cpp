@@ -80,6 +80,8 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     quant.discard = mark.discard = true;
     // Room for a line per part, only as much of it touched as there are lines.
     begin_people_rows(lines.rows, job);
+    lines.rows.closing_table = job.parts.data();
+    lines.rows.closing_rows.reserve(job.parts.size());
     write_lists(job, quant, mark, &lines.rows);
 
     // The lines take the parts the walk lists, in material order, as many as each counts:
@@ -161,7 +163,7 @@ static std::string_view section_word(char section) {
 // The line's quantity, or for a length line the length its parts add up to.
 static char* put_figure(char* at, const listed_line& line) {
     std::int64_t sixteenths;
-    if (!line.length_line) return put_count(at, line.quantity);
+    if (!line.length_line) return put_count(at, line_quantity(line, 'T'));
     if (!line_sixteenths(line, sixteenths)) return put(at, "(-)");
     return put_length_text(at, sixteenths);
 }

@@ -44,13 +44,16 @@ struct line_forms {
 
 // The cells of a line from item to drawings, each after separator (the first too); in
 // CSV also the pieces, and a length that begins like a formula (a negative one) kept text.
-static char* put_line_cells(char* at, const parts_job& job, const listed_line& line, std::uint32_t drawings,
-                            const line_forms& forms, std::string_view separator, bool csv) {
-    const part_row& row = job.parts[line.row];
+static char* put_line_cells(char* at, const parts_job& job, const summary_lines& lines, std::size_t k,
+                            line_numbers& numbers, const line_forms& forms, std::string_view separator, bool csv) {
+    const listed_line& line = lines.rows.lines[k];
+    const part_row& row = row_of_line(job, lines.rows, k);
+    const std::uint32_t drawings = lines.drawings[k];
+    const std::uint32_t number = next_line_number(numbers, line);
     at = put(at, separator);
-    at = line.letters ? put(at, mark_letters(line.number)) : put_count(at, line.number);
+    at = line.letters ? put(at, mark_letters(number)) : put_count(at, number);
     at = put(at, separator);
-    at = put_count(at, line.quantity);
+    at = put_count(at, line_quantity(line, 'T'));
     if (csv) at = put_count(put(at, separator), line.parts);  // the pieces, as the drawing list's CSV counts them
     at = put_form(put(at, separator), forms.size, row.text[f_text_a]);
     at = put_form(put(at, separator), forms.description, row.text[f_description]);
@@ -84,10 +87,11 @@ void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines
     b.reserve(people_piece + forms.room.size());
     b += report_byte_order_mark;
     b += "section,item,quantity,pieces,size,description,length,inches,rating,material,drawings\r\n";
+    line_numbers numbers;
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
         char* at = put(row_start, csv_section(line.section));
-        at = put_line_cells(at, job, line, lines.drawings[k], forms, ",", true);
+        at = put_line_cells(at, job, lines, k, numbers, forms, ",", true);
         at = put(at, "\r\n");
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
@@ -183,6 +187,7 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
     if (lines.rows.lines.empty()) b += "<p>The summary has no material lines.</p>\n";
 
     char section = 1;  // no section yet
+    line_numbers numbers;
     for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
         const listed_line& line = lines.rows.lines[k];
         if (line.section != section) {
@@ -193,7 +198,7 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
             b += '\n';
             b += summary_columns;
         }
-        char* at = put_line_cells(put(row_start, "<tr>"), job, line, lines.drawings[k], forms, "<td>", false);
+        char* at = put_line_cells(put(row_start, "<tr>"), job, lines, k, numbers, forms, "<td>", false);
         *at++ = '\n';
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
