@@ -78,8 +78,10 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     order_parts(job, two_threads);
     list_sink quant, mark;
     quant.discard = mark.discard = true;
-    // Room for a line per part, only as much of it touched as there are lines.
-    begin_people_rows(lines.rows, job);
+    // Room for a line per part, only as much of it touched as there are lines: the pages
+    // are not made ready ahead (as a drawing's lists have them), since a project's
+    // materials mostly merge into far fewer lines than parts.
+    lines.rows.lines.reserve(job.parts.size());
     lines.rows.closing_table = job.parts.data();
     lines.rows.closing_rows.reserve(job.parts.size());
     write_lists(job, quant, mark, &lines.rows);
