@@ -151,6 +151,9 @@ unattended_arguments read_unattended_arguments(int argc, char** argv, unattended
             request.dry_run = true;
         } else if (std::strcmp(argv[at], "--quiet") == 0) {
             request.quiet = true;
+        } else if (std::strcmp(argv[at], "--list") == 0 || std::strcmp(argv[at], "--help") == 0 ||
+                   std::strcmp(argv[at], "--version") == 0) {
+            return wrong(std::string(argv[at]) + " stands alone on the command line");
         } else if (std::strncmp(argv[at], "--", 2) == 0) {
             return wrong(std::string("unknown option ") + argv[at]);
         } else if (drive_argument(argv[at])) {
