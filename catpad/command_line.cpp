@@ -17,12 +17,12 @@ static const char* const catpad_help_text =
     "       catpad --check FILE|FOLDER...\n"
     "       catpad --help | --version\n"
     "\n"
-    "Edits a TALVEX catalog file full-screen (a terminal of 80 x 25 or more). FILE is\n"
-    "taken as if typed at the \"File Name:\" prompt; without it the prompt asks for the\n"
-    "name. PgDn and PgUp walk the data lines, the up and down arrows choose a field,\n"
-    "Esc replaces it. Past the last line the file is saved, the old one kept as .BAK\n"
-    "(a walk without an edit writes nothing). Typing Quit at the prompt ends the\n"
-    "program.\n"
+    "Edits a TALVEX catalog file full-screen (a terminal of 80 x 25 is best; at\n"
+    "80 x 24 the screen is shown from its second row). FILE is taken as if typed at\n"
+    "the \"File Name:\" prompt; without it the prompt asks for the name. PgDn and\n"
+    "PgUp walk the data lines, the up and down arrows choose a field, Esc replaces\n"
+    "it. Past the last line the file is saved, the old one kept as .BAK (a walk\n"
+    "without an edit writes nothing). Typing Quit at the prompt ends the program.\n"
     "\n"
     "Keys:\n";
 

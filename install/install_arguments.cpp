@@ -39,9 +39,11 @@ const char* const unattended_help =
     "One line per file copied goes to standard output, then a line with the files,\n"
     "bytes and seconds: \"27 files copied, 2255 bytes, 0.01 s\" (a dry run's: \"27 files\n"
     "to copy, 2255 bytes, 5000000 bytes free on C:\"). Exit status 0 when every file\n"
-    "was (or would be) copied; 3 when a disk was missing, a destination was in the\n"
-    "way or a file could not be copied (the reason on standard error); 1 for a wrong\n"
-    "command line; 2 for a faulty TALVEX_DRIVES or a drive it does not map;\n"
+    "was (or would be) copied and the disk holds it; 3 when a disk was missing, a\n"
+    "destination was in the way, a source link out of its disk was skipped, or a\n"
+    "file could not be copied or the disk did not take it (the reason on standard\n"
+    "error); 1 for a wrong command line; 2 for a faulty TALVEX_DRIVES, a drive it\n"
+    "does not map, or a copy that ran out of memory;\n"
     "130 when Ctrl-C ends the run. A file being copied when the run ends is removed.\n"
     "--list tells each option's name, disks and folders, and needs no drives.\n";
 
@@ -149,6 +151,9 @@ unattended_arguments read_unattended_arguments(int argc, char** argv, unattended
             request.dry_run = true;
         } else if (std::strcmp(argv[at], "--quiet") == 0) {
             request.quiet = true;
+        } else if (std::strcmp(argv[at], "--list") == 0 || std::strcmp(argv[at], "--help") == 0 ||
+                   std::strcmp(argv[at], "--version") == 0) {
+            return wrong(std::string(argv[at]) + " stands alone on the command line");
         } else if (std::strncmp(argv[at], "--", 2) == 0) {
             return wrong(std::string("unknown option ") + argv[at]);
         } else if (drive_argument(argv[at])) {

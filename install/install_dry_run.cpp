@@ -51,6 +51,13 @@ dialog_answer dry_run_front::copy(install_state& state, const std::string& sourc
                                       source_file + " -> " + dest_path + "\\" + found.name, std::strerror(ENOTDIR)};
         return failed(state, failure);
     }
+    // No file is written through a link among the drive's folders: the real copy names
+    // the first link on the way and stops there.
+    std::string link;
+    if (dest_path != folder_clear && dos_link_on_way(dest_path, link)) {
+        const install_failure failure{failure_kind::cannot_open, link, dos_link_out_reason};
+        return failed(state, failure);
+    }
     folder_clear = dest_path;
     filled.insert(upper_cased(dest_path));
     tell_file(source_file, dest_path, found);

@@ -227,7 +227,7 @@ static void ask_back_the_old_size() {
 static void terminal_take_over() {
     if (taken || given_back) return;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        refuse("needs a terminal of at least 80 columns and 25 rows (standard input or output is not a terminal)");
+        refuse("needs a terminal of at least 80 columns and 24 rows (standard input or output is not a terminal)");
     std::string unfit = terminal_unfit();
     if (!unfit.empty()) refuse(unfit);
     std::fflush(stdout);

@@ -333,6 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Admin& a) { write_file(a.c_dir + "/APPS", "a file"); },
                       "install: Cannot Open Destination File: A:\\FLANGES\\FLANGES1.DAT -> "
                       "C:\\APPS\\CAT\\FLANGES1.DAT: Not a directory\n"},
+        stopping_case{"DestinationFolderIsALink", "--options A",
+                      [](Admin& a) {
+                          fs::create_directories(a.scratch.at("outside"));
+                          fs::create_directory_symlink(a.scratch.at("outside"), a.c_dir + "/TALVEX");
+                      },
+                      "install: Cannot Open Destination File: C:\\TALVEX: a link out of the disk\n"},
         // F fills \TALVEX, which A then finds full, though the dry run wrote nothing there.
         stopping_case{"FilledByAnEarlierOption", "--options F,A", [](Admin&) {},
                       "install: C:\\TALVEX already exists: option A stopped (--overwrite copies over it)\n"}),

@@ -261,7 +261,7 @@ TEST_F(InstallFromImages, ShortMemoryIsACopyErrorThatLeavesNoPartOfAFile) {
     for (int kb = 2000; kb <= 64000 && lowest == 0; kb += 1000)
         if (run_command("ulimit -v " + std::to_string(kb) + "; exec " + install + " --version", "/") == 0) lowest = kb;
     ASSERT_NE(lowest, 0);
-    bool all_copied = false;
+    bool all_copied = false, short_seen = false;
     // Finely over the limits where the memory runs out somewhere in the run, then one
     // with room to spare.
     std::vector<int> limits;
@@ -281,10 +281,13 @@ TEST_F(InstallFromImages, ShortMemoryIsACopyErrorThatLeavesNoPartOfAFile) {
             all_copied = true;
             EXPECT_EQ(installed, files);
         } else {
+            short_seen = true;
             EXPECT_NE(err.find(": A:\\SPECS\\"), std::string::npos) << err;
             for (const auto& [name, bytes] : installed) EXPECT_TRUE(files.count(name) && files.at(name) == bytes) << name;
         }
     }
+    // The range is of use only where the memory does run out in it.
+    EXPECT_TRUE(short_seen);
     EXPECT_TRUE(all_copied);
 }
 

@@ -284,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
         argument_case{"ThreeDrives", {"--options", "A", "A:", "C:", "D:"},
                       "give the source drive and the destination drive, as in A: C:"},
         argument_case{"NotADrive", {"--options", "A", "A:", "C:\\TALVEX"}, "not a drive: C:\\TALVEX"},
-        argument_case{"UnknownOption", {"--options", "A", "--force", "A:", "C:"}, "unknown option --force"}),
+        argument_case{"UnknownOption", {"--options", "A", "--force", "A:", "C:"}, "unknown option --force"},
+        argument_case{"ListWithOptions", {"--list", "--options", "A", "A:", "C:"},
+                      "--list stands alone on the command line"},
+        argument_case{"HelpWithOptions", {"--options", "A", "A:", "C:", "--help"},
+                      "--help stands alone on the command line"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 /* ---- The binary ---- */

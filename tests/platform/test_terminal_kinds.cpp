@@ -504,6 +504,18 @@ TEST(TerminalRefused, WithoutCursorAddressingOrClearing) {
     }
 }
 
+// Standard input and output that are no terminal (a script's files): refused with one
+// line that says so and names the size that works, nothing written to standard output.
+TEST(TerminalRefused, WhenStandardInputAndOutputAreNoTerminal) {
+    scratch_dir dir;
+    std::string err;
+    const int status = run_command(shell_quote(probe()) + " screen </dev/null >out", dir.path.string(), nullptr, &err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "console_probe: needs a terminal of at least 80 columns and 24 rows (standard input or output is "
+                   "not a terminal)\n");
+    EXPECT_EQ(read_file(dir.at("out")), "");
+}
+
 /* ---- The title ---- */
 
 TEST(TerminalTitle, SetWhereTheTerminalHasOne) {
