@@ -60,6 +60,8 @@ dialog_answer dry_run_front::copy(install_state& state, const std::string& sourc
     }
     folder_clear = dest_path;
     filled.insert(upper_cased(dest_path));
+    std::uint64_t unit = 0;
+    room_taken += dos_space_unit(dest_drive_number + 1, unit) ? (found.size + unit - 1) / unit * unit : found.size;
     tell_file(source_file, dest_path, found);
     return dialog_answer::go_on;
 }
@@ -80,10 +82,12 @@ void dry_run_front::summary() {
 
 int dry_run_front::finish() {
     std::uint64_t free_bytes = 0;
-    if (!run_over() && free_space(free_bytes) && bytes_copied > free_bytes) {
+    if (!run_over() && free_space(free_bytes) && room_taken > free_bytes) {
+        // A file takes whole units of the file system: the bytes may fit where the files do not.
+        std::string room = std::to_string(bytes_copied) + " bytes to copy";
+        if (bytes_copied <= free_bytes) room = std::to_string(room_taken) + " bytes that the " + room + " take there";
         say(std::string("Cannot Write Destination File: ") + static_cast<char>('A' + dest_drive_number) + ": has " +
-            std::to_string(free_bytes) + " bytes free, fewer than the " + std::to_string(bytes_copied) +
-            " bytes to copy");
+            std::to_string(free_bytes) + " bytes free, fewer than the " + room);
         ended = true;
     }
     return unattended_front::finish();

@@ -31,5 +31,7 @@ class dry_run_front : public unattended_front {
     bool free_space(std::uint64_t& bytes) const;
 
     std::set<std::string> filled;  // destinations the run would have copied into, upper-cased
+    std::uint64_t room_taken = 0;  // the room the files told would take on the destination, each
+                                   // rounded up to the file system's unit (their bytes where it is unknown)
     std::string folder_clear;      // the destination last found free of files in the way
 };

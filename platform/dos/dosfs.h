@@ -140,6 +140,9 @@ bool dos_volume_label(const std::string& drive, std::string& label);
 // Free bytes on drive number drive_no (1 = A; 0 = the current directory's disk), in 64
 // bits; false when it cannot be told (also for a drive that does not exist).
 bool dos_free_space(int drive_no, std::uint64_t& bytes);
+// The unit the drive's file system gives a file its room in (a file of one byte takes
+// one such unit); false when it cannot be told, as for a disk image.
+bool dos_space_unit(int drive_no, std::uint64_t& unit);
 
 /* ---- Reading ---- */
 

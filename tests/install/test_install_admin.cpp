@@ -359,6 +359,26 @@ TEST_F(Admin, DryRunStopsWhenTheFilesWouldNotFit) {
     EXPECT_TRUE(fs::is_empty(c_disk.path));
 }
 
+// Files whose bytes fit but whose room on the disk does not (each takes whole units of
+// the file system): status 3 as the real run's, nothing written.
+TEST_F(Admin, DryRunCountsTheRoomEachFileTakes) {
+    small_disk c_disk("32k");
+    ASSERT_FALSE(c_disk.path.empty());
+    map = "A=" + disks_dir + "/*;C=" + c_disk.path;
+    const file_set files = expected_options("A");
+    std::uint64_t room = 0;
+    for (const auto& [path, bytes] : files) room += (bytes.size() + 4095) / 4096 * 4096;
+    ASSERT_LT(bytes_of(files), 32768u);
+    ASSERT_GT(room, 32768u);
+    const script_result dry = script("\"$install\" --options A --dry-run A: C:");
+    EXPECT_EQ(dry.status, 3);
+    EXPECT_EQ(dry.err, "install: Cannot Write Destination File: C: has 32768 bytes free, fewer than the " +
+                           std::to_string(room) + " bytes that the " + std::to_string(bytes_of(files)) +
+                           " bytes to copy take there\n");
+    EXPECT_TRUE(fs::is_empty(c_disk.path));
+    EXPECT_EQ(script("\"$install\" --options A A: C:").status, 3);
+}
+
 /* ---- Drives a script must map ---- */
 
 struct unmapped_case {
