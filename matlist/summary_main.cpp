@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -146,6 +147,25 @@ static bool outputs_apart_from_inputs(const summary_options& options, std::strin
     return true;
 }
 
+// Warns of each drawing named more than once (under any spelling that leads to the same
+// parts.txt): its parts are counted each time it is named, as for a drawing that stands
+// in a project more than once, but a name given twice by mistake would double them.
+static void warn_of_repeated_drawings(const std::vector<std::string>& folders) {
+    struct id_hash {
+        std::size_t operator()(const file_id& id) const { return std::hash<std::uint64_t>()(id.inode ^ (id.device << 32)); }
+    };
+    std::unordered_map<file_id, std::size_t, id_hash> first_named;
+    first_named.reserve(folders.size());
+    for (std::size_t d = 0; d < folders.size(); ++d) {
+        struct stat host;
+        if (stat(drawing_parts_file(folders[d]).c_str(), &host) != 0) continue;
+        const auto [at, added] = first_named.try_emplace(file_id{std::uint64_t(host.st_dev), std::uint64_t(host.st_ino)}, d);
+        if (!added)
+            std::fprintf(stderr, "matlist: %s is the drawing %s named before it: its parts are counted again\n",
+                         folders[d].c_str(), folders[at->second].c_str());
+    }
+}
+
 int summary_main(int count, char** args) {
     summary_options options;
     std::string error;
@@ -162,6 +182,7 @@ int summary_main(int count, char** args) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return exit_file;
         }
+        warn_of_repeated_drawings(options.folders);
         const bool two_threads = two_processors();
         project_parts project;
         if (!load_project(options.folders, two_threads, project, error)) {

@@ -349,6 +349,20 @@ TEST(Summary, WarningsNameTheDrawing) {
     }
 }
 
+// A drawing named twice (under any spelling) is counted each time, as a drawing that
+// stands twice in a project, and said, since a name given twice by mistake doubles it.
+TEST(Summary, ADrawingNamedAgainIsCountedAgainAndSaid) {
+    scratch_dir dir;
+    write_project(dir, make_project(4, 2, 3));
+    const summary_run once = run_summary(dir, " dwg0 dwg1");
+    const summary_run again = run_summary(dir, " dwg0 dwg1 ./dwg0");
+    EXPECT_EQ(once.err, "");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "matlist: ./dwg0 is the drawing dwg0 named before it: its parts are counted again\n");
+    EXPECT_NE(again.csv, once.csv);
+    EXPECT_EQ(again.csv, run_summary(dir, " dwg0 dwg1 dwg0").csv);
+}
+
 // No cell of the CSV is run as a formula by a spreadsheet: a text or a (negative)
 // length that would begin like one is kept text by an apostrophe, as in the drawing list.
 TEST(Summary, CsvCellsAreNoFormulas) {
