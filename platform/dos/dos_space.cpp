@@ -9,7 +9,7 @@
 // The folder drive number drive_no stands for ("." for 0); false for no such drive.
 static bool drive_root_of(int drive_no, std::string& root) {
     if (drive_no == 0) {
-        root = ".";  // the current directory's file system
+        root.assign(1, '.');  // the current directory's file system
         return true;
     }
     return drive_no >= 1 && drive_no <= 26 && dos_drive_root(static_cast<char>('A' + drive_no - 1), root);
