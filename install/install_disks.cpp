@@ -18,9 +18,11 @@ bool label_matches(const std::string& label, const std::string& volume_label) {
     return dos_same_letters(label.substr(0, label_length), volume_label.substr(0, label_length));
 }
 
-bool drive_holds(const std::string& drive, const char* volume_label) {
+bool drive_holds(const std::string& drive, const char* volume_label, int* failure) {
     dos_find_block found;
-    return dos_find_first(drive + "\\*.*", attr_volume, found) == 0 && label_matches(found.name, volume_label);
+    const bool holds = dos_find_first(drive + "\\*.*", attr_volume, found) == 0 && label_matches(found.name, volume_label);
+    if (failure) *failure = holds ? 0 : found.failure;
+    return holds;
 }
 
 int disk_change_key(int key) {

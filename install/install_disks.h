@@ -9,7 +9,9 @@
 bool label_matches(const std::string& label, const std::string& volume_label);
 
 // True when the disk in the drive ("A:") carries the volume label, by label_matches.
-bool drive_holds(const std::string& drive, const char* volume_label);
+// Where failure is given it is set to the errno that kept the label from being read
+// (ENOMEM when memory ran short), 0 when it was read or there is none.
+bool drive_holds(const std::string& drive, const char* volume_label, int* failure = nullptr);
 
 // The console's key filter for the installer: F12 puts the next disk of the set in the
 // drive (round the set) and names it in the terminal's title; the program never sees the

@@ -73,9 +73,16 @@ bool run_row(install_state& state, install_front& front, int row) {
 
     for (;;) {
         // A drive holding a set of disks is looked through before the front is told.
-        if (!drive_holds(state.source_drive, wanted.volume_label) &&
+        int label_failure = 0;
+        if (!drive_holds(state.source_drive, wanted.volume_label, &label_failure) && label_failure != ENOMEM &&
             !insert_disk_from_set(state.source_drive, wanted.volume_label)) {
             const install_failure failure{failure_kind::wrong_disk, state.source_drive, "", &wanted};
+            if (front.failed(state, failure) == dialog_answer::cancel) return false;
+            continue;
+        }
+        // Short memory is a read that failed, not a wrong disk: the copy error tells it.
+        if (label_failure == ENOMEM) {
+            const install_failure failure{failure_kind::cannot_read, state.source_drive, std::strerror(ENOMEM)};
             if (front.failed(state, failure) == dialog_answer::cancel) return false;
             continue;
         }

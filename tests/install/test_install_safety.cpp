@@ -7,6 +7,7 @@
 #include "install_tables.h"
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -100,6 +101,23 @@ struct batch_case {
     std::size_t new_ones;  // the files, in name order, then in place
 };
 void PrintTo(const batch_case& c, std::ostream* os) { *os << c.name; }
+
+// Memory that runs out while the disk's label is read is a read that failed, told as the
+// copy errors are (unattended: the line and status 2), never a wrong disk.
+TEST_F(install_fixture, ShortMemoryReadingTheLabelIsNoWrongDisk) {
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    dos_inject_fault(dos_fault::memory, 0);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = run({"--options", "B", "A:", "C:"}, "");
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    dos_clear_faults();
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_EQ(err.find("Incorrect Disk Inserted"), std::string::npos) << err;
+    EXPECT_NE(err.find(": Cannot Read Source File: A:: " + std::string(std::strerror(ENOMEM))), std::string::npos) << err;
+    EXPECT_TRUE(host_tree(c_dir).empty());
+}
 
 class OverwriteBatches : public install_fixture, public ::testing::WithParamInterface<batch_case> {};
 
