@@ -212,7 +212,8 @@ TEST_F(TerminalKinds, ClosedWindowDuringTheWalkEndsWith129AndKeepsTheFiles) {
     ASSERT_TRUE(tmux_wait_for_text(run, "(GV2H")) << tmux_screen_text(tmux_capture(run));
     tmux_close_terminal(run);
     bool ended = false;
-    for (int attempt = 0; attempt < 300 && !ended; ++attempt) {
+    // Up to 15 s: a sanitizer build's leak check at the end is slow on a busy machine.
+    for (int attempt = 0; attempt < 1500 && !ended; ++attempt) {
         ended = fs::exists(dir.at("status")) && !read_file(dir.at("status")).empty();
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
