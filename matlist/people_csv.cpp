@@ -4,32 +4,15 @@
 #include "length_inches.h"
 #include "length_mark_text.h"
 #include "people_text.h"
+#include "report_csv.h"
 
 #include <cstring>
 
 // Room in a row for what is not a text of the table: separators, counts, marks, lengths.
 constexpr std::size_t csv_row_room = 256;
 
-// The file begins with a UTF-8 byte-order mark, so that spreadsheets read it as UTF-8.
-constexpr std::string_view csv_byte_order_mark = "\xEF\xBB\xBF";
-
-// Whether a spreadsheet would take a cell that begins with c for a formula.
-static bool formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
-
-// A line break inside a text goes out as CR LF, like the line ends of the file; a text
-// that a spreadsheet would run as a formula is kept text by a leading apostrophe.
-static void make_csv_text(std::string& out, std::string_view cp437) {
-    std::string utf8, lines;
-    append_cp437_as_utf8(utf8, cp437);
-    for (char c : utf8) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    if (!lines.empty() && formula_start(lines[0])) lines.insert(lines.begin(), '\'');
-    append_csv_field(out, lines);
-}
-
-// A length as text; a negative one, which begins with '-', kept text as above.
+// A length as text; a negative one, which begins with '-', kept text as a formula's start
+// is (formula_start).
 static char* put_csv_length_text(char* at, std::int64_t sixteenths) {
     char* end = put_length_text(at + 1, sixteenths);  // no comma or quote can stand in it
     if (formula_start(at[1])) {
@@ -38,11 +21,6 @@ static char* put_csv_length_text(char* at, std::int64_t sixteenths) {
     }
     std::memmove(at, at + 1, std::size_t(end - at - 1));
     return end - 1;
-}
-
-// A measure as it stands on a line that is no length line; "(-)" is no value.
-static void make_csv_measure(std::string& out, std::string_view cp437) {
-    if (cp437 != "(-)") make_csv_text(out, cp437);
 }
 
 static std::string_view section_name(char section) {
@@ -57,17 +35,17 @@ static void end_row(list_pieces& out, char* at) {
 }
 
 void write_csv_list(list_sink& sink, const parts_job& job, const people_rows& rows) {
-    const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
-    const text_forms description = make_text_forms(job, f_description, make_csv_text);
-    const text_forms rating = make_text_forms(job, f_text_b, make_csv_text);
-    const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
-    const text_forms measure = make_text_forms(job, f_measure, make_csv_measure);
+    const text_forms size = make_text_forms(job, f_text_a, make_report_csv_text);
+    const text_forms description = make_text_forms(job, f_description, make_report_csv_text);
+    const text_forms rating = make_text_forms(job, f_text_b, make_report_csv_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_report_csv_text);
+    const text_forms measure = make_text_forms(job, f_measure, make_report_csv_measure);
     list_pieces out;
     begin_list_pieces(out, sink,
                       size.longest + description.longest + rating.longest + material.longest + measure.longest +
                           csv_row_room + form_slack);
 
-    put_list_text(out, csv_byte_order_mark);
+    put_list_text(out, report_byte_order_mark);
     put_list_text(out, "section,item,quantity,pieces,size,description,length,inches,rating,material\r\n");
     line_numbers numbers;
     for (const listed_line& line : rows.lines) {
@@ -105,13 +83,13 @@ void write_csv_list(list_sink& sink, const parts_job& job, const people_rows& ro
 }
 
 void write_csv_totals(list_sink& sink, const parts_job& job, const people_totals& totals) {
-    const text_forms size = make_text_forms(job, f_text_a, make_csv_text);
-    const text_forms description = make_text_forms(job, f_description, make_csv_text);
-    const text_forms material = make_text_forms(job, f_text_c, make_csv_text);
+    const text_forms size = make_text_forms(job, f_text_a, make_report_csv_text);
+    const text_forms description = make_text_forms(job, f_description, make_report_csv_text);
+    const text_forms material = make_text_forms(job, f_text_c, make_report_csv_text);
     list_pieces out;
     begin_list_pieces(out, sink, size.longest + description.longest + material.longest + csv_row_room + form_slack);
 
-    put_list_text(out, csv_byte_order_mark);
+    put_list_text(out, report_byte_order_mark);
     put_list_text(out, "total,section,size,description,material,lines,parts,length,inches\r\n");
     for (const section_total& s : totals.sections) {
         char* at = put(out.at, "section,");

@@ -34,7 +34,8 @@ static const char* const page_margin_3 =
     "\"; font: 8pt sans-serif; }\n"
     "  @bottom-right { content: \"Page \" counter(page) \" of \" counter(pages); font: 8pt sans-serif; }\n"
     "}\n";
-static const char* const page_head_3 =
+// The rules of style every page of matlist keeps.
+static const char* const page_style =
     "html { font: 9pt/1.3 sans-serif; color: #000; background: #fff; }\n"
     "body { margin: 0 auto; max-width: 200mm; }\n"
     "h1 { font-size: 14pt; margin: 0 0 2pt; }\n"
@@ -45,14 +46,17 @@ static const char* const page_head_3 =
     "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
     " overflow-wrap: anywhere; }\n"
     "th { background: #e6e6e6; print-color-adjust: exact; white-space: nowrap; overflow-wrap: normal; }\n"
-    "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
+    "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n";
+// The drawing list's own rules: its columns' widths, and the numbers to the right.
+static const char* const list_style =
     "table.list td:nth-child(2), table.list td:nth-child(6) { text-align: right; }\n"
     "table.list tr + tr th:nth-child(1), table.list tr + tr th:nth-child(2) { width: 5%; }\n"
     "table.list tr + tr th:nth-child(3), table.list tr + tr th:nth-child(6) { width: 8%; }\n"
     "table.list tr + tr th:nth-child(4) { width: 34%; }\n"
     "table.list tr + tr th:nth-child(5), table.list tr + tr th:nth-child(7) { width: 11%; }\n"
     "table.list tr + tr th:nth-child(8) { width: 18%; }\n"
-    "table.sections td:nth-child(n+2), table.lengths td:nth-child(n+4) { text-align: right; }\n"
+    "table.sections td:nth-child(n+2), table.lengths td:nth-child(n+4) { text-align: right; }\n";
+const char* const page_head_end =
     "</style>\n"
     "</head>\n"
     "<body>\n";
@@ -77,18 +81,33 @@ static void append_css_string(std::string& out, std::string_view utf8) {
     }
 }
 
-static void make_html_text(std::string& out, std::string_view cp437) {
+void append_page_head(std::string& out, const std::string& title, std::string_view what, const std::string& made) {
+    out += page_head_1;
+    append_html_text(out, title);
+    out += " &middot; ";
+    out += what;
+    out += ", ";
+    append_html_text(out, made);
+    out += page_head_2;
+    out += page_margin_1;
+    append_css_string(out, title);
+    out += page_margin_2;
+    append_css_string(out, made);
+    out += page_margin_3;
+    out += page_style;
+}
+
+void make_html_text(std::string& out, std::string_view cp437) {
     std::string utf8;
     append_cp437_as_utf8(utf8, cp437);
     append_html_text(out, utf8);
 }
 
-// A measure as it stands on a line that is no length line; "(-)" is no value.
-static void make_html_measure(std::string& out, std::string_view cp437) {
+void make_html_measure(std::string& out, std::string_view cp437) {
     if (cp437 != "(-)") make_html_text(out, cp437);
 }
 
-static const char* section_heading(char section) {
+const char* section_heading(char section) {
     return section == 'S' ? "SHOP MATERIAL" : section == 'F' ? "FIELD MATERIAL" : "MATERIAL";
 }
 
@@ -115,17 +134,10 @@ static void begin_table(list_pieces& out, const char* kind, int columns, const c
 
 // The page up to its first table.
 static std::string page_head(const people_rows& rows, const html_page_facts& facts) {
-    std::string b = page_head_1;
-    append_html_text(b, facts.title);
-    b += " &middot; material list, ";
-    append_html_text(b, facts.made);
-    b += page_head_2;
-    b += page_margin_1;
-    append_css_string(b, facts.title);
-    b += page_margin_2;
-    append_css_string(b, facts.made);
-    b += page_margin_3;
-    b += page_head_3;
+    std::string b;
+    append_page_head(b, facts.title, "material list", facts.made);
+    b += list_style;
+    b += page_head_end;
     b += "<h1>";
     append_html_text(b, facts.title);
     b += "</h1>\n<p>Material list of ";

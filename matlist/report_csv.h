@@ -1,5 +1,5 @@
-// Cells of the CSV reports of matlist summary and compare, in the form of the drawing
-// list's CSV: UTF-8 after a byte-order mark, CR LF line ends, and no cell that a
+// Cells of matlist's CSV lists (the drawing's list and totals, the project summary, the
+// compare): UTF-8 after a byte-order mark, CR LF line ends, and no cell that a
 // spreadsheet would run as a formula.
 #pragma once
 

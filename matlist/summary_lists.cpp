@@ -3,6 +3,7 @@
 
 #include "length_inches.h"
 #include "length_mark_text.h"
+#include "people_html.h"
 #include "people_text.h"
 #include "people_totals.h"
 #include "report_csv.h"
@@ -10,17 +11,6 @@
 #include <string>
 
 /* ---- Cells ---- */
-
-static void make_html_text(std::string& out, std::string_view cp437) {
-    std::string utf8;
-    append_cp437_as_utf8(utf8, cp437);
-    append_html_text(out, utf8);
-}
-
-// A measure as it stands on a line that is no length line; "(-)" is no value.
-static void make_html_measure(std::string& out, std::string_view cp437) {
-    if (cp437 != "(-)") make_html_text(out, cp437);
-}
 
 // Room in a row for what is not a text of the table: separators, tags, counts, marks,
 // lengths.
@@ -100,66 +90,11 @@ void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines
 
 /* ---- HTML ---- */
 
-static const char* const page_head_1 =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"en\">\n"
-    "<head>\n"
-    "<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-    "<title>";
-// The printed sheets' margins: the title and the date at the top, the page's number at
-// the bottom (the texts between the parts are filled in for the run).
-static const char* const page_head_2 =
-    "</title>\n"
-    "<style>\n"
-    "@page { margin: 14mm 10mm;\n"
-    "  @top-left { content: \"";
-static const char* const page_margin_2 =
-    "\"; font: 8pt sans-serif; }\n"
-    "  @top-right { content: \"";
-static const char* const page_head_3 =
-    "\"; font: 8pt sans-serif; }\n"
-    "  @bottom-right { content: \"Page \" counter(page) \" of \" counter(pages); font: 8pt sans-serif; }\n"
-    "}\n"
-    "html { font: 9pt/1.3 sans-serif; color: #000; background: #fff; }\n"
-    "body { margin: 0 auto; max-width: 200mm; }\n"
-    "h1 { font-size: 14pt; margin: 0 0 2pt; }\n"
-    "p { margin: 0 0 8pt; }\n"
-    "table { border-collapse: collapse; width: 100%; margin: 0 0 10pt; }\n"
-    "thead { display: table-header-group; }\n"
-    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
-    "th, td { border: 0.5pt solid #777; padding: 1pt 3pt; text-align: left; vertical-align: top;"
-    " overflow-wrap: anywhere; }\n"
-    "th { background: #e6e6e6; print-color-adjust: exact; white-space: nowrap; overflow-wrap: normal; }\n"
-    "th[colspan] { background: none; border: none; padding: 4pt 0 2pt; font-size: 11pt; }\n"
-    "td:nth-child(2), td:nth-child(6), td:nth-child(9) { text-align: right; }\n"
-    "</style>\n"
-    "</head>\n"
-    "<body>\n";
+// The summary's own rule of style: the numbers to the right.
+static const char* const summary_style = "td:nth-child(2), td:nth-child(6), td:nth-child(9) { text-align: right; }\n";
 static const char* const summary_columns =
     "<tr><th>Item<th>Qty<th>Size<th>Description<th>Length<th>Inches<th>Rating<th>Material<th>Drawings\n"
     "</thead>\n<tbody>\n";
-
-// A UTF-8 text inside a quoted string of the style sheet: a quote, a backslash, a
-// character that could end the style element, and every control code as an escape.
-static void append_css_string(std::string& out, std::string_view utf8) {
-    static const char digits[] = "0123456789abcdef";
-    for (char c : utf8) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || u < 0x20 || u == 0x7f) {
-            out += '\\';
-            out += digits[u >> 4];
-            out += digits[u & 15];
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-}
-
-static const char* html_section(char section) {
-    return section == 'S' ? "SHOP MATERIAL" : section == 'F' ? "FIELD MATERIAL" : "MATERIAL";
-}
 
 void write_summary_html(list_sink& out, const parts_job& job, const summary_lines& lines, const std::string& title,
                         const std::string& made, std::size_t drawing_count) {
@@ -167,15 +102,9 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
     char* const row_start = forms.room.data();
     std::string& b = out.buffer;
     b.reserve(people_piece + forms.room.size());
-    b += page_head_1;
-    append_html_text(b, title);
-    b += " &middot; material summary, ";
-    append_html_text(b, made);
-    b += page_head_2;
-    append_css_string(b, title);
-    b += page_margin_2;
-    append_css_string(b, made);
-    b += page_head_3;
+    append_page_head(b, title, "material summary", made);
+    b += summary_style;
+    b += page_head_end;
     b += "<h1>";
     append_html_text(b, title);
     b += "</h1>\n<p>";
@@ -194,7 +123,7 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
             if (section != 1) b += "</tbody>\n</table>\n";
             section = line.section;
             b += "<table>\n<thead>\n<tr><th colspan=\"9\">";
-            b += html_section(section);
+            b += section_heading(section);
             b += '\n';
             b += summary_columns;
         }
