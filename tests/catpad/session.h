@@ -4,6 +4,8 @@
 #include "console_script.h"
 #include "scratch.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,3 +39,19 @@ extern const std::string example_catalog;
 
 // The first prompt line text of the walk.
 extern const std::string walk_prompt;
+
+// A test in a scratch folder of its own that holds the example catalog as T.CAT (CR LF);
+// edited is its text with the first field of the first data line made 77, as the key
+// script "{Esc}77{Enter}" at the first data line makes it.
+class example_catalog_test : public testing::Test {
+  protected:
+    scratch_dir dir;
+    cwd_guard cwd{dir.path};
+    std::string original = crlf(example_catalog);
+    std::string edited = [this] {
+        std::string text = original;
+        text.replace(text.find("10"), 2, "77");
+        return text;
+    }();
+    void SetUp() override { write_file(dir.at("T.CAT"), original); }
+};

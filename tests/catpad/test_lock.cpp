@@ -31,18 +31,9 @@ struct held_lock {
     }
 };
 
-class Lock : public testing::Test {
+class Lock : public example_catalog_test {
 protected:
-    scratch_dir dir;
-    cwd_guard cwd{dir.path};
-    std::string original = crlf(example_catalog);
-    std::string edited = [this] {
-        std::string text = original;
-        text.replace(text.find("10"), 2, "77");
-        return text;
-    }();
     const std::string held_note = "T.CAT is being edited by another catpad (process " + std::to_string(getpid()) + ")";
-    void SetUp() override { write_file(dir.at("T.CAT"), original); }
     // Whether another editor could take the lock now.
     bool free_now() { return held_lock(dir.at("T.CAT")).held(); }
 };

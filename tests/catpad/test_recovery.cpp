@@ -23,17 +23,8 @@ const std::string edit = "{Esc}77{Enter}";
 const std::string offer_start = "Unsaved edits of T.CAT from ";
 const std::string offer_end = " are kept: R Restore  D Discard";
 
-class Recovery : public testing::Test {
+class Recovery : public example_catalog_test {
 protected:
-    scratch_dir dir;
-    cwd_guard cwd{dir.path};
-    std::string original = crlf(example_catalog);
-    std::string edited = [this] {
-        std::string text = original;
-        text.replace(text.find("10"), 2, "77");
-        return text;
-    }();
-    void SetUp() override { write_file(dir.at("T.CAT"), original); }
     std::vector<std::string> names() {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(dir.path)) out.push_back(e.path().filename().string());

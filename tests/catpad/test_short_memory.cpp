@@ -18,17 +18,8 @@ namespace fs = std::filesystem;
 
 const std::string edit = "{Esc}77{Enter}";
 
-class ShortMemory : public testing::Test {
+class ShortMemory : public example_catalog_test {
 protected:
-    scratch_dir dir;
-    cwd_guard cwd{dir.path};
-    std::string original = crlf(example_catalog);
-    std::string edited = [this] {
-        std::string text = original;
-        text.replace(text.find("10"), 2, "77");
-        return text;
-    }();
-    void SetUp() override { write_file(dir.at("T.CAT"), original); }
     void TearDown() override { dos_clear_faults(); }
     // Arms the memory fault once `from` keys are used (striking after `spared` calls
     // that get memory), and clears it at `to`.
