@@ -5,11 +5,11 @@
 
 #include "dos_testing.h"
 #include "install_tables.h"
+#include "small_disk.h"
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,29 +28,6 @@ std::vector<std::string> dot_files(const std::string& dir) {
         if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
     return names;
 }
-
-// An ext4 disk whose own disk is a file on a small tmpfs: what it is given beyond the
-// tmpfs's room fails when it is written back, as a failing disk's does, while every
-// write and close before succeeds (and the file system goes on, rather than turn
-// read-only at the first failure).
-struct failing_disk {
-    scratch_dir dir;
-    std::string backing = dir.at("backing"), mount_point = dir.at("disk");
-    bool mounted = false;
-    failing_disk() {
-        fs::create_directory(backing);
-        fs::create_directory(mount_point);
-        if (mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=6m") != 0) return;
-        const std::string image = backing + "/disk.img";
-        mounted = run_command("truncate -s 64M " + image + " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F -O ^has_journal " + image +
-                                  " && mount -o loop,errors=continue " + image + " " + shell_quote(mount_point),
-                              ".") == 0;
-    }
-    ~failing_disk() {
-        umount2(mount_point.c_str(), MNT_DETACH);
-        umount2(backing.c_str(), MNT_DETACH);
-    }
-};
 
 }  // namespace
 

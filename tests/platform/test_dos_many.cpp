@@ -2,11 +2,11 @@
 // and the forcing of whole file systems with the disk's own failures reported.
 #include "test_dos_fixture.h"
 #include "slowed.h"
+#include "small_disk.h"
 
 #include <csignal>
 #include <cstring>
 #include <random>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,26 +136,6 @@ TEST(ManyKilled, EveryNameOldOrNewAndWhole) {
 }
 
 /* ---- Forcing whole file systems ---- */
-
-// An ext4 disk whose own disk is a file on a small tmpfs: what the disk is given beyond
-// the tmpfs's room fails when it is written back, as a failing disk's does.
-struct failing_disk {
-    scratch_dir dir;
-    std::string backing = dir.at("backing"), mount_point = dir.at("disk");
-    bool mounted = false;
-    failing_disk() {
-        fs::create_directory(backing);
-        fs::create_directory(mount_point);
-        if (mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=6m") != 0) return;
-        const std::string image = backing + "/disk.img";
-        mounted = run_command("truncate -s 64M " + image + " && mkfs.ext4 -q -F " + image + " && mount -o loop " +
-                                  image + " " + shell_quote(mount_point), ".") == 0;
-    }
-    ~failing_disk() {
-        umount2(mount_point.c_str(), MNT_DETACH);
-        umount2(backing.c_str(), MNT_DETACH);
-    }
-};
 
 TEST(DiskSet, AWriteBackThatFailsIsReported) {
     failing_disk disk;

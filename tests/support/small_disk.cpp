@@ -57,6 +57,24 @@ small_disk::~small_disk() {
 
 std::string small_disk::at(const std::string& relative) const { return path + "/" + relative; }
 
+failing_disk::failing_disk() {
+    if (backing.path.empty()) return;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "talvex-failing-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    mount_point = tmpl;
+    const std::string image = backing.at("disk.img");
+    mounted = run_command("truncate -s 64M " + shell_quote(image) +
+                              " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F -O ^has_journal " + shell_quote(image) +
+                              " && mount -o loop,errors=continue " + shell_quote(image) + " " + shell_quote(mount_point),
+                          "/") == 0;
+}
+
+failing_disk::~failing_disk() {
+    if (mount_point.empty()) return;
+    umount2(mount_point.c_str(), MNT_DETACH);
+    rmdir(mount_point.c_str());
+}
+
 bool use_up_inodes(const small_disk& disk, int keep) {
     struct statvfs vfs {};
     std::filesystem::create_directory(disk.at("fill"));

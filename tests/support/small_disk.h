@@ -20,6 +20,20 @@ struct small_disk {
     std::string at(const std::string& relative) const;
 };
 
+// An ext4 disk whose own disk is a file on a small tmpfs: what it is given beyond the
+// tmpfs's room fails when it is written back, as a failing disk's does, while every write
+// and close before succeeds (and the file system goes on, rather than turn read-only at
+// the first failure).
+struct failing_disk {
+    small_disk backing{"6m"};  // the tmpfs that holds the ext4 disk's image
+    std::string mount_point;   // where the ext4 disk is mounted
+    bool mounted = false;      // false when it could not be made
+    failing_disk();
+    ~failing_disk();
+    failing_disk(const failing_disk&) = delete;
+    failing_disk& operator=(const failing_disk&) = delete;
+};
+
 // Fills the disk's free inodes with empty files in a folder "fill" on it, leaving `keep`
 // free; true when that could be done.
 bool use_up_inodes(const small_disk& disk, int keep);
