@@ -2,19 +2,12 @@
 // the file has, and every message printable text.
 #include "check.h"
 #include "dosfs.h"
+#include "fuzz_check.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#define CHECK(cond)                                                                    \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "check failed: line %d\n", __LINE__);                 \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string text = dos_text_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));

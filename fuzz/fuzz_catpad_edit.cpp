@@ -4,16 +4,12 @@
 #include "buffer.h"
 #include "dosfs.h"
 #include "field_edit.h"
+#include "fuzz_check.h"
 #include "words.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
-
-#define CHECK(cond)            \
-    do {                       \
-        if (!(cond)) { std::fprintf(stderr, "check failed: line %d\n", __LINE__); std::abort(); } \
-    } while (0)
 
 // The end test of the load, restated: the first word is the end mark and the line holds
 // "END", "(" and ")".

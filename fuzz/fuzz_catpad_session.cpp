@@ -6,6 +6,7 @@
 #include "console.h"
 #include "console_script.h"
 #include "dosfs.h"
+#include "fuzz_check.h"
 #include "program.h"
 
 #include <cstdio>
@@ -15,14 +16,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <iterator>
 #include <unistd.h>
-
-#define CHECK(cond)                                                              \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
-            std::fprintf(stderr, "check failed: line %d\n", __LINE__);           \
-            std::abort();                                                        \
-        }                                                                        \
-    } while (0)
 
 namespace fs = std::filesystem;
 

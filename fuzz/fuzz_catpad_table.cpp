@@ -7,6 +7,7 @@
 #include "console.h"
 #include "console_script.h"
 #include "field_edit.h"
+#include "fuzz_check.h"
 #include "program.h"
 #include "table_grid.h"
 #include "words.h"
@@ -20,14 +21,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#define CHECK(cond)                                                              \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
-            std::fprintf(stderr, "check failed: line %d\n", __LINE__);           \
-            std::abort();                                                        \
-        }                                                                        \
-    } while (0)
 
 namespace fs = std::filesystem;
 
