@@ -7,6 +7,7 @@
 #include "install_tables.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,18 @@ file_set host_tree(const std::string& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
     return files;
+}
+
+std::uint64_t bytes_of(const file_set& files) {
+    std::uint64_t total = 0;
+    for (const auto& entry : files) total += entry.second.size();
+    return total;
+}
+
+void expect_summary(const std::string& line, std::size_t files, std::uint64_t bytes) {
+    const std::regex form(std::to_string(files) + (files == 1 ? " file" : " files") + " copied, " +
+                          std::to_string(bytes) + " bytes, [0-9]+\\.[0-9][0-9] s");
+    EXPECT_TRUE(std::regex_match(line, form)) << line;
 }
 
 static std::string trim(const std::string& s) {

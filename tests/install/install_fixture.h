@@ -23,6 +23,11 @@ std::string binary_bytes(std::size_t size, unsigned seed);
 
 // Every regular file under a host directory, by path relative to it ("TALVEX/LISP1.DAT").
 file_set host_tree(const std::string& dir);
+// The bytes of the files, summed.
+std::uint64_t bytes_of(const file_set& files);
+// The unattended run's last line, "27 files copied, 2255 bytes, 0.01 s", checked for its
+// files and bytes (the seconds vary).
+void expect_summary(const std::string& line, std::size_t files, std::uint64_t bytes);
 
 // The prompt or dialog in front of the user, described for comparison:
 // "menu", "source drive: A:", "destination drive: C:", "directory: C:\TALVEX",

@@ -40,19 +40,6 @@ std::vector<std::string> file_lines(const std::string& text) {
     return lines;
 }
 
-std::uint64_t bytes_of(const file_set& files) {
-    std::uint64_t total = 0;
-    for (const auto& entry : files) total += entry.second.size();
-    return total;
-}
-
-// "27 files copied, 2255 bytes, 0.01 s": the files and bytes checked, the seconds read.
-void expect_summary(const std::string& line, std::size_t files, std::uint64_t bytes) {
-    const std::regex form(std::to_string(files) + (files == 1 ? " file" : " files") + " copied, " +
-                          std::to_string(bytes) + " bytes, [0-9]+\\.[0-9][0-9] s");
-    EXPECT_TRUE(std::regex_match(line, form)) << line;
-}
-
 // A dry run's last line: "27 files to copy, 2255 bytes, 123456 bytes free on C:".
 void expect_dry_summary(const std::string& line, std::size_t files, std::uint64_t bytes) {
     const std::regex form(std::to_string(files) + (files == 1 ? " file" : " files") + " to copy, " +

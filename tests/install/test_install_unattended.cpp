@@ -89,19 +89,6 @@ struct Unattended : install_fixture {
     }
 };
 
-std::uint64_t bytes_of(const file_set& files) {
-    std::uint64_t total = 0;
-    for (const auto& entry : files) total += entry.second.size();
-    return total;
-}
-
-// The summary line, checked for its files and bytes (the time varies).
-void expect_summary(const std::string& line, std::size_t files, std::uint64_t bytes) {
-    const std::regex form(std::to_string(files) + (files == 1 ? " file" : " files") + " copied, " +
-                          std::to_string(bytes) + " bytes, [0-9]+\\.[0-9][0-9] s");
-    EXPECT_TRUE(std::regex_match(line, form)) << line;
-}
-
 }  // namespace
 
 /* ---- Every option into an empty folder ---- */
