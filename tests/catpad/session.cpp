@@ -76,3 +76,40 @@ const std::string example_catalog =
     "(END)\n";
 
 const std::string walk_prompt = "PgUp: Previous Line   PgDn: Next Line    \x18\x19 :Change Field    Esc: Edit";
+
+/* ---- The keys the manuals name ---- */
+
+// Adds the names of a list item ("Up , Down" or "Up, Down") to names.
+static void add_key_names(std::string item, std::set<std::string>& names) {
+    for (std::size_t at; (at = item.find(" ,")) != std::string::npos;) item.erase(at, 1);
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = item.find(", ", start)) != std::string::npos; start = comma + 2)
+        names.insert(item.substr(start, comma - start));
+    names.insert(item.substr(start));
+}
+
+std::set<std::string> manual_page_key_names(const std::string& subsection) {
+    const std::string page = read_file(source_path("docs/man/catpad.1"));
+    std::set<std::string> names;
+    const std::size_t from = page.find(".Ss " + subsection + "\n");
+    EXPECT_NE(from, std::string::npos) << subsection;
+    if (from == std::string::npos) return names;
+    const std::size_t to = page.find("\n.El\n", from);
+    for (std::size_t at = page.find("\n.It ", from); at < to; at = page.find("\n.It ", at + 1)) {
+        const std::size_t end = page.find('\n', at + 1);
+        add_key_names(page.substr(at + 5, end - at - 5), names);
+    }
+    return names;
+}
+
+std::set<std::string> readme_key_names(const std::string& table_head) {
+    const std::string readme = read_file(source_path("README.md"));
+    std::set<std::string> names;
+    const std::size_t from = readme.find(table_head);
+    EXPECT_NE(from, std::string::npos) << table_head;
+    if (from == std::string::npos) return names;
+    for (std::size_t at = from + table_head.size(); at < readme.size() && readme.compare(at, 2, "| ") == 0;
+         at = readme.find('\n', at) + 1)
+        add_key_names(readme.substr(at + 2, readme.find(" |", at + 2) - at - 2), names);
+    return names;
+}

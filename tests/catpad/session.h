@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,3 +56,9 @@ class example_catalog_test : public testing::Test {
     }();
     void SetUp() override { write_file(dir.at("T.CAT"), original); }
 };
+
+// The key names catpad(1) lists under the subsection heading (".Ss Keys"), and those the
+// README's table that begins with table_head lists: an item "Up , Down" or "F5, Esc"
+// names each of its keys.
+std::set<std::string> manual_page_key_names(const std::string& subsection);
+std::set<std::string> readme_key_names(const std::string& table_head);

@@ -473,37 +473,11 @@ std::set<std::string> table_key_names() {
     return names;
 }
 
-// Adds the names of a list item ("Up , Down" or "Up, Down") to names.
-void add_names(std::string item, std::set<std::string>& names) {
-    for (std::size_t at; (at = item.find(" ,")) != std::string::npos;) item.erase(at, 1);
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = item.find(", ", start)) != std::string::npos; start = comma + 2)
-        names.insert(item.substr(start, comma - start));
-    names.insert(item.substr(start));
-}
-
 // The manual page's key list and the README's table name the keys of the table, no more
 // and no fewer.
 TEST(KeyList, ManualPageAndReadmeNameEveryKey) {
-    std::string page = read_file(source_path("docs/man/catpad.1"));
-    std::size_t from = page.find(".Ss Keys\n");
-    ASSERT_NE(from, std::string::npos);
-    std::size_t to = page.find("\n.El\n", from);
-    std::set<std::string> in_page;
-    for (std::size_t at = page.find("\n.It ", from); at < to; at = page.find("\n.It ", at + 1)) {
-        std::size_t end = page.find('\n', at + 1);
-        add_names(page.substr(at + 5, end - at - 5), in_page);
-    }
-    EXPECT_EQ(in_page, table_key_names());
-
-    std::string readme = read_file(source_path("README.md"));
-    from = readme.find("| key | what it does |\n|---|---|\n");
-    ASSERT_NE(from, std::string::npos);
-    std::set<std::string> in_readme;
-    for (std::size_t at = readme.find('\n', from) + 1; at < readme.size() && readme[at] == '|';
-         at = readme.find('\n', at) + 1)
-        if (readme.compare(at, 4, "|---") != 0) add_names(readme.substr(at + 2, readme.find(" |", at) - at - 2), in_readme);
-    EXPECT_EQ(in_readme, table_key_names());
+    EXPECT_EQ(manual_page_key_names("Keys"), table_key_names());
+    EXPECT_EQ(readme_key_names("| key | what it does |\n|---|---|\n"), table_key_names());
 }
 
 }  // namespace

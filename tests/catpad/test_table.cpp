@@ -442,15 +442,6 @@ TEST_F(Table, AReplaceIsOneUndoStep) {
 
 /* ---- The keys in the help and the manuals ---- */
 
-// The names of a list of keys given as "F5, Esc" or "Up , Down".
-void add_names(std::string item, std::set<std::string>& names) {
-    for (std::size_t at; (at = item.find(" ,")) != std::string::npos;) item.erase(at, 1);
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = item.find(", ", start)) != std::string::npos; start = comma + 2)
-        names.insert(item.substr(start, comma - start));
-    names.insert(item.substr(start));
-}
-
 TEST(TableKeys, HelpManualPageAndReadmeNameEveryKey) {
     std::set<std::string> keys;
     const std::string list = table_key_list();
@@ -458,27 +449,8 @@ TEST(TableKeys, HelpManualPageAndReadmeNameEveryKey) {
         keys.insert(key.name);
         EXPECT_NE(list.find("  " + std::string(key.name)), std::string::npos) << key.name;
     }
-    std::string page = read_file(source_path("docs/man/catpad.1"));
-    std::size_t from = page.find(".Ss Table view\n");
-    ASSERT_NE(from, std::string::npos);
-    std::size_t to = page.find("\n.El\n", from);
-    std::set<std::string> in_page;
-    for (std::size_t at = page.find("\n.It ", from); at < to; at = page.find("\n.It ", at + 1)) {
-        std::size_t end = page.find('\n', at + 1);
-        add_names(page.substr(at + 5, end - at - 5), in_page);
-    }
-    EXPECT_EQ(in_page, keys);
-    std::string readme = read_file(source_path("README.md"));
-    const std::string table_head = "| table key | what it does |\n|---|---|\n";
-    from = readme.find(table_head);
-    ASSERT_NE(from, std::string::npos);
-    std::set<std::string> in_readme;
-    for (std::size_t at = from + table_head.size(); at < readme.size() && readme.compare(at, 2, "| ") == 0;
-         at = readme.find('\n', at) + 1) {
-        std::size_t bar = readme.find(" |", at + 2);
-        add_names(readme.substr(at + 2, bar - at - 2), in_readme);
-    }
-    EXPECT_EQ(in_readme, keys);
+    EXPECT_EQ(manual_page_key_names("Table view"), keys);
+    EXPECT_EQ(readme_key_names("| table key | what it does |\n|---|---|\n"), keys);
 }
 
 }  // namespace
