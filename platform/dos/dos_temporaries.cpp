@@ -50,14 +50,6 @@ static std::string random_name(const std::string& dir) {
     return in_dir(dir, name);
 }
 
-// True when path still names the file open as fd: a run that removes stale temporaries
-// may have taken the name away between its making and its locking.
-static bool still_named(const std::string& path, int fd) {
-    struct stat by_name {}, by_fd {};
-    return lstat(path.c_str(), &by_name) == 0 && fstat(fd, &by_fd) == 0 && by_name.st_dev == by_fd.st_dev &&
-           by_name.st_ino == by_fd.st_ino;
-}
-
 /* ---- Stale temporaries ---- */
 
 // The folders whose stale temporaries this run has removed; one look per folder is
@@ -130,15 +122,18 @@ static void sweep_once(const std::string& dir) {
 
 /* ---- Making ---- */
 
-bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd, mode_t mode,
-                        bool lock_apart) {
-    sweep_once(dir);
-    fd = lock_fd = -1;
+// Makes, notes and locks a temporary of a new random name in dir, opened relative to
+// dir_fd (AT_FDCWD: by its whole path) without following a link; made_st is what it
+// is. False with errno set (EEXIST when every name tried was taken).
+static bool make_locked(int dir_fd, const std::string& dir, std::string& path, int& fd, struct stat& made_st,
+                        mode_t mode) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         // Noted before it is made, so that a signal that comes at any moment after finds it.
         path = random_name(dir);
+        const char* name =
+            dir_fd == AT_FDCWD ? path.c_str() : path.c_str() + path.size() - temp_prefix_length - temp_suffix_length;
         dos_note_temporary(path.c_str());
-        int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int made = openat(dir_fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (made < 0) {
             int saved = errno;
             dos_forget_temporary(path.c_str());
@@ -146,16 +141,9 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
             errno = saved;
             return false;
         }
-        if (flock(made, LOCK_EX | LOCK_NB) == 0 && still_named(path, made)) {
-            lock_fd = lock_apart ? fcntl(made, F_DUPFD_CLOEXEC, 0) : -1;
-            if (lock_apart && lock_fd < 0) {
-                int saved = errno;
-                close(made);
-                unlink(path.c_str());
-                dos_forget_temporary(path.c_str());
-                errno = saved;
-                return false;
-            }
+        struct stat by_name {};
+        if (flock(made, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstat(made, &made_st) == 0 && by_name.st_dev == made_st.st_dev && by_name.st_ino == made_st.st_ino) {
             fd = made;
             return true;
         }
@@ -167,35 +155,29 @@ bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int&
     return false;
 }
 
+bool dos_make_temporary(const std::string& dir, std::string& path, int& fd, int& lock_fd, mode_t mode,
+                        bool lock_apart) {
+    sweep_once(dir);
+    fd = lock_fd = -1;
+    struct stat made_st {};
+    if (!make_locked(AT_FDCWD, dir, path, fd, made_st, mode)) return false;
+    if (!lock_apart) return true;
+    lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock_fd >= 0) return true;
+    int saved = errno;
+    close(fd);
+    fd = -1;
+    unlink(path.c_str());
+    dos_forget_temporary(path.c_str());
+    errno = saved;
+    return false;
+}
+
 bool dos_make_temporary_at(int dir_fd, const std::string& named, const std::string& dir, std::string& path, int& fd,
                            struct stat& made_st, mode_t mode) {
     sweep_named(dir_fd, named);
     fd = -1;
-    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
-        // Noted before it is made, so that a signal that comes at any moment after finds it.
-        path = random_name(dir);
-        const char* leaf = path.c_str() + path.size() - temp_prefix_length - temp_suffix_length;
-        dos_note_temporary(path.c_str());
-        int made = openat(dir_fd, leaf, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (made < 0) {
-            int saved = errno;
-            dos_forget_temporary(path.c_str());
-            if (saved == EEXIST) continue;
-            errno = saved;
-            return false;
-        }
-        struct stat by_name {};
-        if (flock(made, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, leaf, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
-            fstat(made, &made_st) == 0 && by_name.st_dev == made_st.st_dev && by_name.st_ino == made_st.st_ino) {
-            fd = made;
-            return true;
-        }
-        // Taken away, or being looked at by a run that removes stale ones: another name.
-        close(made);
-        dos_forget_temporary(path.c_str());
-    }
-    errno = EEXIST;
-    return false;
+    return make_locked(dir_fd, dir, path, fd, made_st, mode);
 }
 
 bool dos_link_temporary(const std::string& from, const std::string& dir, std::string& path, int& lock_fd) {
