@@ -60,8 +60,8 @@ dialog_answer dry_run_front::copy(install_state& state, const std::string& sourc
     }
     folder_clear = dest_path;
     filled.insert(upper_cased(dest_path));
-    std::uint64_t unit = 0;
-    room_taken += dos_space_unit(dest_drive_number + 1, unit) ? (found.size + unit - 1) / unit * unit : found.size;
+    if (space_unit == 0 && !dos_space_unit(dest_drive_number + 1, space_unit)) space_unit = 1;
+    room_taken += (found.size + space_unit - 1) / space_unit * space_unit;
     tell_file(source_file, dest_path, found);
     return dialog_answer::go_on;
 }

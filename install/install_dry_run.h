@@ -33,5 +33,6 @@ class dry_run_front : public unattended_front {
     std::set<std::string> filled;  // destinations the run would have copied into, upper-cased
     std::uint64_t room_taken = 0;  // the room the files told would take on the destination, each
                                    // rounded up to the file system's unit (their bytes where it is unknown)
+    std::uint64_t space_unit = 0;  // that unit, asked at the first file (1 where it cannot be told)
     std::string folder_clear;      // the destination last found free of files in the way
 };
