@@ -24,7 +24,9 @@ void copy_files::abandon() {
 
 /* ---- The copies of one option ---- */
 
-option_copies::option_copies(install_state& state) : run(state) { run.copies = this; }
+option_copies::option_copies(install_state& state) : batch_room(dos_replace_batch_room()), run(state) {
+    run.copies = this;
+}
 
 option_copies::~option_copies() {
     abandon();
@@ -33,9 +35,16 @@ option_copies::~option_copies() {
 }
 
 void option_copies::abandon() {
+    // The batch handed over is put in place (or given up) whatever comes: only then are
+    // its files no longer touched.
+    std::string ignored;
+    std::size_t failed = 0;
+    dos_replace_handover_wait(handover, ignored, failed);
+    handed_where.clear();
     for (dos_replace& file : waiting) dos_replace_abandon(file);
     waiting.clear();
     waiting_where.clear();
+    waiting_bytes = 0;
 }
 
 void abandon_copies(install_state& state) {
@@ -43,17 +52,50 @@ void abandon_copies(install_state& state) {
     if (state.copies) state.copies->abandon();
 }
 
+namespace {
+
+// Waits for the batch handed over; false with the failure of its first file that could
+// not be put in place.
+bool handed_over_placed(option_copies& copies, install_failure& failure) {
+    std::size_t failed = 0;
+    const bool placed = dos_replace_handover_wait(copies.handover, failure.reason, failed);
+    if (!placed) failure.where = copies.handed_where.at(failed);
+    copies.handed_where.clear();
+    return placed;
+}
+
+// The full batch is handed over to be put in place while the next is written; the one
+// handed over before it is waited for first, and its failure is answered.
+dialog_answer pass_copies_on(install_state& state, install_front& front) {
+    option_copies& copies = *state.copies;
+    install_failure failure{failure_kind::cannot_write, "", ""};
+    const bool placed = handed_over_placed(copies, failure);
+    copies.handed_where.swap(copies.waiting_where);
+    dos_replace_hand_over(copies.handover, copies.waiting);
+    copies.waiting_bytes = 0;
+    return placed ? dialog_answer::go_on : front.failed(state, failure);
+}
+
+}  // namespace
+
 dialog_answer put_copies_in_place(install_state& state, install_front& front) {
     option_copies* copies = state.copies;
-    if (!copies || copies->waiting.empty()) return dialog_answer::go_on;
+    if (!copies) return dialog_answer::go_on;
+    dialog_answer answer = dialog_answer::go_on;
     install_failure failure{failure_kind::cannot_write, "", ""};
+    if (!handed_over_placed(*copies, failure)) answer = front.failed(state, failure);
+    if (copies->waiting.empty()) return answer;
     std::size_t failed = 0;
+    failure = install_failure{failure_kind::cannot_write, "", ""};
     const bool placed = dos_replace_commit_all(copies->waiting, failure.reason, failed);
     if (!placed) failure.where = copies->waiting_where.at(failed);
     // Every file of the batch is in place or given up by now.
     copies->waiting.clear();
     copies->waiting_where.clear();
-    return placed ? dialog_answer::go_on : front.failed(state, failure);
+    copies->waiting_bytes = 0;
+    if (placed) return answer;
+    const dialog_answer second = front.failed(state, failure);
+    return answer == dialog_answer::go_on || answer == dialog_answer::give_up ? second : answer;
 }
 
 dialog_answer force_copies(install_state& state, install_front& front) {
@@ -126,8 +168,9 @@ bool copy_whole(install_state& state, const std::string& source_file, const std:
     if (state.copies && !files.dest.unnamed) {
         option_copies& copies = *state.copies;
         // Room for a whole batch at once, so that putting a file in it takes no memory.
-        copies.waiting.reserve(dos_replace_batch_files);
-        copies.waiting_where.reserve(dos_replace_batch_files);
+        copies.waiting.reserve(copies.batch_room);
+        copies.waiting_where.reserve(copies.batch_room);
+        copies.waiting_bytes += files.dest.written;
         copies.waiting_where.push_back(where);
         copies.waiting.push_back(std::move(files.dest));
         files.dest = dos_replace{};
@@ -155,8 +198,10 @@ dialog_answer copy_file(install_state& state, install_front& front, const std::s
         if (copy_whole(state, source_file, dest_path, dest_file, failure.where, failure.kind, failure.reason,
                        waiting)) {
             if (!waiting) return dialog_answer::go_on;
-            if (state.copies->waiting.size() < dos_replace_batch_files) return dialog_answer::go_on;
-            return put_copies_in_place(state, front);
+            const option_copies& copies = *state.copies;
+            if (copies.waiting.size() < copies.batch_room && copies.waiting_bytes < dos_replace_batch_bytes)
+                return dialog_answer::go_on;
+            return pass_copies_on(state, front);
         }
         if (failure.kind == failure_kind::link_off_disk) failure.where = source_file;
         else if (failure.reason == dos_link_out_reason && !dos_link_on_way(dest_file, failure.where))

@@ -6,6 +6,7 @@
 #include "install_state.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,11 @@ class copy_files {
 
 // The copies of one option, from its first row to its end: the replacements of old
 // files written whole and waiting to be forced to the disk together and renamed into
-// place (a batch of at most dos_replace_batch_files, put in place when full and at the
-// end of each row), and the file systems of the option's destinations, forced to the
-// disk before the option is done. selection makes one for each option; while it lives,
-// state.copies names it, so that a break abandons its waiting files too.
+// place (a batch of at most batch_room files or dos_replace_batch_bytes, handed over to be
+// put in place by a thread of its own when full, while the next is written, and put in
+// place at the end of each row), and the file systems of the option's destinations,
+// forced to the disk before the option is done. selection makes one for each option;
+// while it lives, state.copies names it, so that a break abandons its waiting files too.
 class option_copies {
   public:
     explicit option_copies(install_state& state);
@@ -50,11 +52,16 @@ class option_copies {
     option_copies(const option_copies&) = delete;
     option_copies& operator=(const option_copies&) = delete;
 
-    // Removes the waiting files. Safe twice and from the break handler.
+    // Waits for the batch handed over and removes the waiting files. Safe twice and from
+    // the break handler.
     void abandon();
 
+    const std::size_t batch_room;            // the files a batch holds in this run
     std::vector<dos_replace> waiting;        // replacements written whole, not yet in place
     std::vector<std::string> waiting_where;  // for each, "A:\LISP\X.LSP -> C:\TALVEX\X.LSP"
+    std::uint64_t waiting_bytes = 0;         // written to the waiting files
+    dos_replace_handover handover;           // the batch being put in place meanwhile
+    std::vector<std::string> handed_where;   // for each of its files, as waiting_where
     dos_disk_set disks;                      // the file systems written to
     std::string last_destination;            // the destination directory whose file system was added last
 
@@ -71,8 +78,9 @@ class option_copies {
 dialog_answer copy_file(install_state& state, install_front& front, const std::string& source_file,
                         const std::string& dest_path, const std::string& file_name);
 
-// Puts the waiting copies in place (forced to the disk first): go_on, else the answer to
-// the failure of the first that could not be (it and those after it are given up).
+// Waits for the batch handed over to be put in place, then puts the waiting copies in
+// place (forced to the disk first): go_on, else the answer to the failure of the first
+// that could not be, in either (it and those after it in its batch are given up).
 dialog_answer put_copies_in_place(install_state& state, install_front& front);
 
 // Forces everything the option wrote onto the disk, once for each file system: go_on,

@@ -13,7 +13,10 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <csignal>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -1006,6 +1009,73 @@ bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::strin
         dos_replace_abandon(second);
         return dos_out_of_memory(error);
     }
+}
+
+/* ---- Batches put in place by a thread of their own ---- */
+
+// Descriptors left for everything else a program has open beside its waiting files.
+constexpr rlim_t descriptors_kept = 256;
+// A batch holds at least this many files, however few descriptors there are.
+constexpr std::size_t batch_least = 8;
+// The helper thread's stack: the commit's calls need little.
+constexpr std::size_t handover_stack = std::size_t(256) << 10;
+
+std::size_t dos_replace_batch_room() {
+    // Two batches at once, two descriptors for each waiting file (its folder and its lock).
+    const rlim_t wanted = descriptors_kept + 4 * dos_replace_batch_most;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return batch_least;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
+        if (raised.rlim_cur > limit.rlim_cur && setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return dos_replace_batch_most;
+    const rlim_t spare = limit.rlim_cur > descriptors_kept ? limit.rlim_cur - descriptors_kept : 0;
+    return std::clamp<std::size_t>(std::size_t(spare / 4), batch_least, dos_replace_batch_most);
+}
+
+static void* put_handed_over(void* arg) {
+    dos_replace_handover& handover = *static_cast<dos_replace_handover*>(arg);
+    handover.placed = dos_replace_commit_all(handover.files, handover.error, handover.failed);
+    return nullptr;
+}
+
+void dos_replace_hand_over(dos_replace_handover& handover, std::vector<dos_replace>& files) {
+    handover.files.swap(files);
+    files.clear();
+    handover.pending = true;
+    handover.placed = true;
+    handover.error.clear();
+    handover.failed = 0;
+    // The thread starts with every signal blocked (it inherits the mask in force here).
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved);
+    pthread_attr_t attributes;
+    bool started = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, handover_stack);
+        started = pthread_create(&handover.thread, &attributes, put_handed_over, &handover) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    handover.running = started;
+    if (!started) put_handed_over(&handover);
+}
+
+bool dos_replace_handover_wait(dos_replace_handover& handover, std::string& error, std::size_t& failed) {
+    if (handover.running) {
+        pthread_join(handover.thread, nullptr);
+        handover.running = false;
+    }
+    if (!handover.pending) return true;
+    handover.pending = false;
+    handover.files.clear();
+    if (handover.placed) return true;
+    error = handover.error;
+    failed = handover.failed;
+    return false;
 }
 
 void dos_replace_abandon(dos_replace& out) {

@@ -4,6 +4,7 @@
 #include "dosfs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -298,38 +299,66 @@ bool dos_name_unnamed(int fd, const std::string& dir, std::string& path, int& lo
 /* ---- The run's temporaries ---- */
 
 // A program has few files being replaced at once (matlist its two outputs and a kept
-// old list, catpad one save and two backup links), or one batch of them (the installer
-// over an old install); the slots leave room for more.
-constexpr int temporary_slots = static_cast<int>(dos_replace_batch_files) + 8;
+// old list, catpad one save and two backup links), or two batches of them (the installer
+// over an old install: one being put in place while the next is written); the slots
+// leave room for more.
+constexpr int temporary_slots = 2 * static_cast<int>(dos_replace_batch_most) + 8;
 constexpr std::size_t temporary_path_room = 4096;
 
+// A slot is free, being filled by the thread that took it, or holds a noted path. Two
+// threads may note and forget at once (one writing files while another puts a batch in
+// place), and a signal handler reads the slots: each slot's state is a lock-free atomic.
+enum : int { slot_free = 0, slot_filling = 1, slot_noted = 2 };
 struct temporary_slot {
-    volatile std::sig_atomic_t used;
+    std::atomic<int> state;
+    std::uint32_t hash;
     char path[temporary_path_room];
 };
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 static temporary_slot slots[temporary_slots];
 
+// Where the search for a path's slot starts: a path is found at once, or a step or two
+// further, however many are noted.
+static std::uint32_t path_hash(const char* path, std::size_t length) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<unsigned char>(path[k])) * 16777619u;
+    return h;
+}
+
 void dos_note_temporary(const char* host_path) {
-    std::size_t length = std::strlen(host_path);
+    const std::size_t length = std::strlen(host_path);
     if (length >= temporary_path_room) return;
-    for (temporary_slot& slot : slots) {
-        if (slot.used) continue;
+    const std::uint32_t hash = path_hash(host_path, length);
+    for (int step = 0; step < temporary_slots; ++step) {
+        temporary_slot& slot = slots[(hash + std::uint32_t(step)) % temporary_slots];
+        int free = slot_free;
+        if (!slot.state.compare_exchange_strong(free, slot_filling, std::memory_order_acquire)) continue;
         std::memcpy(slot.path, host_path, length + 1);
-        slot.used = 1;
+        slot.hash = hash;
+        slot.state.store(slot_noted, std::memory_order_release);
         return;
     }
 }
 
 void dos_forget_temporary(const char* host_path) {
-    for (temporary_slot& slot : slots)
-        if (slot.used && std::strcmp(slot.path, host_path) == 0) slot.used = 0;
+    const std::size_t length = std::strlen(host_path);
+    if (length == 0 || length >= temporary_path_room) return;
+    const std::uint32_t hash = path_hash(host_path, length);
+    for (int step = 0; step < temporary_slots; ++step) {
+        temporary_slot& slot = slots[(hash + std::uint32_t(step)) % temporary_slots];
+        if (slot.state.load(std::memory_order_acquire) != slot_noted || slot.hash != hash ||
+            std::strcmp(slot.path, host_path) != 0)
+            continue;
+        slot.state.store(slot_free, std::memory_order_release);
+        return;
+    }
 }
 
 void dos_discard_temporaries() {
     for (temporary_slot& slot : slots) {
-        if (!slot.used) continue;
+        if (slot.state.load(std::memory_order_acquire) != slot_noted) continue;
         unlink(slot.path);
-        slot.used = 0;
+        slot.state.store(slot_free, std::memory_order_release);
     }
 }
 

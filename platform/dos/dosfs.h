@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -292,12 +293,41 @@ void dos_replace_abandon(dos_replace& out);
 // its new one, whole. False on the first failure, with failed its index in files and the
 // reason: where the forcing failed, no file is renamed (each is abandoned); where a rename
 // failed, the files before it are in place and it and those after it are abandoned. The
-// caller takes the files in batches (dos_replace_batch_files at a time), so that the
-// files open at once stay few. The renames themselves are not forced to the disk (a power
-// cut before they are leaves old files, whole): the caller forces its file systems
+// caller takes the files in batches (dos_replace_batch_room() at a time, and at most
+// dos_replace_batch_bytes), so that the files open at once and the room taken twice on
+// the disk stay bounded. The renames themselves are not forced to the disk (a power cut
+// before they are leaves old files, whole): the caller forces its file systems
 // (dos_disk_set_force) before it calls the files done.
-inline constexpr std::size_t dos_replace_batch_files = 128;
+inline constexpr std::size_t dos_replace_batch_most = 512;
+inline constexpr std::uint64_t dos_replace_batch_bytes = std::uint64_t(64) << 20;
 bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed);
+
+// The files a batch may hold in this process: dos_replace_batch_most, or fewer where the
+// open files the process may have leave no room for two batches (one being put in place
+// while the next is written), each waiting file holding two descriptors. The limit is
+// first raised as far as the system lets a process raise its own.
+std::size_t dos_replace_batch_room();
+
+// A batch handed over to be put in place (dos_replace_commit_all) by a thread of its own,
+// while the caller writes the next: the forcing to disk and the renames then cost the
+// writer no wait. Signals are blocked in that thread, so that a break or an ending signal
+// is taken by the caller's; the temporaries it has yet to rename are noted as any are.
+struct dos_replace_handover {
+    std::vector<dos_replace> files;  // the batch being put in place
+    pthread_t thread{};
+    bool running = false;  // the thread has been started and not yet waited for
+    bool pending = false;  // a batch has been handed over and its result not yet taken
+    bool placed = true;    // its result
+    std::string error;
+    std::size_t failed = 0;
+};
+// Hands files over to be put in place and leaves files empty (with the room of the batch
+// handed over before). Where no thread can be had, the batch is put in place here, and its
+// result is taken the same way. Pre: the batch handed over before has been waited for.
+void dos_replace_hand_over(dos_replace_handover& handover, std::vector<dos_replace>& files);
+// Waits until the batch handed over is put in place; false as dos_replace_commit_all is,
+// failed the index in that batch. True when nothing waits.
+bool dos_replace_handover_wait(dos_replace_handover& handover, std::string& error, std::size_t& failed);
 
 /* ---- Forcing to the disk ---- */
 

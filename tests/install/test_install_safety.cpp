@@ -98,7 +98,8 @@ TEST_F(install_fixture, ShortMemoryReadingTheLabelIsNoWrongDisk) {
 
 class OverwriteBatches : public install_fixture, public ::testing::WithParamInterface<batch_case> {};
 
-constexpr std::size_t many_files = 300;
+// More than two batches, the last one part full.
+const std::size_t many_files = 2 * dos_replace_batch_room() + 44;
 
 TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
     const batch_case& c = GetParam();
@@ -108,7 +109,7 @@ TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
     fs::create_directories(c_dir + "/SPECS");
     std::vector<std::string> names;
     for (std::size_t k = 0; k < many_files; ++k) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "F%04zu.DAT", k);
         names.push_back(name);
         write_file(source + "/" + name, "new " + std::string(name));
@@ -145,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     Many, OverwriteBatches,
     ::testing::Values(batch_case{"AllReplaced", dos_fault::none, 0, many_files},
                       batch_case{"ARenameFailsPartWay", dos_fault::rename, 200, 200},
-                      batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_files}),
+                      batch_case{"ARenameOfTheSecondBatchFails", dos_fault::rename, long(dos_replace_batch_room()) + 30,
+                                 dos_replace_batch_room() + 30},
+                      batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_room()}),
     [](const auto& param_info) { return param_info.param.name; });
 
 /* ---- A folder swapped for a link while root installs ---- */
@@ -224,6 +227,75 @@ TEST_P(EndedWithABatchWaiting, LeavesEveryOldFileAndNoTemporary) {
     EXPECT_EQ(read_file(scratch.at("status")), std::to_string(128 + sig) + "\n") << read_file(scratch.at("err"));
     EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
     for (const auto& [path, bytes] : host_tree(c_dir)) EXPECT_EQ(bytes, "old") << path;
+}
+
+// The same with a full batch handed over to be put in place just before: whether it was
+// still being renamed when the signal came or not, every name holds its old file or its
+// new one, no temporary stays, and the batch still waiting keeps every old file.
+TEST_F(install_fixture, EndedWhileABatchIsPutInPlaceLeavesEveryNameOldOrNew) {
+    const std::size_t handed = dos_replace_batch_room(), waiting = 100;
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    for (std::size_t k = 0; k < handed + waiting; ++k) {
+        const std::string name = "F" + std::to_string(10000 + k) + ".DAT";
+        write_file(source + "/" + name, "new");
+        write_file(c_dir + "/SPECS/" + name, "old");
+    }
+    {
+        std::FILE* f = std::fopen((source + "/ZBIG.DAT").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        fs::resize_file(source + "/ZBIG.DAT", std::uintmax_t{2} << 30);
+    }
+    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+    // The big file's temporary shows once the waiting batch is written.
+    const std::string script =
+        "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+        shell_quote(bin_path("install")) + " --options B --overwrite A: C: >out 2>err & pid=$!\n" +
+        "for i in $(seq 4000); do [ -n \"$(find " + shell_quote(c_dir + "/SPECS") +
+        " -name '.*' -size +1M)\" ] && break; sleep 0.002; done\n" + "kill -TERM $pid; wait $pid; echo $? >status\n";
+    ASSERT_EQ(run_command("bash -c " + shell_quote(script), scratch.path.string()), 0);
+    EXPECT_EQ(read_file(scratch.at("status")), std::to_string(128 + SIGTERM) + "\n") << read_file(scratch.at("err"));
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+    std::size_t new_ones = 0;
+    for (const auto& [path, bytes] : host_tree(c_dir)) {
+        EXPECT_TRUE(bytes == "old" || bytes == "new") << path;
+        const bool in_waiting_batch = path >= "SPECS/F" + std::to_string(10000 + handed);
+        if (in_waiting_batch) {
+            EXPECT_EQ(bytes, "old") << path;
+        }
+        new_ones += bytes == "new";
+    }
+    EXPECT_LE(new_ones, handed);
+}
+
+// However few files the process may open, an overwrite of more files than a batch holds
+// replaces them all: the batch is made to fit the limit (raised where the system lets
+// it), and no copy fails for want of a descriptor.
+TEST_F(install_fixture, OverwritingManyFilesFitsTheOpenFileLimit) {
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    constexpr int files = 700;
+    for (int k = 0; k < files; ++k) {
+        const std::string name = "G" + std::to_string(1000 + k) + ".DAT";
+        write_file(source + "/" + name, "new");
+        write_file(c_dir + "/SPECS/" + name, "old");
+    }
+    const std::string install = "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
+                                shell_quote(bin_path("install")) + " --options B --overwrite A: C:";
+    // Soft and hard limit alike low; a low soft limit under a high hard one; the usual one.
+    for (const std::string limit : {"ulimit -n 64", "ulimit -S -n 64", "ulimit -S -n 1024"}) {
+        for (int k = 0; k < files; ++k) write_file(c_dir + "/SPECS/G" + std::to_string(1000 + k) + ".DAT", "old");
+        std::string out, err;
+        EXPECT_EQ(run_command("bash -c " + shell_quote(limit + " && " + install), scratch.path.string(), &out, &err), 0)
+            << limit << ": " << err;
+        for (const auto& [path, bytes] : host_tree(c_dir)) EXPECT_EQ(bytes, "new") << limit << ": " << path;
+        EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty()) << limit;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedWithABatchWaiting, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
