@@ -151,6 +151,34 @@ INSTANTIATE_TEST_SUITE_P(
                       batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_room()}),
     [](const auto& param_info) { return param_info.param.name; });
 
+// A batch is put in place once it holds dos_replace_batch_bytes, however few its files:
+// with the second forcing failing, the files of the first batch are new and the rest old.
+TEST_F(install_fixture, ABatchEndsAtItsBytes) {
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    const std::uintmax_t size = dos_replace_batch_bytes / 2 + 1;  // two fill a batch
+    for (const char* name : {"B1.DAT", "B2.DAT", "B3.DAT"}) {
+        write_file(source + "/" + name, "new");
+        fs::resize_file(source + "/" + name, size);
+        write_file(c_dir + "/SPECS/" + name, "old");
+    }
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    dos_inject_fault(dos_fault::sync, 1);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    dos_clear_faults();
+    EXPECT_EQ(status, 3) << err;
+    EXPECT_EQ(fs::file_size(c_dir + "/SPECS/B1.DAT"), size);
+    EXPECT_EQ(fs::file_size(c_dir + "/SPECS/B2.DAT"), size);
+    EXPECT_EQ(read_file(c_dir + "/SPECS/B3.DAT"), "old");
+    EXPECT_TRUE(dot_files(c_dir + "/SPECS").empty());
+}
+
 /* ---- A folder swapped for a link while root installs ---- */
 
 // Another user, who may write in C:, swaps the destination folder for a link to a folder
