@@ -13,7 +13,10 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <new>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -917,9 +920,16 @@ static void abandon_from(std::vector<dos_replace>& files, std::size_t from) {
     for (std::size_t i = from; i < files.size(); ++i) dos_replace_abandon(files[i]);
 }
 
+struct dos_old_files;
+static int hold_old_file(const dos_replace& out);
+static void let_old_file_go(dos_old_files* old_files, int fd);
+
 // The steps: every file that replaces one flushed and closed under its temporary name;
 // their file systems forced to the disk; each renamed (a new one linked) into place.
-static bool commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
+// With old_files, each old file is held across its rename and let go there, so that the
+// file system frees it on another thread.
+static bool commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed,
+                       dos_old_files* old_files = nullptr) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         dos_replace& out = files[i];
         if (out.unnamed && out.file && !out.failed) continue;
@@ -950,7 +960,9 @@ static bool commit_all(std::vector<dos_replace>& files, std::string& error, std:
             // On the disk already: a plain rename, with nothing more to wait for (and no
             // look first: a directory put under the name meanwhile refuses it itself).
             out.forced = true;
+            const int old = old_files ? hold_old_file(out) : -1;
             ok = rename_into_place(out, error, nullptr);
+            if (old >= 0) let_old_file_go(old_files, old);
         }
         if (!ok) {
             failed = i;
@@ -986,9 +998,10 @@ bool dos_replace_commit_with_backup(dos_replace& out, const std::string& backup_
     }
 }
 
-bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
+static bool commit_all_caught(std::vector<dos_replace>& files, std::string& error, std::size_t& failed,
+                              dos_old_files* old_files) {
     try {
-        const bool ok = commit_all(files, error, failed);
+        const bool ok = commit_all(files, error, failed, old_files);
         for (dos_replace& out : files) release_folder(out);
         return ok;
     } catch (const std::bad_alloc&) {
@@ -996,6 +1009,10 @@ bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error,
         abandon_from(files, 0);
         return dos_out_of_memory(error);
     }
+}
+
+bool dos_replace_commit_all(std::vector<dos_replace>& files, std::string& error, std::size_t& failed) {
+    return commit_all_caught(files, error, failed, nullptr);
 }
 
 bool dos_replace_commit_pair(dos_replace& first, dos_replace& second, std::string& error, int& failed) {
@@ -1021,8 +1038,9 @@ constexpr std::size_t batch_least = 8;
 constexpr std::size_t handover_stack = std::size_t(256) << 10;
 
 std::size_t dos_replace_batch_room() {
-    // Two batches at once, two descriptors for each waiting file (its folder and its lock).
-    const rlim_t wanted = descriptors_kept + 4 * dos_replace_batch_most;
+    // Two batches at once, two descriptors for each waiting file (its folder and its lock),
+    // and the old files waiting to be let go.
+    const rlim_t wanted = descriptors_kept + (4 + 1) * dos_replace_batch_most;
     struct rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return batch_least;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
@@ -1032,12 +1050,113 @@ std::size_t dos_replace_batch_room() {
     }
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return dos_replace_batch_most;
     const rlim_t spare = limit.rlim_cur > descriptors_kept ? limit.rlim_cur - descriptors_kept : 0;
-    return std::clamp<std::size_t>(std::size_t(spare / 4), batch_least, dos_replace_batch_most);
+    return std::clamp<std::size_t>(std::size_t(spare / (4 + 1)), batch_least, dos_replace_batch_most);
 }
+
+/* ---- Old files let go on threads of their own ---- */
+
+// A replaced file is freed by the file system when its last reference goes: at its
+// rename, unless it is held. Freeing takes the file system some work, and where it
+// discards the freed blocks on the disk at once, a wait for the disk for each file; held
+// across the rename and let go by a few threads of their own, the old files are freed
+// side by side while the batches go on.
+constexpr int old_file_closers = 8;
+// Old files waiting to be let go at most; one more is let go where it is (bounding the
+// descriptors and the room on the disk they hold).
+constexpr std::size_t old_files_waiting_most = dos_replace_batch_most;
+constexpr std::size_t closer_stack = std::size_t(64) << 10;
+// A closer is woken for this many old files at a time (and for those left at the end of
+// each batch), and takes as many: a wake for each file would cost more than freeing it
+// where freeing is quick.
+constexpr std::size_t old_files_chunk = 16;
+
+struct dos_old_files {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::vector<int> waiting;  // descriptors of old files, each the file's last reference
+    std::vector<pthread_t> closers;
+    bool ending = false;
+};
+
+static void* close_old_files(void* arg) {
+    dos_old_files& old_files = *static_cast<dos_old_files*>(arg);
+    std::unique_lock<std::mutex> hold(old_files.lock);
+    int taken[old_files_chunk];
+    for (;;) {
+        old_files.ready.wait(hold, [&] { return old_files.ending || !old_files.waiting.empty(); });
+        if (old_files.waiting.empty()) return nullptr;
+        std::size_t count = 0;
+        while (count < old_files_chunk && !old_files.waiting.empty()) {
+            taken[count++] = old_files.waiting.back();
+            old_files.waiting.pop_back();
+        }
+        hold.unlock();
+        for (std::size_t k = 0; k < count; ++k) close(taken[k]);
+        hold.lock();
+    }
+}
+
+// The old file under the final name of out, held (a descriptor that reads nothing), or -1.
+static int hold_old_file(const dos_replace& out) {
+    if (out.folder_fd < 0 || out.through_link) return -1;
+    return openat(out.folder_fd, leaf_of(out.write_path), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+static void let_old_file_go(dos_old_files* old_files, int fd) {
+    {
+        std::lock_guard<std::mutex> hold(old_files->lock);
+        if (!old_files->closers.empty() && old_files->waiting.size() < old_files_waiting_most) {
+            old_files->waiting.push_back(fd);
+            if (old_files->waiting.size() % old_files_chunk == 0) old_files->ready.notify_one();
+            return;
+        }
+    }
+    close(fd);
+}
+
+// Starts the closers, as many as the system gives (none: each old file is let go at its
+// rename). Pre: every signal is blocked in the calling thread, so in theirs too.
+static dos_old_files* start_closers() {
+    auto* old_files = new (std::nothrow) dos_old_files;
+    if (!old_files) return nullptr;
+    try {
+        old_files->closers.reserve(old_file_closers);
+        old_files->waiting.reserve(old_files_waiting_most);
+    } catch (const std::bad_alloc&) {
+        delete old_files;
+        return nullptr;
+    }
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return old_files;
+    pthread_attr_setstacksize(&attributes, closer_stack);
+    for (int k = 0; k < old_file_closers; ++k) {
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, close_old_files, old_files) != 0) break;
+        old_files->closers.push_back(thread);
+    }
+    pthread_attr_destroy(&attributes);
+    return old_files;
+}
+
+// Lets every waiting old file go and ends the closers.
+static void end_closers(dos_old_files* old_files) {
+    if (!old_files) return;
+    {
+        std::lock_guard<std::mutex> hold(old_files->lock);
+        old_files->ending = true;
+    }
+    old_files->ready.notify_all();
+    for (pthread_t thread : old_files->closers) pthread_join(thread, nullptr);
+    for (int fd : old_files->waiting) close(fd);
+    delete old_files;
+}
+
+/* ---- The handover ---- */
 
 static void* put_handed_over(void* arg) {
     dos_replace_handover& handover = *static_cast<dos_replace_handover*>(arg);
-    handover.placed = dos_replace_commit_all(handover.files, handover.error, handover.failed);
+    handover.placed = commit_all_caught(handover.files, handover.error, handover.failed, handover.old_files);
+    if (handover.old_files) handover.old_files->ready.notify_all();  // the batch's last old files
     return nullptr;
 }
 
@@ -1052,6 +1171,7 @@ void dos_replace_hand_over(dos_replace_handover& handover, std::vector<dos_repla
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &saved);
+    if (!handover.old_files) handover.old_files = start_closers();
     pthread_attr_t attributes;
     bool started = false;
     if (pthread_attr_init(&attributes) == 0) {
@@ -1062,6 +1182,13 @@ void dos_replace_hand_over(dos_replace_handover& handover, std::vector<dos_repla
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     handover.running = started;
     if (!started) put_handed_over(&handover);
+}
+
+dos_replace_handover::~dos_replace_handover() {
+    std::string ignored;
+    std::size_t index = 0;
+    dos_replace_handover_wait(*this, ignored, index);
+    end_closers(old_files);
 }
 
 bool dos_replace_handover_wait(dos_replace_handover& handover, std::string& error, std::size_t& failed) {

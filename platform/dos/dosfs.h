@@ -312,7 +312,14 @@ std::size_t dos_replace_batch_room();
 // while the caller writes the next: the forcing to disk and the renames then cost the
 // writer no wait. Signals are blocked in that thread, so that a break or an ending signal
 // is taken by the caller's; the temporaries it has yet to rename are noted as any are.
+struct dos_old_files;
 struct dos_replace_handover {
+    dos_replace_handover() = default;
+    dos_replace_handover(const dos_replace_handover&) = delete;
+    dos_replace_handover& operator=(const dos_replace_handover&) = delete;
+    // Waits for the batch handed over and for every old file it replaced to be let go.
+    ~dos_replace_handover();
+
     std::vector<dos_replace> files;  // the batch being put in place
     pthread_t thread{};
     bool running = false;  // the thread has been started and not yet waited for
@@ -320,6 +327,9 @@ struct dos_replace_handover {
     bool placed = true;    // its result
     std::string error;
     std::size_t failed = 0;
+    // The files the batches replaced, let go (and so freed by the file system) by threads
+    // of their own while the batches go on; started at the first handover.
+    dos_old_files* old_files = nullptr;
 };
 // Hands files over to be put in place and leaves files empty (with the room of the batch
 // handed over before). Where no thread can be had, the batch is put in place here, and its

@@ -7,6 +7,7 @@
 #include "install_tables.h"
 #include "small_disk.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -150,6 +151,58 @@ INSTANTIATE_TEST_SUITE_P(
                                  dos_replace_batch_room() + 30},
                       batch_case{"TheSecondBatchIsNotForced", dos_fault::sync, 1, dos_replace_batch_room()}),
     [](const auto& param_info) { return param_info.param.name; });
+
+// The descriptors open in this process.
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Once an option is done, every file it replaced is let go (so freed) and nothing it
+// opened for them stays open, however many batches there were: a second run over the
+// first leaves as many descriptors open as the first (the drive's root and the watch on
+// listed folders are kept by design), and none of them is a file the second replaced.
+TEST_F(install_fixture, AnOverwriteLetsEveryOldFileGo) {
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    const std::size_t files = 2 * dos_replace_batch_room() + 10;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < files; ++k) {
+        names.push_back("H" + std::to_string(10000 + k) + ".DAT");
+        write_file(source + "/" + names.back(), "new");
+        write_file(c_dir + "/SPECS/" + names.back(), "old");
+    }
+    env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
+    auto overwrite = [&] {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0) << err;
+    };
+    overwrite();
+    const std::size_t after_first = open_descriptors();
+    std::vector<std::pair<dev_t, ino_t>> replaced;
+    for (const std::string& name : names) {
+        struct stat st {};
+        ASSERT_EQ(stat((c_dir + "/SPECS/" + name).c_str(), &st), 0);
+        replaced.emplace_back(st.st_dev, st.st_ino);
+        write_file(source + "/" + name, "newer");
+    }
+    overwrite();
+    EXPECT_EQ(open_descriptors(), after_first);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) != 0) continue;
+        EXPECT_EQ(std::count(replaced.begin(), replaced.end(), std::make_pair(st.st_dev, st.st_ino)), 0)
+            << "a replaced file is still held: " << entry.path();
+    }
+    for (const auto& [path, bytes] : host_tree(c_dir)) EXPECT_EQ(bytes, "newer") << path;
+}
 
 // A batch is put in place once it holds dos_replace_batch_bytes, however few its files:
 // with the second forcing failing, the files of the first batch are new and the rest old.
