@@ -12,8 +12,7 @@
 #include <vector>
 
 struct summary_lines {
-    people_rows rows;                     // the material lines, as the list writer tells them
-    std::vector<std::uint32_t> drawings;  // by line: the drawings that have parts in it
+    people_rows rows;  // the material lines, as the list writer tells them (closed lines)
     // By field, by text id: whether a line shows the text (a length line shows no
     // measure), so that the table's columns are as wide as the texts they show.
     std::vector<char> shown[text_field_count];
