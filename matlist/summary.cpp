@@ -74,6 +74,12 @@ static void count_drawings(const line_count& c, std::size_t first, std::size_t l
     }
 }
 
+bool summary_takes_drawings(std::size_t count, std::string& error) {
+    if (count <= most_closed_drawings) return true;
+    error = "matlist: a summary takes at most " + std::to_string(most_closed_drawings) + " drawings";
+    return false;
+}
+
 // Fewer lines than this are counted by one thread.
 constexpr std::size_t two_thread_lines = 50000;
 

@@ -18,6 +18,10 @@ struct summary_lines {
     std::vector<char> shown[text_field_count];
 };
 
+// False, with one line naming the limit, when a summary cannot count lines over so many
+// drawings (see most_closed_drawings).
+bool summary_takes_drawings(std::size_t count, std::string& error);
+
 // Orders the project's table and walks it as matlist T does, gathering its lines
 // without writing quant.in or mark.in. Pre: the project is loaded; lines is new.
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines);
