@@ -86,7 +86,9 @@ constexpr std::size_t two_thread_lines = 50000;
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines) {
     parts_job& job = project.job;
     job.mode = 'T';
-    order_parts(job, two_threads);
+    // The lines the summary keeps take less room than the ordering's radix sort needs
+    // beside the table: ordered in the lean way, the ordering is not what sets its peak.
+    order_parts(job, two_threads, order_memory::lean);
     list_sink quant, mark;
     quant.discard = mark.discard = true;
     // Room for a line per part, only as much of it touched as there are lines: the pages
