@@ -55,8 +55,8 @@ struct closed_line_facts {
     std::uint32_t drawings;  // as in closed_line
     float length;            // as in listed_line
     char section;            // as in listed_line
-    bool letters;
-    bool length_line;
+    bool letters;            // as in listed_line
+    bool length_line;        // as in listed_line
 };
 
 // Line 1 of the block: the parts merged, but 1 on a length line of mode T, which sums
@@ -135,7 +135,7 @@ inline void add_people_line(people_rows& rows, const part_row& row, std::size_t 
 struct closed_line_reader {
     const parts_job& job;
     const people_rows& rows;
-    bool with_rows = true;        // whether the rows are read
+    bool with_rows = true;        // whether the caller reads the rows, asked of the memory ahead
     std::size_t line = 0;         // the next line
     std::size_t length_at = 0;    // its length among closed_lengths, when it has one
     std::size_t apart_at = 0;     // the next entry of closed_apart

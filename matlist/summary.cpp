@@ -66,7 +66,7 @@ static void count_drawings(const line_count& c, std::size_t first, std::size_t l
                 ++drawings;
             }
         }
-        line.drawings = drawings & most_closed_drawings;  // no more than the drawings given
+        line.drawings = drawings;
         // The row that closes the line: its texts are the line's.
         const part_row& row = job.parts[job.part_order[line.place]];
         for (int f = 0; f < text_field_count; ++f)
@@ -102,7 +102,7 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
 
     // Where every line's parts fill the places up to its closing row, no part is passed
     // over within the lines and none needs to be looked at.
-    const std::size_t line_count_all = rows.closed.size();
+    const std::size_t total = rows.closed.size();
     const bool none_skipped = rows.closed_apart.empty();
     const auto length_class = flags_of(job, f_class_code, length_class_code);
     const auto zero_measure = flags_of(job, f_measure, zero_length);
@@ -112,12 +112,12 @@ void make_summary_lines(project_parts& project, bool two_threads, summary_lines&
     const line_count count[2] = {
         {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[0]},
         {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[1]}};
-    const std::size_t middle = two_threads && line_count_all >= two_thread_lines ? line_count_all / 2 : line_count_all;
-    run_halves(middle < line_count_all, [&](int half) {
+    const std::size_t middle = two_threads && total >= two_thread_lines ? total / 2 : total;
+    run_halves(middle < total, [&](int half) {
         if (half == 0)
             count_drawings(count[0], 0, middle);
         else
-            count_drawings(count[1], middle, line_count_all);
+            count_drawings(count[1], middle, total);
     });
     for (int f = 0; f < text_field_count; ++f) {
         lines.shown[f] = std::move(shown[0][f]);

@@ -23,7 +23,8 @@ struct summary_lines {
 bool summary_takes_drawings(std::size_t count, std::string& error);
 
 // Orders the project's table and walks it as matlist T does, gathering its lines
-// without writing quant.in or mark.in. Pre: the project is loaded; lines is new.
+// without writing quant.in or mark.in. Pre: the project is loaded, of drawings that
+// summary_takes_drawings takes; lines is new.
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines);
 
 // The summary as a plain table for a terminal: a row of column names, then one row per
