@@ -61,13 +61,14 @@ static revision_materials materials_of(parts_job& job, bool two_threads) {
     list_sink quant, mark;
     quant.discard = mark.discard = true;
     people_rows rows;
-    rows.closing_table = job.parts.data();
+    rows.closed_lines = true;
     write_lists(job, quant, mark, &rows);
 
     revision_materials materials;
-    for (std::size_t k = 0; k < rows.lines.size(); ++k) {
-        const listed_line& line = rows.lines[k];
-        const part_row& row = row_of_line(job, rows, k);
+    closed_line_reader reader{job, rows};
+    for (std::size_t k = 0; k < rows.closed.size(); ++k) {
+        const closed_line_facts line = next_closed_line(reader);
+        const part_row& row = *line.row;
         compared_material m;
         m.category = row.category;
         m.length_line = line.length_line;

@@ -97,8 +97,9 @@ static void field_heading(list_sink& quant, char mode) {
 
 /* ---- Blocks ---- */
 
-static void tell_people(const list_walk& walk, const part_row& row, bool length_line, float length) {
-    if (walk.people) add_people_line(*walk.people, row, length_row(walk, row), length_line, length);
+static void tell_people(const list_walk& walk, const part_row& row, std::size_t place, bool length_line,
+                        float length) {
+    if (walk.people) add_people_line(*walk.people, row, place, length_row(walk, row), length_line, length);
 }
 
 static void put_mark(list_sink& sink, const list_walk& walk, const part_row& row) {
@@ -149,24 +150,24 @@ static void end_block(list_walk& walk, list_sink& quant, const part_row& row, st
     }
 }
 
-// The block of the line that row closes, with line 5 as the measure or as a length: in
+// The block of the line that row (at place of the order) closes, with line 5 as the measure or as a length: in
 // mode T the length summed over the line, else the row's own; and the line told to the
 // lists for people. A walk for mark.in alone makes no block.
-static void close_line(list_walk& walk, list_sink& quant, const part_row& row, bool summing) {
+static void close_line(list_walk& walk, list_sink& quant, const part_row& row, std::size_t place, bool summing) {
     const bool blocks = !quant.discard;
     const std::string_view measure = text_of(walk.job, row, f_measure);
     if (summing) {
         float line_length = float(leading_real(measure) + double(walk.length_total));
         if (blocks) put_block(quant, walk, row, length_text(line_length));
-        tell_people(walk, row, true, line_length);
+        tell_people(walk, row, place, true, line_length);
         walk.length_total = 0;
     } else if (walk.length_section) {
         float length = float(leading_real(measure));
         if (blocks) put_block(quant, walk, row, length_text(length));
-        tell_people(walk, row, true, length);
+        tell_people(walk, row, place, true, length);
     } else {
         if (blocks) put_block(quant, walk, row, measure);
-        tell_people(walk, row, false, 0);
+        tell_people(walk, row, place, false, 0);
     }
 }
 
@@ -211,7 +212,7 @@ void write_lists(const parts_job& job, list_sink& quant, list_sink& mark, people
                     float(double(walk.length_total) + leading_real(text_of(job, row, f_measure)));
         } else {
             // A walk for mark.in alone needs only the numbers that end_block counts.
-            if (lines) close_line(walk, quant, row, summing);
+            if (lines) close_line(walk, quant, row, i, summing);
             end_block(walk, quant, row, next);
         }
         if (quant.failed || mark.failed) return;

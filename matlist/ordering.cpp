@@ -162,6 +162,46 @@ static void radix_sort(std::uint64_t* values, std::size_t n, int low, int high, 
     if (from != values) std::copy(from, from + n, values);
 }
 
+// Sorts values[0, n) by their bits below high (at most 64) in place, with no room
+// beside them: a most significant digit radix sort, which moves each value into its
+// digit's bucket by exchanges, then sorts each bucket by the next digit. Unstable, so
+// the values to be sorted must differ (each holds its row's index). Short buckets go to
+// std::sort.
+constexpr std::size_t shortest_in_place_run = 512;
+
+static void radix_sort_in_place(std::uint64_t* values, std::size_t n, int high) {
+    while (n >= shortest_in_place_run && high > 0) {
+        const int shift = std::max(0, high - digit_bits);
+        const std::uint64_t mask = (std::uint64_t(1) << (high - shift)) - 1;
+        std::vector<std::size_t> next(digit_values + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) ++next[((values[i] >> shift) & mask) + 1];
+        // A digit that is the same in every value leaves the order as it is.
+        if (next[((values[0] >> shift) & mask) + 1] == n) {
+            high = shift;
+            continue;
+        }
+        for (std::size_t v = 1; v <= digit_values; ++v) next[v] += next[v - 1];
+        // next[v]: the first place of bucket v not yet holding a value of it; its end is
+        // where bucket v + 1 begins.
+        std::vector<std::size_t> end(next.begin() + 1, next.end());
+        for (std::size_t v = 0; v < digit_values; ++v) {
+            while (next[v] < end[v]) {
+                std::uint64_t value = values[next[v]];
+                std::size_t digit = (value >> shift) & mask;
+                while (digit != v) {
+                    std::swap(value, values[next[digit]++]);
+                    digit = (value >> shift) & mask;
+                }
+                values[next[v]++] = value;
+            }
+        }
+        for (std::size_t v = 0, from = 0; v < digit_values; from = end[v++])
+            if (end[v] - from > 1) radix_sort_in_place(values + from, end[v] - from, shift);
+        return;
+    }
+    std::sort(values, values + n);
+}
+
 // Runs shorter than this go to std::sort: the radix sort's counting costs more there.
 constexpr std::size_t shortest_radix_run = 4096;
 
@@ -224,14 +264,45 @@ static std::vector<place_run> category_pass(const unset_vector<char>& categories
     return runs;
 }
 
+// Pass 1 in place on the packed rows in file order: in each maximal run of 'S'/'F' rows
+// the 'S' rows first, but each kind in no particular order, since every run is then
+// sorted on the whole packed row, its index too. Returns the runs as category_pass does.
+static std::vector<place_run> category_pass_in_place(const unset_vector<char>& categories, std::uint64_t* packed,
+                                                     std::uint64_t index_mask) {
+    const std::size_t n = categories.size();
+    std::vector<place_run> runs;
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t end = i + 1;
+        if (!shop_or_field(categories[i])) {
+            while (end < n && categories[end] == categories[i]) ++end;
+            if (end - i > 1) runs.emplace_back(i, end);
+            i = end;
+            continue;
+        }
+        while (end < n && shop_or_field(categories[end])) ++end;
+        const std::uint64_t* field =
+            std::partition(packed + i, packed + end, [&](std::uint64_t v) { return categories[v & index_mask] == 'S'; });
+        const std::size_t shop = std::size_t(field - (packed + i));
+        if (shop > 1) runs.emplace_back(i, i + shop);
+        if (end - i - shop > 1) runs.emplace_back(i + shop, end);
+        i = end;
+    }
+    return runs;
+}
+
 // The order when every row's keys and index fit in one 64-bit integer (a real job's few
 // distinct texts need few bits): the rows packed in file order (by two threads), put
 // through pass 1, and each run sorted as integers.
-static void order_packed(parts_job& job, const packed_keys& keys, bool two_threads) {
+static void order_packed(parts_job& job, const packed_keys& keys, bool two_threads, order_memory memory) {
     const part_rows& parts = job.parts;
     const std::size_t n = parts.size();
-    unset_vector<std::uint64_t> spare(n), packed(n);
+    const bool lean = memory == order_memory::lean;
+    const int index_bits = keys.shift[key_count - 1];
+    const std::uint64_t index_mask = index_bits >= 64 ? ~0ull : (1ull << index_bits) - 1;
+    unset_vector<std::uint64_t> spare(lean ? 0 : n), packed(n);
     unset_vector<char> categories(n);
+    std::uint64_t* const file_order = lean ? packed.data() : spare.data();
     run_halves(two_threads, [&](int half) {
         const auto [from, to] = half_of(n, half);
         for (std::size_t i = from; i < to; ++i) {
@@ -239,11 +310,12 @@ static void order_packed(parts_job& job, const packed_keys& keys, bool two_threa
             std::uint64_t v = i;
             for (int k = 0; k < key_count; ++k)
                 v |= std::uint64_t(keys.ranks[k].rank[row.text[key_fields[k].field]]) << keys.shift[k];
-            spare[i] = v;
+            file_order[i] = v;
             categories[i] = row.category;
         }
     });
-    std::vector<place_run> runs = category_pass(categories, spare.data(), packed.data());
+    std::vector<place_run> runs = lean ? category_pass_in_place(categories, packed.data(), index_mask)
+                                       : category_pass(categories, spare.data(), packed.data());
 
     // The runs are sorted apart, so they are shared between the halves, each run whole,
     // the longest first to the half that has less so far. A run's radix sort works
@@ -259,6 +331,10 @@ static void order_packed(parts_job& job, const packed_keys& keys, bool two_threa
     }
     run_halves(two_threads, [&](int half) {
         for (const auto& [p, end] : shares[half]) {
+            if (lean) {
+                radix_sort_in_place(packed.data() + p, end - p, keys.total);
+                continue;
+            }
             if (end - p < shortest_radix_run) {
                 std::sort(packed.begin() + long(p), packed.begin() + long(end));
                 continue;
@@ -271,8 +347,6 @@ static void order_packed(parts_job& job, const packed_keys& keys, bool two_threa
     // What the sort worked through goes before the order takes its own room.
     unset_vector<std::uint64_t>().swap(spare);
     unset_vector<char>().swap(categories);
-    const int index_bits = keys.shift[key_count - 1];
-    const std::uint64_t index_mask = index_bits >= 64 ? ~0ull : (1ull << index_bits) - 1;
     std::vector<std::uint32_t>& order = job.part_order;
     order.clear();
     order.reserve(n);
@@ -304,7 +378,7 @@ constexpr std::size_t two_thread_rows = 50000;
 
 void order_parts(parts_job& job) { order_parts(job, two_processors() && job.parts.size() >= two_thread_rows); }
 
-void order_parts(parts_job& job, bool two_threads) {
+void order_parts(parts_job& job, bool two_threads, order_memory memory) {
     const std::size_t n = job.parts.size();
     if (n > UINT32_MAX) throw std::length_error("too many parts");
     if (n < 2) {
@@ -315,7 +389,7 @@ void order_parts(parts_job& job, bool two_threads) {
     // rows stand there in file order, so the index breaks ties stably.
     const packed_keys keys = keys_of(job);
     if (keys.total <= 64)
-        order_packed(job, keys, two_threads);
+        order_packed(job, keys, two_threads, memory);
     else
         order_by_entries(job, keys);
 }

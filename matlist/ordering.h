@@ -15,6 +15,11 @@
 // splits the table), after which the categories stand fixed, and the later passes
 // amount to a stable sort of each run of equal category by the seven keys in turn.
 void order_parts(parts_job& job);
+// How the order is made where a row's keys pack into one number: fast, through a radix
+// sort that needs room for two numbers per row at once; or lean, sorting each run in
+// place, a little slower but with room for one number per row, for a caller whose
+// largest use of memory would otherwise be the ordering's.
+enum class order_memory { fast, lean };
 // The same, with the work shared between two threads when two_threads (the order is
-// the same either way).
-void order_parts(parts_job& job, bool two_threads);
+// the same either way, and the same by either memory).
+void order_parts(parts_job& job, bool two_threads, order_memory memory = order_memory::fast);

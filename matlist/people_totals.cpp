@@ -5,10 +5,6 @@
 
 #include <unordered_map>
 
-bool line_sixteenths(const listed_line& line, std::int64_t& sixteenths) {
-    return line.length_line && length_sixteenths(line.length, sixteenths);
-}
-
 namespace {
 
 // Size, description and material: what makes lines of length items one item.

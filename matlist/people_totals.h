@@ -2,6 +2,7 @@
 // per length item (same size, description and material) the total length and pieces.
 #pragma once
 
+#include "length_inches.h"
 #include "people_lists.h"
 
 #include <cstdint>
@@ -30,4 +31,7 @@ struct people_totals {
 people_totals count_totals(const parts_job& job, const people_rows& rows);
 
 // The length of a line in sixteenths; false when its text is "(-)".
-bool line_sixteenths(const listed_line& line, std::int64_t& sixteenths);
+template <typename Line>
+inline bool line_sixteenths(const Line& line, std::int64_t& sixteenths) {
+    return line.length_line && length_sixteenths(line.length, sixteenths);
+}

@@ -40,33 +40,44 @@ struct line_count {
 
 }  // namespace
 
-// Counts the drawings of lines first to last - 1, whose parts start at place of the
-// order, and marks the texts they show.
-static void count_drawings(const line_count& c, std::size_t first, std::size_t last, std::size_t place) {
+// Counts the drawings of lines first to last - 1 and marks the texts they show. A line
+// takes the places of the order after the line before it up to its own closing row's,
+// but for parts passed over (where length_class is set, some are).
+static void count_drawings(const line_count& c, std::size_t first, std::size_t last) {
     const parts_job& job = c.project.job;
+    std::vector<closed_line>& closed = c.lines.rows.closed;
     // The last line counted for each drawing, so that a drawing is counted once a line.
     std::vector<std::uint32_t> counted_in(c.project.drawing_start.size(), UINT32_MAX);
+    std::size_t place = first == 0 ? 0 : closed[first - 1].place + std::size_t(1);
     for (std::size_t k = first; k < last; ++k) {
-        const listed_line& line = c.lines.rows.lines[k];
-        std::uint32_t& drawings = c.lines.drawings[k];
-        for (std::uint32_t n = line.parts; n > 0 && place < job.part_order.size(); ++place) {
+        closed_line& line = closed[k];
+        // The closing row some lines on is asked of the memory meanwhile.
+        if (k + row_lookahead < last) prefetch_row(&job.parts[job.part_order[closed[k + row_lookahead].place]]);
+        std::uint32_t drawings = 0;
+        for (; place <= line.place; ++place) {
             const std::uint32_t r = job.part_order[place];
             if (c.length_class) {
                 const part_row& row = ordered_row(job, place);
                 if (c.length_class[row.text[f_class_code]] && c.zero_measure[row.text[f_measure]]) continue;
             }
-            --n;
             const std::size_t d = drawing_of_row(c.project, r);
             if (counted_in[d] != k) {
                 counted_in[d] = std::uint32_t(k);
                 ++drawings;
             }
         }
-        // The row that closes the line was the last one counted: its texts are the line's.
-        const part_row& row = row_of_line(job, c.lines.rows, k);
+        line.drawings = drawings;
+        // The row that closes the line: its texts are the line's.
+        const part_row& row = job.parts[job.part_order[line.place]];
         for (int f = 0; f < text_field_count; ++f)
             if (f != f_measure || !line.length_line) c.shown[f][row.text[f]] = 1;
     }
+}
+
+bool summary_takes_drawings(std::size_t count, std::string& error) {
+    if (count <= most_closed_drawings) return true;
+    error = "matlist: a summary takes at most " + std::to_string(most_closed_drawings) + " drawings";
+    return false;
 }
 
 // Fewer lines than this are counted by one thread.
@@ -75,43 +86,38 @@ constexpr std::size_t two_thread_lines = 50000;
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines) {
     parts_job& job = project.job;
     job.mode = 'T';
-    order_parts(job, two_threads);
+    // The lines the summary keeps take less room than the ordering's radix sort needs
+    // beside the table: ordered in the lean way, the ordering is not what sets its peak.
+    order_parts(job, two_threads, order_memory::lean);
     list_sink quant, mark;
     quant.discard = mark.discard = true;
     // Room for a line per part, only as much of it touched as there are lines: the pages
     // are not made ready ahead (as a drawing's lists have them), since a project's
     // materials mostly merge into far fewer lines than parts.
-    lines.rows.lines.reserve(job.parts.size());
-    lines.rows.closing_table = job.parts.data();
-    lines.rows.closing_rows.reserve(job.parts.size());
-    write_lists(job, quant, mark, &lines.rows);
+    people_rows& rows = lines.rows;
+    rows.closed_lines = true;
+    rows.closed.reserve(job.parts.size());
+    rows.closed_lengths.reserve(job.parts.size());
+    write_lists(job, quant, mark, &rows);
 
-    // The lines take the parts the walk lists, in material order, as many as each counts:
-    // every part but a length item without a length, which the walk passes over. Where
-    // the lines hold every part, none is skipped: a line's parts are then known by their
-    // places alone, and the lines can be counted in two halves.
-    const std::vector<listed_line>& listed = lines.rows.lines;
-    std::uint64_t parts = 0;
-    for (const listed_line& line : listed) parts += line.parts;
-    const bool none_skipped = parts == job.part_order.size();
+    // Where every line's parts fill the places up to its closing row, no part is passed
+    // over within the lines and none needs to be looked at.
+    const std::size_t total = rows.closed.size();
+    const bool none_skipped = rows.closed_apart.empty();
     const auto length_class = flags_of(job, f_class_code, length_class_code);
     const auto zero_measure = flags_of(job, f_measure, zero_length);
-    lines.drawings.assign(listed.size(), 0);
     std::vector<char> shown[2][text_field_count];
     for (auto& half : shown)
         for (int f = 0; f < text_field_count; ++f) half[f].assign(job.field_texts[f].spans.size(), 0);
     const line_count count[2] = {
         {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[0]},
         {project, lines, none_skipped ? nullptr : length_class.get(), zero_measure.get(), shown[1]}};
-    const std::size_t middle = none_skipped && two_threads && listed.size() >= two_thread_lines ? listed.size() / 2
-                                                                                                : listed.size();
-    std::size_t middle_place = 0;
-    for (std::size_t k = 0; k < middle && middle < listed.size(); ++k) middle_place += listed[k].parts;
-    run_halves(middle < listed.size(), [&](int half) {
+    const std::size_t middle = two_threads && total >= two_thread_lines ? total / 2 : total;
+    run_halves(middle < total, [&](int half) {
         if (half == 0)
-            count_drawings(count[0], 0, middle, 0);
+            count_drawings(count[0], 0, middle);
         else
-            count_drawings(count[1], middle, listed.size(), middle_place);
+            count_drawings(count[1], middle, total);
     });
     for (int f = 0; f < text_field_count; ++f) {
         lines.shown[f] = std::move(shown[0][f]);
@@ -163,7 +169,7 @@ static std::string_view section_word(char section) {
 }
 
 // The line's quantity, or for a length line the length its parts add up to.
-static char* put_figure(char* at, const listed_line& line) {
+static char* put_figure(char* at, const closed_line_facts& line) {
     std::int64_t sixteenths;
     if (!line.length_line) return put_count(at, line_quantity(line, 'T'));
     if (!line_sixteenths(line, sixteenths)) return put(at, "(-)");
@@ -187,12 +193,13 @@ bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lin
     std::size_t width[table_columns];
     for (int c = 0; c < table_columns; ++c) width[c] = std::strlen(column_names[c]);
     char figure[table_row_room];
-    for (const listed_line& line : lines.rows.lines) {
+    closed_line_reader sizes{job, lines.rows, false};
+    for (std::size_t k = 0; k < lines.rows.closed.size(); ++k) {
+        const closed_line_facts line = next_closed_line(sizes);
         width[0] = std::max(width[0], section_word(line.section).size());
         width[1] = std::max(width[1], std::size_t(put_figure(figure, line) - figure));
+        width[7] = std::max(width[7], std::size_t(put_count(figure, line.drawings) - figure));
     }
-    for (std::uint32_t count : lines.drawings)
-        width[7] = std::max(width[7], std::size_t(put_count(figure, count) - figure));
     text_forms cells[text_column_count];
     for (int t = 0; t < text_column_count; ++t)
         cells[t] = padded_cells(job, text_columns[t], lines.shown[text_columns[t]], width[2 + t]);
@@ -212,9 +219,10 @@ bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lin
     buffer.append(row_start, std::size_t(at - 1 - row_start));
     // A length line shows no measure: its cell is blank.
     const std::string blank_measure(width[4] + 2, ' ');
-    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        const listed_line& line = lines.rows.lines[k];
-        const part_row& row = row_of_line(job, lines.rows, k);
+    closed_line_reader reader{job, lines.rows};
+    for (std::size_t k = 0; k < lines.rows.closed.size(); ++k) {
+        const closed_line_facts line = next_closed_line(reader);
+        const part_row& row = *line.row;
         at = put_left(row_start, section_word(line.section), width[0]);
         at = put_right(at, std::string_view(figure, std::size_t(put_figure(figure, line) - figure)), width[1]);
         for (int t = 0; t < text_column_count; ++t) {
@@ -223,7 +231,7 @@ bool write_summary_table(std::FILE* out, const parts_job& job, const summary_lin
             else
                 at = put_form(at, cells[t], row.text[text_columns[t]]);
         }
-        at = put_right(at, std::string_view(figure, std::size_t(put_count(figure, lines.drawings[k]) - figure)),
+        at = put_right(at, std::string_view(figure, std::size_t(put_count(figure, line.drawings) - figure)),
                        width[7]);
         // The drawings end the row, with no spaces after them.
         at[-2] = '\n';

@@ -12,15 +12,19 @@
 #include <vector>
 
 struct summary_lines {
-    people_rows rows;                     // the material lines, as the list writer tells them
-    std::vector<std::uint32_t> drawings;  // by line: the drawings that have parts in it
+    people_rows rows;  // the material lines, as the list writer tells them (closed lines)
     // By field, by text id: whether a line shows the text (a length line shows no
     // measure), so that the table's columns are as wide as the texts they show.
     std::vector<char> shown[text_field_count];
 };
 
+// False, with one line naming the limit, when a summary cannot count lines over so many
+// drawings (see most_closed_drawings).
+bool summary_takes_drawings(std::size_t count, std::string& error);
+
 // Orders the project's table and walks it as matlist T does, gathering its lines
-// without writing quant.in or mark.in. Pre: the project is loaded; lines is new.
+// without writing quant.in or mark.in. Pre: the project is loaded, of drawings that
+// summary_takes_drawings takes; lines is new.
 void make_summary_lines(project_parts& project, bool two_threads, summary_lines& lines);
 
 // The summary as a plain table for a terminal: a row of column names, then one row per

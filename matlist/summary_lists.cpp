@@ -34,11 +34,9 @@ struct line_forms {
 
 // The cells of a line from item to drawings, each after separator (the first too); in
 // CSV also the pieces, and a length that begins like a formula (a negative one) kept text.
-static char* put_line_cells(char* at, const parts_job& job, const summary_lines& lines, std::size_t k,
-                            line_numbers& numbers, const line_forms& forms, std::string_view separator, bool csv) {
-    const listed_line& line = lines.rows.lines[k];
-    const part_row& row = row_of_line(job, lines.rows, k);
-    const std::uint32_t drawings = lines.drawings[k];
+static char* put_line_cells(char* at, const closed_line_facts& line, line_numbers& numbers, const line_forms& forms,
+                            std::string_view separator, bool csv) {
+    const part_row& row = *line.row;
     const std::uint32_t number = next_line_number(numbers, line);
     at = put(at, separator);
     at = line.letters ? put(at, mark_letters(number)) : put_count(at, number);
@@ -61,7 +59,7 @@ static char* put_line_cells(char* at, const parts_job& job, const summary_lines&
     }
     at = put_form(put(at, separator), forms.rating, row.text[f_text_b]);
     at = put_form(put(at, separator), forms.material, row.text[f_text_c]);
-    return put_count(put(at, separator), drawings);
+    return put_count(put(at, separator), line.drawings);
 }
 
 /* ---- CSV ---- */
@@ -78,10 +76,11 @@ void write_summary_csv(list_sink& out, const parts_job& job, const summary_lines
     b += report_byte_order_mark;
     b += "section,item,quantity,pieces,size,description,length,inches,rating,material,drawings\r\n";
     line_numbers numbers;
-    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        const listed_line& line = lines.rows.lines[k];
+    closed_line_reader reader{job, lines.rows};
+    for (std::size_t k = 0; k < lines.rows.closed.size(); ++k) {
+        const closed_line_facts line = next_closed_line(reader);
         char* at = put(row_start, csv_section(line.section));
-        at = put_line_cells(at, job, lines, k, numbers, forms, ",", true);
+        at = put_line_cells(at, line, numbers, forms, ",", true);
         at = put(at, "\r\n");
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);
@@ -113,12 +112,13 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
     b += " &middot; matlist T (lengths added up) &middot; ";
     append_html_text(b, made);
     b += "</p>\n";
-    if (lines.rows.lines.empty()) b += "<p>The summary has no material lines.</p>\n";
+    if (lines.rows.closed.empty()) b += "<p>The summary has no material lines.</p>\n";
 
     char section = 1;  // no section yet
     line_numbers numbers;
-    for (std::size_t k = 0; k < lines.rows.lines.size(); ++k) {
-        const listed_line& line = lines.rows.lines[k];
+    closed_line_reader reader{job, lines.rows};
+    for (std::size_t k = 0; k < lines.rows.closed.size(); ++k) {
+        const closed_line_facts line = next_closed_line(reader);
         if (line.section != section) {
             if (section != 1) b += "</tbody>\n</table>\n";
             section = line.section;
@@ -127,7 +127,7 @@ void write_summary_html(list_sink& out, const parts_job& job, const summary_line
             b += '\n';
             b += summary_columns;
         }
-        char* at = put_line_cells(put(row_start, "<tr>"), job, lines, k, numbers, forms, "<td>", false);
+        char* at = put_line_cells(put(row_start, "<tr>"), line, numbers, forms, "<td>", false);
         *at++ = '\n';
         b.append(row_start, std::size_t(at - row_start));
         flush_people_piece(out);

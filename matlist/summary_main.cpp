@@ -178,7 +178,7 @@ int summary_main(int count, char** args) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return exit_file;
         }
-        if (!outputs_apart_from_inputs(options, error)) {
+        if (!summary_takes_drawings(options.folders.size(), error) || !outputs_apart_from_inputs(options, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return exit_file;
         }

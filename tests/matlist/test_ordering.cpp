@@ -13,19 +13,23 @@
 
 namespace {
 
-// Loads the records, orders them both ways, and compares row by row; rows are told
-// apart by their place in the file, so equal rows must keep their order.
+// Loads the records, orders them both ways (in one thread and two, fast and lean), and
+// compares row by row; rows are told apart by their place in the file, so equal rows
+// must keep their order.
 void expect_oracle_order(const std::string& parts_txt) {
-    for (bool two_threads : {false, true}) {
+    for (int way = 0; way < 4; ++way) {
+        const bool two_threads = way & 1;
+        const order_memory memory = way & 2 ? order_memory::lean : order_memory::fast;
         parts_job job;
         load_job_from_bytes(job, parts_txt);
         const std::vector<std::uint32_t> expected = oracle::order(job);
         const part_rows loaded = job.parts;
-        order_parts(job, two_threads);
+        order_parts(job, two_threads, memory);
         ASSERT_EQ(job.part_order.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(job.part_order[i], expected[i])
-                << "row " << i << (two_threads ? " in two threads" : " in one thread") << " of\n" << parts_txt;
+                << "row " << i << (two_threads ? " in two threads" : " in one thread")
+                << (way & 2 ? ", lean" : ", fast") << " of\n" << parts_txt;
         // The table itself stays in file order: the writers read it through the order.
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(std::memcmp(&job.parts[i], &loaded[i], sizeof(part_row)), 0) << "row " << i;
@@ -163,27 +167,31 @@ TEST(Ordering, ManyDistinctTextsSameAsTheExchangePasses) {
 
 namespace {
 
-// A run of one category long enough for the radix sort of packed keys, from small
-// pools so that many rows tie on every key and only their file order tells them apart.
+// Runs long enough for the radix sorts of packed keys, from small pools so that many
+// rows tie on every key and only their file order tells them apart: one of a single
+// category, and shop and field rows mixed, which the lean way splits in place.
 TEST(Ordering, LongRunSameAsTheExchangePasses) {
-    std::mt19937 rng(4096);
-    const std::vector<std::string> numbers = {"7", "07", "7x", "", "17", "-1", "3", "12"};
-    const std::vector<std::string> texts = {"", "A", "B", "AB", "a", "(-)", "\xff"};
-    auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
-    std::string text;
-    for (int i = 0; i < 4500; ++i) {
-        record_fields r;
-        r.class_code = pick(numbers);
-        r.text_a = pick(numbers);
-        r.sort_key = pick(texts);
-        r.text_b = pick(texts);
-        r.description = pick(texts);
-        r.measure = pick(texts);
-        r.text_c = pick(texts);
-        r.category = 'S';
-        text += record_line(r);
+    for (const char* mix : {"S", "SFF"}) {
+        SCOPED_TRACE(mix);
+        std::mt19937 rng(4096);
+        const std::vector<std::string> numbers = {"7", "07", "7x", "", "17", "-1", "3", "12"};
+        const std::vector<std::string> texts = {"", "A", "B", "AB", "a", "(-)", "\xff"};
+        auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
+        std::string text;
+        for (int i = 0; i < 4500; ++i) {
+            record_fields r;
+            r.class_code = pick(numbers);
+            r.text_a = pick(numbers);
+            r.sort_key = pick(texts);
+            r.text_b = pick(texts);
+            r.description = pick(texts);
+            r.measure = pick(texts);
+            r.text_c = pick(texts);
+            r.category = mix[rng() % std::strlen(mix)];
+            text += record_line(r);
+        }
+        expect_oracle_order(text);
     }
-    expect_oracle_order(text);
 }
 
 }  // namespace

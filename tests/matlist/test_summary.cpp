@@ -4,6 +4,7 @@
 #include "matlist_fixture.h"
 #include "scratch.h"
 #include "small_disk.h"
+#include "summary.h"
 
 #include <gtest/gtest.h>
 
@@ -240,60 +241,67 @@ TEST(Summary, LinesAreThoseOfTheJoinedParts) {
     }
 }
 
-// A project of many lines (parts of many groups, none skipped), whose lines are counted
-// by two threads where there are two processors: the same summary as one thread's, and
-// the lines of matlist T on the joined parts.
+// A project of many lines (parts of many groups), whose lines are counted by two
+// threads where there are two processors: the same summary as one thread's, and the
+// lines of matlist T on the joined parts; with no part skipped, and with length items
+// without a length passed over inside lines and at the half's start.
 TEST(Summary, ManyLinesInTwoHalves) {
-    std::mt19937 rng(12);
-    const std::size_t count = 300;
-    std::vector<std::string> drawings(count);
-    std::string joined;
-    const char* const kept_lengths[] = {"120", "60.5", "33.0625", "240"};
-    for (std::size_t d = 0; d < count; ++d) {
-        for (int k = 0; k < 200; ++k) {
-            record_fields r = random_part(rng);
-            if (r.class_code == "17") r.measure = kept_lengths[rng() % std::size(kept_lengths)];
-            r.group_key = "G" + std::to_string(rng() % 500);
-            drawings[d] += record_line(r);
+    for (const bool with_skipped : {false, true}) {
+        SCOPED_TRACE(with_skipped ? "some skipped" : "none skipped");
+        std::mt19937 rng(12);
+        const std::size_t count = 300;
+        std::vector<std::string> drawings(count);
+        std::string joined;
+        const char* const kept_lengths[] = {"120", "60.5", "33.0625", "240"};
+        std::size_t listed = 0;
+        for (std::size_t d = 0; d < count; ++d) {
+            for (int k = 0; k < 200; ++k) {
+                record_fields r = random_part(rng);
+                if (r.class_code == "17") r.measure = kept_lengths[rng() % std::size(kept_lengths)];
+                if (with_skipped && r.class_code == "17" && rng() % 3 == 0) r.measure = "0";
+                r.group_key = "G" + std::to_string(rng() % 500);
+                listed += r.measure != "0";
+                drawings[d] += record_line(r);
+            }
+            joined += drawings[d];
         }
-        joined += drawings[d];
-    }
-    // A text that only the last line shows sets its column's width.
-    record_fields last;
-    last.class_code = "17";
-    last.measure = "12";
-    last.text_b = "RATING-WIDEST-16";
-    last.category = 'F';
-    drawings[count - 1] += record_line(last);
-    joined += record_line(last);
-    scratch_dir dir;
-    const std::vector<std::string> names = folder_names(count);
-    for (std::size_t d = 0; d < count; ++d) {
-        fs::create_directory(dir.at(names[d]));
-        write_file(dir.at(names[d] + "/parts.txt"), drawings[d]);
-    }
-    write_file(dir.at("parts.txt"), joined);
-    ASSERT_EQ(run_command(matlist_command(" T"), dir.path.string()), 0);
-    const auto expected = quant_lines(read_file(dir.at("quant.in")));
-    ASSERT_GT(expected.size(), 50000u);
+        // A text that only the last line shows sets its column's width.
+        record_fields last;
+        last.class_code = "17";
+        last.measure = "12";
+        last.text_b = "RATING-WIDEST-16";
+        last.category = 'F';
+        drawings[count - 1] += record_line(last);
+        joined += record_line(last);
+        scratch_dir dir;
+        const std::vector<std::string> names = folder_names(count);
+        for (std::size_t d = 0; d < count; ++d) {
+            fs::create_directory(dir.at(names[d]));
+            write_file(dir.at(names[d] + "/parts.txt"), drawings[d]);
+        }
+        write_file(dir.at("parts.txt"), joined);
+        ASSERT_EQ(run_command(matlist_command(" T"), dir.path.string()), 0);
+        const auto expected = quant_lines(read_file(dir.at("quant.in")));
+        ASSERT_GT(expected.size(), 50000u);
 
-    const summary_run both = run_summary(dir, all_folders(count));
-    const summary_run one = run_summary(dir, all_folders(count), "taskset -c 0 ");
-    ASSERT_EQ(both.status, 0) << both.err;
-    ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_TRUE(both.out == one.out) << "the tables differ";
-    EXPECT_TRUE(both.csv == one.csv) << "the CSV lists differ";
-    const std::vector<std::string> rows = lines_of(both.csv, "\r\n");
-    ASSERT_EQ(rows.size(), expected.size() + 1);
-    std::size_t pieces = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const std::vector<std::string> f = csv_fields(rows[k + 1]);
-        ASSERT_EQ(f.size(), 11u);
-        ASSERT_EQ((std::vector<std::string>{f[0], f[1], f[2], f[4], f[5], f[6], f[8], f[9]}), expected[k]) << k;
-        EXPECT_LE(std::stoul(f[10]), std::stoul(f[3])) << k;  // no more drawings than pieces
-        pieces += std::stoul(f[3]);
+        const summary_run both = run_summary(dir, all_folders(count));
+        const summary_run one = run_summary(dir, all_folders(count), "taskset -c 0 ");
+        ASSERT_EQ(both.status, 0) << both.err;
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_TRUE(both.out == one.out) << "the tables differ";
+        EXPECT_TRUE(both.csv == one.csv) << "the CSV lists differ";
+        const std::vector<std::string> rows = lines_of(both.csv, "\r\n");
+        ASSERT_EQ(rows.size(), expected.size() + 1);
+        std::size_t pieces = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const std::vector<std::string> f = csv_fields(rows[k + 1]);
+            ASSERT_EQ(f.size(), 11u);
+            ASSERT_EQ((std::vector<std::string>{f[0], f[1], f[2], f[4], f[5], f[6], f[8], f[9]}), expected[k]) << k;
+            EXPECT_LE(std::stoul(f[10]), std::stoul(f[3])) << k;  // no more drawings than pieces
+            pieces += std::stoul(f[3]);
+        }
+        EXPECT_EQ(pieces, listed + 1);
     }
-    EXPECT_EQ(pieces, count * 200 + 1);
 }
 
 // The table on the standard output, for a small project: a length item summed over two
@@ -465,6 +473,18 @@ TEST(Summary, RefusesToLoseADrawingAndBadWords) {
     EXPECT_EQ(read_file(dir.at("dwg1/parts.txt")), p.drawings[1]);
     EXPECT_EQ(read_file(dir.at("list.txt")), "dwg0\ndwg1\n");
     EXPECT_FALSE(fs::exists(dir.at("a")));
+}
+
+// A line counts its drawings in a field of its own: a summary of more drawings than the
+// field holds is refused, with the limit named.
+TEST(Summary, DrawingsUpToTheLimitOfALine) {
+    closed_line line{};
+    line.drawings = most_closed_drawings;
+    EXPECT_EQ(line.drawings, most_closed_drawings);
+    std::string error;
+    EXPECT_TRUE(summary_takes_drawings(most_closed_drawings, error));
+    EXPECT_FALSE(summary_takes_drawings(most_closed_drawings + std::size_t(1), error));
+    EXPECT_EQ(error, "matlist: a summary takes at most 268435455 drawings");
 }
 
 // A list that cannot be written is named (exit code 2); the other is not put in place
