@@ -81,19 +81,10 @@ dialog_answer pass_copies_on(install_state& state, install_front& front) {
 dialog_answer put_copies_in_place(install_state& state, install_front& front) {
     option_copies* copies = state.copies;
     if (!copies) return dialog_answer::go_on;
-    dialog_answer answer = dialog_answer::go_on;
+    // The waiting files go the way of a full batch, and are then waited for too.
+    const dialog_answer answer = copies->waiting.empty() ? dialog_answer::go_on : pass_copies_on(state, front);
     install_failure failure{failure_kind::cannot_write, "", ""};
-    if (!handed_over_placed(*copies, failure)) answer = front.failed(state, failure);
-    if (copies->waiting.empty()) return answer;
-    std::size_t failed = 0;
-    failure = install_failure{failure_kind::cannot_write, "", ""};
-    const bool placed = dos_replace_commit_all(copies->waiting, failure.reason, failed);
-    if (!placed) failure.where = copies->waiting_where.at(failed);
-    // Every file of the batch is in place or given up by now.
-    copies->waiting.clear();
-    copies->waiting_where.clear();
-    copies->waiting_bytes = 0;
-    if (placed) return answer;
+    if (handed_over_placed(*copies, failure)) return answer;
     const dialog_answer second = front.failed(state, failure);
     return answer == dialog_answer::go_on || answer == dialog_answer::give_up ? second : answer;
 }
