@@ -30,6 +30,47 @@ std::vector<std::string> dot_files(const std::string& dir) {
     return names;
 }
 
+// A source folder SPECS\SPECS of count files named prefix + first, first + 1, ... (".DAT"),
+// each "new", over a destination C:\SPECS holding an "old" file under each name; returns
+// the names in order.
+std::vector<std::string> old_and_new_files(const std::string& disks_dir, const std::string& c_dir,
+                                           const std::string& prefix, std::size_t first, std::size_t count) {
+    const std::string source = disks_dir + "/SPECS/SPECS";
+    fs::remove_all(source);
+    fs::create_directories(source);
+    fs::create_directories(c_dir + "/SPECS");
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < count; ++k) {
+        names.push_back(prefix + std::to_string(first + k) + ".DAT");
+        write_file(source + "/" + names.back(), "new");
+        write_file(c_dir + "/SPECS/" + names.back(), "old");
+    }
+    return names;
+}
+
+// An unattended run of the installer in this process, its output kept: the exit status
+// and what it wrote on the standard error stream.
+struct captured_run {
+    int status;
+    std::string err;
+};
+captured_run run_captured(install_fixture& fixture, const std::vector<std::string>& args) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = fixture.run(args, "");
+    ::testing::internal::GetCapturedStdout();
+    return {status, ::testing::internal::GetCapturedStderr()};
+}
+
+// A large sparse file ZBIG.DAT in the source folder over an old one: quick to make, long
+// to copy, so that a run can be stopped while it copies.
+void add_big_file(const std::string& disks_dir, const std::string& c_dir) {
+    const std::string big = disks_dir + "/SPECS/SPECS/ZBIG.DAT";
+    write_file(big, "");
+    fs::resize_file(big, std::uintmax_t{2} << 30);
+    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+}
+
 }  // namespace
 
 /* ---- Forced to the disk before the option is done ---- */
@@ -85,11 +126,7 @@ void PrintTo(const batch_case& c, std::ostream* os) { *os << c.name; }
 TEST_F(install_fixture, ShortMemoryReadingTheLabelIsNoWrongDisk) {
     env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     dos_inject_fault(dos_fault::memory, 0);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = run({"--options", "B", "A:", "C:"}, "");
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto [status, err] = run_captured(*this, {"--options", "B", "A:", "C:"});
     dos_clear_faults();
     EXPECT_EQ(status, 2) << err;
     EXPECT_EQ(err.find("Incorrect Disk Inserted"), std::string::npos) << err;
@@ -118,11 +155,7 @@ TEST_P(OverwriteBatches, LeaveEveryNameOldOrNewAndWhole) {
     }
     env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     dos_inject_fault(c.fault, c.after);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto [status, err] = run_captured(*this, {"--options", "B", "--overwrite", "A:", "C:"});
     dos_clear_faults();
     file_set expected;
     for (std::size_t k = 0; k < many_files; ++k)
@@ -165,23 +198,11 @@ std::size_t open_descriptors() {
 // listed folders are kept by design), and none of them is a file the second replaced.
 TEST_F(install_fixture, AnOverwriteLetsEveryOldFileGo) {
     const std::string source = disks_dir + "/SPECS/SPECS";
-    fs::remove_all(source);
-    fs::create_directories(source);
-    fs::create_directories(c_dir + "/SPECS");
-    const std::size_t files = 2 * dos_replace_batch_room() + 10;
-    std::vector<std::string> names;
-    for (std::size_t k = 0; k < files; ++k) {
-        names.push_back("H" + std::to_string(10000 + k) + ".DAT");
-        write_file(source + "/" + names.back(), "new");
-        write_file(c_dir + "/SPECS/" + names.back(), "old");
-    }
+    const std::vector<std::string> names =
+        old_and_new_files(disks_dir, c_dir, "H", 10000, 2 * dos_replace_batch_room() + 10);
     env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     auto overwrite = [&] {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
-        ::testing::internal::GetCapturedStdout();
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        const auto [status, err] = run_captured(*this, {"--options", "B", "--overwrite", "A:", "C:"});
         EXPECT_EQ(status, 0) << err;
     };
     overwrite();
@@ -207,23 +228,12 @@ TEST_F(install_fixture, AnOverwriteLetsEveryOldFileGo) {
 // A batch is put in place once it holds dos_replace_batch_bytes, however few its files:
 // with the second forcing failing, the files of the first batch are new and the rest old.
 TEST_F(install_fixture, ABatchEndsAtItsBytes) {
-    const std::string source = disks_dir + "/SPECS/SPECS";
-    fs::remove_all(source);
-    fs::create_directories(source);
-    fs::create_directories(c_dir + "/SPECS");
     const std::uintmax_t size = dos_replace_batch_bytes / 2 + 1;  // two fill a batch
-    for (const char* name : {"B1.DAT", "B2.DAT", "B3.DAT"}) {
-        write_file(source + "/" + name, "new");
-        fs::resize_file(source + "/" + name, size);
-        write_file(c_dir + "/SPECS/" + name, "old");
-    }
+    for (const std::string& name : old_and_new_files(disks_dir, c_dir, "B", 1, 3))
+        fs::resize_file(disks_dir + "/SPECS/SPECS/" + name, size);
     env_guard drive_map("TALVEX_DRIVES", "A=" + disks_dir + "/SPECS;C=" + c_dir);
     dos_inject_fault(dos_fault::sync, 1);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = run({"--options", "B", "--overwrite", "A:", "C:"}, "");
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto [status, err] = run_captured(*this, {"--options", "B", "--overwrite", "A:", "C:"});
     dos_clear_faults();
     EXPECT_EQ(status, 3) << err;
     EXPECT_EQ(fs::file_size(c_dir + "/SPECS/B1.DAT"), size);
@@ -282,22 +292,8 @@ class EndedWithABatchWaiting : public install_fixture, public ::testing::WithPar
 TEST_P(EndedWithABatchWaiting, LeavesEveryOldFileAndNoTemporary) {
     const int sig = GetParam();
     constexpr int waiting = 100;  // fewer than a batch: none is put in place before the large file
-    const std::string source = disks_dir + "/SPECS/SPECS";
-    fs::remove_all(source);
-    fs::create_directories(source);
-    fs::create_directories(c_dir + "/SPECS");
-    for (int k = 0; k < waiting; ++k) {
-        const std::string name = "F" + std::to_string(1000 + k) + ".DAT";
-        write_file(source + "/" + name, "new");
-        write_file(c_dir + "/SPECS/" + name, "old");
-    }
-    {
-        std::FILE* f = std::fopen((source + "/ZBIG.DAT").c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fclose(f);
-        fs::resize_file(source + "/ZBIG.DAT", std::uintmax_t{2} << 30);  // sparse: quick to make, long to copy
-    }
-    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+    old_and_new_files(disks_dir, c_dir, "F", 1000, waiting);
+    add_big_file(disks_dir, c_dir);
     const std::string script =
         "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
         shell_quote(bin_path("install")) + " --options B --overwrite A: C: >out 2>err & pid=$!\n" +
@@ -315,22 +311,8 @@ TEST_P(EndedWithABatchWaiting, LeavesEveryOldFileAndNoTemporary) {
 // new one, no temporary stays, and the batch still waiting keeps every old file.
 TEST_F(install_fixture, EndedWhileABatchIsPutInPlaceLeavesEveryNameOldOrNew) {
     const std::size_t handed = dos_replace_batch_room(), waiting = 100;
-    const std::string source = disks_dir + "/SPECS/SPECS";
-    fs::remove_all(source);
-    fs::create_directories(source);
-    fs::create_directories(c_dir + "/SPECS");
-    for (std::size_t k = 0; k < handed + waiting; ++k) {
-        const std::string name = "F" + std::to_string(10000 + k) + ".DAT";
-        write_file(source + "/" + name, "new");
-        write_file(c_dir + "/SPECS/" + name, "old");
-    }
-    {
-        std::FILE* f = std::fopen((source + "/ZBIG.DAT").c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fclose(f);
-        fs::resize_file(source + "/ZBIG.DAT", std::uintmax_t{2} << 30);
-    }
-    write_file(c_dir + "/SPECS/ZBIG.DAT", "old");
+    old_and_new_files(disks_dir, c_dir, "F", 10000, handed + waiting);
+    add_big_file(disks_dir, c_dir);
     // The big file's temporary shows once the waiting batch is written.
     const std::string script =
         "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
@@ -356,21 +338,12 @@ TEST_F(install_fixture, EndedWhileABatchIsPutInPlaceLeavesEveryNameOldOrNew) {
 // replaces them all: the batch is made to fit the limit (raised where the system lets
 // it), and no copy fails for want of a descriptor.
 TEST_F(install_fixture, OverwritingManyFilesFitsTheOpenFileLimit) {
-    const std::string source = disks_dir + "/SPECS/SPECS";
-    fs::remove_all(source);
-    fs::create_directories(source);
-    fs::create_directories(c_dir + "/SPECS");
-    constexpr int files = 700;
-    for (int k = 0; k < files; ++k) {
-        const std::string name = "G" + std::to_string(1000 + k) + ".DAT";
-        write_file(source + "/" + name, "new");
-        write_file(c_dir + "/SPECS/" + name, "old");
-    }
+    const std::vector<std::string> names = old_and_new_files(disks_dir, c_dir, "G", 1000, 700);
     const std::string install = "env TALVEX_DRIVES=" + shell_quote("A=" + disks_dir + "/SPECS;C=" + c_dir) + " " +
                                 shell_quote(bin_path("install")) + " --options B --overwrite A: C:";
     // Soft and hard limit alike low; a low soft limit under a high hard one; the usual one.
     for (const std::string limit : {"ulimit -n 64", "ulimit -S -n 64", "ulimit -S -n 1024"}) {
-        for (int k = 0; k < files; ++k) write_file(c_dir + "/SPECS/G" + std::to_string(1000 + k) + ".DAT", "old");
+        for (const std::string& name : names) write_file(c_dir + "/SPECS/" + name, "old");
         std::string out, err;
         EXPECT_EQ(run_command("bash -c " + shell_quote(limit + " && " + install), scratch.path.string(), &out, &err), 0)
             << limit << ": " << err;
