@@ -231,64 +231,62 @@ static packed_keys keys_of(const parts_job& job) {
 
 using place_run = std::pair<std::size_t, std::size_t>;  // places [first, second) of the order
 
-// Pass 1 on the packed rows, from spare (in file order) into packed: in each maximal run
-// of 'S'/'F' rows the 'S' rows first, each kind in file order, every other row where it
-// stands. Returns the runs of equal category after it that hold more than one row.
-static std::vector<place_run> category_pass(const unset_vector<char>& categories, const std::uint64_t* spare,
-                                            std::uint64_t* packed) {
+// Pass 1's runs on the packed rows: split(i, end) puts the 'S' rows of each maximal run
+// [i, end) of 'S'/'F' rows first and returns how many there are; keep(i, end) leaves each
+// run of one other category where it stands. Returns the runs of equal category after it
+// that hold more than one row.
+template <typename Keep, typename Split>
+static std::vector<place_run> category_runs(const unset_vector<char>& categories, Keep keep, Split split) {
     const std::size_t n = categories.size();
     std::vector<place_run> runs;
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t end = i + 1;
+    for (std::size_t i = 0, end; i < n; i = end) {
+        end = i + 1;
         if (!shop_or_field(categories[i])) {
             // Neighbours of one other category are a run too; they stay where they are.
             while (end < n && categories[end] == categories[i]) ++end;
-            std::copy(spare + i, spare + end, packed + i);
+            keep(i, end);
             if (end - i > 1) runs.emplace_back(i, end);
-            i = end;
             continue;
         }
-        std::size_t shop = categories[i] == 'S';
-        while (end < n && shop_or_field(categories[end])) shop += categories[end++] == 'S';
-        // Each row to the next place of its kind, with no branch on the kind.
-        std::size_t to[2] = {i + shop, i};  // [0] field, [1] shop
-        for (std::size_t j = i; j < end; ++j) {
-            const bool is_shop = categories[j] == 'S';
-            packed[to[is_shop]++] = spare[j];
-        }
+        while (end < n && shop_or_field(categories[end])) ++end;
+        const std::size_t shop = split(i, end);
         if (shop > 1) runs.emplace_back(i, i + shop);
         if (end - i - shop > 1) runs.emplace_back(i + shop, end);
-        i = end;
     }
     return runs;
 }
 
+// Pass 1 on the packed rows, from spare (in file order) into packed: in each maximal run
+// of 'S'/'F' rows the 'S' rows first, each kind in file order, every other row where it
+// stands.
+static std::vector<place_run> category_pass(const unset_vector<char>& categories, const std::uint64_t* spare,
+                                            std::uint64_t* packed) {
+    return category_runs(
+        categories, [&](std::size_t i, std::size_t end) { std::copy(spare + i, spare + end, packed + i); },
+        [&](std::size_t i, std::size_t end) {
+            const std::size_t shop = std::size_t(std::count(&categories[i], &categories[0] + end, 'S'));
+            // Each row to the next place of its kind, with no branch on the kind.
+            std::size_t to[2] = {i + shop, i};  // [0] field, [1] shop
+            for (std::size_t j = i; j < end; ++j) {
+                const bool is_shop = categories[j] == 'S';
+                packed[to[is_shop]++] = spare[j];
+            }
+            return shop;
+        });
+}
+
 // Pass 1 in place on the packed rows in file order: in each maximal run of 'S'/'F' rows
 // the 'S' rows first, but each kind in no particular order, since every run is then
-// sorted on the whole packed row, its index too. Returns the runs as category_pass does.
+// sorted on the whole packed row, its index too.
 static std::vector<place_run> category_pass_in_place(const unset_vector<char>& categories, std::uint64_t* packed,
                                                      std::uint64_t index_mask) {
-    const std::size_t n = categories.size();
-    std::vector<place_run> runs;
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t end = i + 1;
-        if (!shop_or_field(categories[i])) {
-            while (end < n && categories[end] == categories[i]) ++end;
-            if (end - i > 1) runs.emplace_back(i, end);
-            i = end;
-            continue;
-        }
-        while (end < n && shop_or_field(categories[end])) ++end;
-        const std::uint64_t* field =
-            std::partition(packed + i, packed + end, [&](std::uint64_t v) { return categories[v & index_mask] == 'S'; });
-        const std::size_t shop = std::size_t(field - (packed + i));
-        if (shop > 1) runs.emplace_back(i, i + shop);
-        if (end - i - shop > 1) runs.emplace_back(i + shop, end);
-        i = end;
-    }
-    return runs;
+    return category_runs(
+        categories, [](std::size_t, std::size_t) {},
+        [&](std::size_t i, std::size_t end) {
+            const std::uint64_t* field = std::partition(
+                packed + i, packed + end, [&](std::uint64_t v) { return categories[v & index_mask] == 'S'; });
+            return std::size_t(field - (packed + i));
+        });
 }
 
 // The order when every row's keys and index fit in one 64-bit integer (a real job's few
