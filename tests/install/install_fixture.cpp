@@ -90,6 +90,13 @@ const std::map<std::string, std::map<std::string, file_set>>& install_fixture::d
     return contents;
 }
 
+std::string install_fixture::disk_name_of(const std::string& label) {
+    for (const type_disk& k : disk)
+        if (label == k.volume_label) return k.disk_name;
+    ADD_FAILURE() << "no disk is labelled " << label;
+    return "";
+}
+
 file_set install_fixture::expected_install(char letter, const std::string& prefix) {
     file_set expected;
     for (int i = 0; procedure[i].option_number != 0; ++i) {

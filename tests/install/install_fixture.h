@@ -58,6 +58,9 @@ struct install_fixture : ::testing::Test {
     // The files of the rows of one option, as they should stand under C: after it ran
     // with the suggested directories ("TALVEX/LISP1.DAT" -> bytes).
     static file_set expected_install(char letter, const std::string& prefix = "");
+    // The name the installer asks for the disk of this volume label by ("SPECS DISK" for
+    // SPECS). Pre: a disk of the table has the label.
+    static std::string disk_name_of(const std::string& label);
 
     // Points A: (and B:) at the disk of this label, or at an empty directory for "".
     void insert(const std::string& label);

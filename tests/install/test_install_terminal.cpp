@@ -50,10 +50,7 @@ TEST_F(Terminal, OptionAInstallsEverythingWithTheMenuInItsGlyphsAndColours) {
     WAIT_FOR(run, "Return for suggested path");
     tmux_send_keys(run, {"Enter"});
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
-        const type_disk* d = nullptr;
-        for (const type_disk& k : disk)
-            if (std::string(k.volume_label) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive A:");
+        WAIT_FOR(run, std::string("Place ") + disk_name_of(label) + " in Drive A:");
         const tmux_screen notice = tmux_capture(run);
         EXPECT_EQ(notice.at(10, 15).ch, "┌");
         EXPECT_EQ(notice.at(24, 18).attr, 32);
@@ -84,10 +81,7 @@ TEST_F(Terminal, UnderATurkishLocaleADiskLabelledInLowerCaseIsTheRightDisk) {
     WAIT_FOR(run, "Return for suggested path");
     tmux_send_keys(run, {"Enter"});
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
-        const type_disk* d = nullptr;
-        for (const type_disk& k : disk)
-            if (std::string(k.volume_label) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive a:");
+        WAIT_FOR(run, std::string("Place ") + disk_name_of(label) + " in Drive a:");
         insert(label);
         tmux_send_keys(run, {"Space"});
     }

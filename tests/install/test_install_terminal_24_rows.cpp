@@ -54,10 +54,7 @@ TEST_F(Terminal24Rows, OptionAInstallsEverythingWithEveryPromptInView) {
     EXPECT_EQ(s.cursor_row, 13);
     tmux_send_keys(run, {"Enter"});
     for (const char* label : {"TVXDISK1", "TVXDISK2", "TVXDISK3", "SPECS"}) {
-        const type_disk* d = nullptr;
-        for (const type_disk& k : disk)
-            if (std::string(k.volume_label) == label) d = &k;
-        WAIT_FOR(run, std::string("Place ") + d->disk_name + " in Drive A:");
+        WAIT_FOR(run, std::string("Place ") + disk_name_of(label) + " in Drive A:");
         s = tmux_capture(run);
         EXPECT_EQ(s.at(10, 15).ch, "┌") << tmux_screen_text(s);
         EXPECT_EQ(s.at(10, 20).ch, "└") << tmux_screen_text(s);
