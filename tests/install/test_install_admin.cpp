@@ -21,18 +21,6 @@ struct script_result {
     std::string out, err;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Every line but the last (the summary).
 std::vector<std::string> file_lines(const std::string& text) {
     std::vector<std::string> lines = lines_of(text);

@@ -61,18 +61,6 @@ struct Unattended : install_fixture {
             for (const auto& [path, bytes] : expected_install(letter)) expected[path] = bytes;
         return expected;
     }
-    // One line per file copied, in the order copied; then the sum.
-    static std::vector<std::string> lines_of(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
     // Puts an old file into each destination the options' first rows guard.
     file_set fill_destinations(const std::string& letters) {
         file_set old;

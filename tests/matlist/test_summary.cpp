@@ -109,18 +109,6 @@ void write_project(const scratch_dir& dir, const project& p) {
 
 /* ---- Reading the outputs ---- */
 
-std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t stop = text.find(end, at);
-        if (stop == std::string::npos) stop = text.size();
-        lines.push_back(text.substr(at, stop - at));
-        at = stop + end.size();
-    }
-    return lines;
-}
-
 // A CSV row's fields (quoted fields unquoted; no line break inside one here).
 std::vector<std::string> csv_fields(const std::string& row) {
     std::vector<std::string> fields(1);

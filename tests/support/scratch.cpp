@@ -154,6 +154,18 @@ std::string bin_path(const std::string& name) {
 }
 std::string source_path(const std::string& relative) { return std::string(TALVEX_SOURCE_DIR) + "/" + relative; }
 
+std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t stop = text.find(end, at);
+        if (stop == std::string::npos) stop = text.size();
+        lines.push_back(text.substr(at, stop - at));
+        at = stop + end.size();
+    }
+    return lines;
+}
+
 std::string name_from(const std::string& text) {
     std::string name;
     for (char c : text)

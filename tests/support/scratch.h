@@ -54,6 +54,10 @@ std::string source_path(const std::string& relative);
 // Quotes a text for /bin/sh.
 std::string shell_quote(const std::string& text);
 
+// The lines of a text, each without its line end (end: "\n", or "\r\n" for a DOS
+// file); a last line without an end counts, an empty text has none.
+std::vector<std::string> lines_of(const std::string& text, const std::string& end = "\n");
+
 // A part of a test's name from any text: its ASCII letters and digits ("{Esc}" gives
 // "Esc"), "None" when it has none.
 std::string name_from(const std::string& text);
